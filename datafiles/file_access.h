@@ -1,0 +1,62 @@
+#pragma once
+// All file access of the game's files, in one place. Two implementations with the same
+// effects: file_access_win32.cpp (CreateFileW and friends) and file_access_posix.cpp.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "datafiles/file_time.h"
+#include "datafiles/paths.h"
+
+namespace datafiles {
+
+// A game file opened the way the game's own files must be: an existing file only (never
+// created), read and write access, other programs (the game) may read and write it too.
+class GameFile {
+ public:
+  enum class Writes { Buffered, WriteThrough };
+
+  // nullopt when the file does not exist or cannot be opened for reading and writing.
+  static std::optional<GameFile> OpenExisting(const Path& path, Writes writes = Writes::Buffered);
+
+  GameFile(GameFile&& other) noexcept;
+  GameFile& operator=(GameFile&& other) noexcept;
+  GameFile(const GameFile&) = delete;
+  GameFile& operator=(const GameFile&) = delete;
+  ~GameFile();
+
+  // The full 64-bit size; nullopt when it cannot be had.
+  std::optional<uint64_t> Size() const;
+  // Reads up to `count` bytes from offset 0 into `data`. Gives the number of bytes
+  // delivered (fewer at the end of the file), or nullopt when a read fails.
+  std::optional<size_t> ReadFromStart(uint8_t* data, size_t count);
+  // Writes all `count` bytes at offset 0. The file is not truncated: bytes after `count`
+  // keep their values. False when the write fails or is short.
+  bool WriteFromStart(const uint8_t* data, size_t count);
+  // The last-write time, read from this open file; nullopt on failure.
+  std::optional<FileTime> LastWriteTime() const;
+  void Close();
+
+ private:
+#ifdef _WIN32
+  using Handle = void*;
+#else
+  using Handle = int;
+#endif
+  explicit GameFile(Handle handle) : handle_(handle) {}
+  static Handle InvalidHandle();
+  Handle handle_;
+};
+
+// Reads a whole existing file, opened for reading only and (on Windows) without sharing.
+// nullopt when it does not exist or cannot be opened or read.
+std::optional<std::string> ReadWholeFileUnshared(const Path& path);
+
+// Replaces the file's content with `bytes` atomically: the text goes to a new file in the
+// same folder, which is then moved over the old one, so a failure never leaves a
+// truncated file. False on failure (the old file is then unchanged).
+bool ReplaceFileAtomically(const Path& path, std::string_view bytes);
+
+}  // namespace datafiles

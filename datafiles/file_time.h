@@ -1,0 +1,28 @@
+#pragma once
+// A file's last-write time as Windows keeps it: 100-nanosecond ticks since
+// 1601-01-01 00:00 UTC, and its local calendar form.
+#include <cstdint>
+
+namespace datafiles {
+
+struct FileTime {
+  uint64_t ticks = 0;
+};
+
+struct LocalDateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr uint64_t kUnixEpochInFileTimeSeconds = 11644473600ULL;
+
+constexpr FileTime FileTimeFromUnixSeconds(int64_t seconds) {
+  return FileTime{static_cast<uint64_t>(seconds + static_cast<int64_t>(kUnixEpochInFileTimeSeconds)) *
+                  10000000ULL};
+}
+
+// The time in the current local time zone (TZ on Linux; the system's zone on Windows,
+// through FileTimeToLocalFileTime, which applies the zone's current bias).
+LocalDateTime ToLocalDateTime(FileTime time);
+
+}  // namespace datafiles

@@ -1,0 +1,37 @@
+#pragma once
+// Rewriting Memory.dat on disk with the gallery flags set to one value. In two halves, so
+// that the editor can take the folder from the path once the file has been opened.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafiles/file_access.h"
+#include "datafiles/paths.h"
+
+namespace datafiles {
+
+// Memory.dat is small; nothing larger than this is read into memory.
+constexpr uint64_t kMaxMemoryFileSize = 4 * 1024 * 1024;
+
+struct OpenedMemoryFile {
+  GameFile file;
+  uint64_t size = 0;
+};
+// An existing file opened for reading and writing (shared), and its size. nullopt: the
+// file cannot be opened or its size cannot be had ("ファイルが開けません").
+std::optional<OpenedMemoryFile> OpenMemoryFile(const Path& path);
+
+enum class CgRewriteResult {
+  rewritten,      // "書き換えました"
+  notMemoryFile,  // shorter than 1234 bytes (or absurdly large): nothing written
+  readFailed,     // the read failed or was short: nothing written
+  writeFailed,    // the write failed or was short
+};
+// Reads the whole file, applies the flags, writes the same number of bytes back from
+// offset 0 (never truncating), and closes the file.
+CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag);
+
+// The program's message for a result (Shift-JIS).
+const std::string& MessageFor(CgRewriteResult result);
+
+}  // namespace datafiles

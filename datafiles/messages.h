@@ -1,0 +1,17 @@
+#pragma once
+// The program's own message texts, shared by the editor and the command-line tool.
+// Each returns Shift-JIS bytes (the literals here are UTF-8 source text).
+#include <string>
+
+namespace datafiles::messages {
+
+const std::string& ErrorTitle();        // "エラー"
+const std::string& NoticeTitle();       // "ふゆ・ｂａｒｄ"
+const std::string& CannotOpenFile();    // "ファイルが開けません"
+const std::string& NotSaveData();       // "データの入ったセーブファイルではありません"
+const std::string& CannotWriteFile();   // "ファイルに書き込めません"
+const std::string& CannotReadFile();    // "ファイルが読めません"
+const std::string& NotMemoryFile();     // "ＣＧデータの入ったファイルではありません"
+const std::string& Rewritten();         // "書き換えました"
+
+}  // namespace datafiles::messages

@@ -1,0 +1,33 @@
+#pragma once
+// Shift-JIS (code page 932) is the text of the game's files and of the program's own
+// texts inside the program. These convert at the edges: UTF-8 for terminals, JSON and
+// source literals, UTF-16 for the Windows W functions.
+#include <string>
+#include <string_view>
+
+#include "datafiles/paths.h"
+
+namespace datafiles {
+
+// UTF-8 to Shift-JIS; a character that has no Shift-JIS form becomes '?'.
+std::string SjisFromUtf8(std::string_view utf8);
+
+// Shift-JIS to UTF-8; a byte sequence that is not Shift-JIS becomes U+FFFD.
+std::string Utf8FromSjis(std::string_view sjis);
+
+#ifdef _WIN32
+std::wstring WideFromSjis(std::string_view sjis);
+// A character that has no Shift-JIS form becomes '?'.
+std::string SjisFromWide(std::wstring_view wide);
+#endif
+
+// A path (or a part of one, such as a file name) as Shift-JIS bytes, as the game's
+// list file and the program's messages hold it.
+std::string SjisFromPath(const PathString& path);
+
+// True when the byte starts a Shift-JIS double-byte character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsSjisLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+}  // namespace datafiles
