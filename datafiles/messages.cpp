@@ -1,1 +1,25 @@
-// (to be written)
+#include "datafiles/messages.h"
+
+#include "datafiles/text_encoding.h"
+
+namespace datafiles::messages {
+
+// Each text is converted once, on first use.
+#define FB_MESSAGE(name, utf8)                                  \
+  const std::string& name() {                                   \
+    static const std::string text = datafiles::SjisFromUtf8(utf8); \
+    return text;                                                \
+  }
+
+FB_MESSAGE(ErrorTitle, "エラー")
+FB_MESSAGE(NoticeTitle, "ふゆ・ｂａｒｄ")
+FB_MESSAGE(CannotOpenFile, "ファイルが開けません")
+FB_MESSAGE(NotSaveData, "データの入ったセーブファイルではありません")
+FB_MESSAGE(CannotWriteFile, "ファイルに書き込めません")
+FB_MESSAGE(CannotReadFile, "ファイルが読めません")
+FB_MESSAGE(NotMemoryFile, "ＣＧデータの入ったファイルではありません")
+FB_MESSAGE(Rewritten, "書き換えました")
+
+#undef FB_MESSAGE
+
+}  // namespace datafiles::messages

@@ -2,6 +2,7 @@
 // Shift-JIS (code page 932) is the text of the game's files and of the program's own
 // texts inside the program. These convert at the edges: UTF-8 for terminals, JSON and
 // source literals, UTF-16 for the Windows W functions.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,18 @@ std::string SjisFromPath(const PathString& path);
 constexpr bool IsSjisLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+// True when the byte can follow a lead byte (0x40-0x7E, 0x80-0xFC).
+constexpr bool IsSjisTrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+namespace detail {
+// The platform halves of the conversions (text_encoding_posix.cpp / _win32.cpp). Each
+// converts all of its input or nothing: nullopt when any part has no form in the other
+// encoding. text_encoding.cpp replaces what these refuse, one character at a time.
+std::optional<std::string> StrictUtf8FromSjis(std::string_view sjis);
+std::optional<std::string> StrictSjisFromUtf8(std::string_view utf8);
+}  // namespace detail
 
 }  // namespace datafiles

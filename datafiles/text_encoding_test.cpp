@@ -1,1 +1,78 @@
-// (to be written)
+#include "datafiles/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace datafiles {
+namespace {
+
+struct Pair {
+  std::string utf8;
+  std::string sjis;
+};
+
+TEST(TextEncoding, ConvertsBothWaysByteForByte) {
+  const Pair cases[] = {
+      {"", ""},
+      {"Data001.dat", "Data001.dat"},
+      {"\\~", "\x5C\x7E"},                                  // single bytes stay as they are
+      {"ユキノ", "\x83\x86\x83\x4C\x83\x6D"},
+      {"エラー", "\x83\x47\x83\x89\x81\x5B"},
+      {"ｱｲｳ", "\xB1\xB2\xB3"},                              // half-width katakana, one byte each
+      {"ふゆ・ｂａｒｄ", "\x82\xD3\x82\xE4\x81\x45\x82\x82\x82\x81\x82\x92\x82\x84"},
+      {"①", "\x87\x40"},                                    // an extension row of code page 932
+      {std::string("a\0b", 3), std::string("a\0b", 3)},     // a zero byte is text like any other
+  };
+  for (const Pair& c : cases) {
+    EXPECT_EQ(c.sjis, SjisFromUtf8(c.utf8)) << c.utf8;
+    EXPECT_EQ(c.utf8, Utf8FromSjis(c.sjis)) << c.utf8;
+  }
+}
+
+TEST(TextEncoding, InvalidShiftJisBecomesReplacementCharacterOneByteAtATime) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Pair cases[] = {
+      {fffd, "\x80"},
+      {"A" + fffd + "B", "A\xA0" "B"},
+      {fffd + fffd + fffd, "\xFD\xFE\xFF"},
+      {"ユ" + fffd, "\x83\x86\x83"},       // a lead byte at the end
+      {fffd + " ", "\x83\x20"},            // a lead byte before a byte that cannot follow it
+      {fffd + "A", "\x85\x41"},            // an unassigned pair: its second byte is read again
+      {fffd + "ユ", "\x85\x83\x86"},       // ... even when that byte starts a character
+  };
+  for (const Pair& c : cases) EXPECT_EQ(c.utf8, Utf8FromSjis(c.sjis));
+}
+
+TEST(TextEncoding, UnmappableOrInvalidUtf8BecomesQuestionMark) {
+  const Pair cases[] = {
+      {"caf\xC3\xA9", "caf?"},                    // é has no Shift-JIS form
+      {"a\xF0\x9F\x98\x80" "b", "a?b"},           // nor has an emoji (one '?' for the character)
+      {"ユ\xC3\xA9ノ", "\x83\x86?\x83\x6D"},
+      {"\xFF", "?"},                              // not UTF-8: one '?' for each byte
+      {"a\xE3\x81", "a??"},                       // cut short
+      {"\xC0\xAF", "??"},                         // overlong form of '/'
+      {"\xED\xA0\x80", "???"},                    // a surrogate
+  };
+  for (const Pair& c : cases) EXPECT_EQ(c.sjis, SjisFromUtf8(c.utf8)) << c.utf8;
+}
+
+TEST(TextEncoding, PathsBecomeShiftJis) {
+  const Path path = std::filesystem::u8path("セーブ/Data001.dat");
+  EXPECT_EQ("\x83\x5A\x81\x5B\x83\x75/Data001.dat", SjisFromPath(path.native()));
+}
+
+#ifdef _WIN32
+TEST(TextEncoding, WideConversionsFollowTheSameRules) {
+  EXPECT_EQ(L"\x30E6\x30AD", WideFromSjis("\x83\x86\x83\x4C"));
+  EXPECT_EQ(L"A\xFFFD" L"B", WideFromSjis("A\x80" "B"));
+  EXPECT_EQ(L"\xFFFD" L"A", WideFromSjis("\x85\x41"));
+  EXPECT_EQ("\x83\x86\x83\x4C", SjisFromWide(L"\x30E6\x30AD"));
+  EXPECT_EQ("a?b", SjisFromWide(L"a\xD800" L"b"));  // a lone surrogate
+  EXPECT_EQ("a?b", SjisFromWide(L"a\xD83D\xDE00" L"b"));
+  EXPECT_EQ("caf?", SjisFromWide(L"caf\x00E9"));
+}
+#endif
+
+}  // namespace
+}  // namespace datafiles
