@@ -1,1 +1,54 @@
-// (to be written)
+#include "datafiles/memory_file.h"
+
+#include <utility>
+#include <vector>
+
+#include "datafiles/cg_flags.h"
+#include "datafiles/messages.h"
+
+namespace datafiles {
+
+std::optional<OpenedMemoryFile> OpenMemoryFile(const Path& path) {
+  std::optional<GameFile> file = GameFile::OpenExisting(path);
+  if (!file) return std::nullopt;
+  const std::optional<uint64_t> size = file->Size();
+  if (!size) return std::nullopt;  // the file closes here
+  return OpenedMemoryFile{std::move(*file), *size};
+}
+
+CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag) {
+  GameFile file = std::move(opened.file);
+  if (opened.size < kMinMemoryFileSize || opened.size > kMaxMemoryFileSize) {
+    file.Close();
+    return CgRewriteResult::notMemoryFile;
+  }
+
+  std::vector<uint8_t> image(static_cast<size_t>(opened.size));
+  const std::optional<size_t> read = file.ReadFromStart(image.data(), image.size());
+  if (!read || *read != image.size()) {
+    file.Close();
+    return CgRewriteResult::readFailed;
+  }
+
+  // The size check above keeps every flag byte inside the image.
+  ApplyCgFlags(image, flag);
+  const bool written = file.WriteFromStart(image.data(), *read);
+  file.Close();
+  return written ? CgRewriteResult::rewritten : CgRewriteResult::writeFailed;
+}
+
+const std::string& MessageFor(CgRewriteResult result) {
+  switch (result) {
+    case CgRewriteResult::rewritten:
+      return messages::Rewritten();
+    case CgRewriteResult::notMemoryFile:
+      return messages::NotMemoryFile();
+    case CgRewriteResult::readFailed:
+      return messages::CannotReadFile();
+    case CgRewriteResult::writeFailed:
+      break;
+  }
+  return messages::CannotWriteFile();
+}
+
+}  // namespace datafiles
