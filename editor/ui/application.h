@@ -1,0 +1,66 @@
+#pragma once
+// The application object: title, hint text with its OnHint event, the message box, the
+// standard error display, and the dispatch of event handlers as the message loop runs them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/ui/backend.h"
+#include "editor/ui/component.h"
+
+namespace ui {
+
+class TApplication : public TObject {
+ public:
+  TApplication() = default;
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // The native layer; nullptr until one attaches. Changes made while none is attached are
+  // not told to anyone (a backend reads the whole model when it attaches).
+  Backend* GetBackend() const { return backend_; }
+  void SetBackend(Backend* backend) { backend_ = backend; }
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+
+  // The hint of whatever the pointer or the menu highlights. Setting a different text
+  // raises OnHint at once; an equal text raises nothing.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);
+  TNotifyEvent OnHint;
+
+  // A modal message box through the backend; returns the button pressed. Throws
+  // std::logic_error when no backend is attached.
+  int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+  // The standard error display: a message box with the application's title, the message
+  // followed by ".", and the stop icon (kMbIconStop) with an OK button.
+  void ShowException(const std::string& message);
+
+  // Runs an event handler as the message loop does: a datafiles::AppError or any other
+  // std::exception that leaves it is shown by ShowException, and the command ends there.
+  // Returns true when the handler ran to its end.
+  bool Dispatch(const std::function<void()>& handler);
+
+  // The forms created with this application; the first is the main form.
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+  const std::vector<TForm*>& Forms() const { return forms_; }
+
+  // True once the main form has closed: the message loop ends.
+  bool Terminated() const { return terminated_; }
+  void Terminate() { terminated_ = true; }
+
+  // Tells the backend, if any, that `property` of `sender` changed.
+  void Notify(TObject& sender, Property property, int index = -1);
+
+ private:
+  friend class TForm;
+  Backend* backend_ = nullptr;
+  std::string title_;
+  std::string hint_;
+  std::vector<TForm*> forms_;
+  bool terminated_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+// The open and save file dialogs. The program sets InitialDir, Filter, FileName and
+// DefaultExt, then Execute() shows the dialog modally through the backend; on OK FileName is
+// the chosen path.
+#include <string>
+
+#include "datafiles/paths.h"
+#include "editor/ui/component.h"
+
+namespace ui {
+
+class TFileDialog : public Component {
+ public:
+  const datafiles::PathString& InitialDir() const { return initial_dir_; }
+  void SetInitialDir(const datafiles::PathString& dir) { initial_dir_ = dir; }
+
+  // Shift-JIS, "description|pattern" pairs separated by "|".
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(const std::string& filter) { filter_ = filter; }
+
+  const datafiles::PathString& FileName() const { return file_name_; }
+  void SetFileName(const datafiles::PathString& name) { file_name_ = name; }
+
+  // Shift-JIS, without the dot.
+  const std::string& DefaultExt() const { return default_ext_; }
+  void SetDefaultExt(const std::string& ext) { default_ext_ = ext; }
+
+  // True for the save dialog.
+  bool IsSave() const { return Kind() == ComponentKind::SaveDialog; }
+
+  // Shows the dialog; true when the person pressed OK (FileName then holds the chosen path),
+  // false on cancel (nothing changed). Throws std::logic_error when no backend is attached.
+  bool Execute();
+
+ protected:
+  TFileDialog(TForm& owner, std::string name, ComponentKind kind);
+
+ private:
+  datafiles::PathString initial_dir_;
+  std::string filter_;
+  datafiles::PathString file_name_;
+  std::string default_ext_;
+};
+
+class TOpenDialog : public TFileDialog {
+ public:
+  TOpenDialog(TForm& owner, std::string name);
+};
+
+class TSaveDialog : public TFileDialog {
+ public:
+  TSaveDialog(TForm& owner, std::string name);
+};
+
+}  // namespace ui

@@ -1,0 +1,120 @@
+#pragma once
+// The form: caption, outer size, font, main menu, its components, the keyboard focus, and
+// the OnCreate, OnResize and OnClose events.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/ui/application.h"
+#include "editor/ui/component.h"
+#include "editor/ui/control.h"
+
+namespace ui {
+
+class TMainMenu;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition { poDesigned, poScreenCenter };
+
+class TForm : public Component {
+ public:
+  // The first form created with an application becomes its main form.
+  TForm(TApplication& application, std::string name);
+  ~TForm() override;
+
+  TApplication& Application() const { return application_; }
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
+  // Outer size in pixels. Setting a different value tells the backend and raises OnResize
+  // before returning; setting the size the form already has raises nothing. OnResize may
+  // set the size again from inside itself.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int width);
+  void SetHeight(int height);
+  // Both at once: one OnResize when either differs.
+  void SetSize(int width, int height);
+
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);
+
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TFormBorderStyle style) { border_style_ = style; }
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition position) { position_ = position; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+
+  // Raises OnCreate through TApplication::Dispatch (an error in it is shown, and creation
+  // goes on). Called once by whoever builds the form, after binding the handlers.
+  void Create();
+
+  // Runs OnClose with the action caHide; unless the handler sets caNone, the form is then
+  // closed (Closed() true, the backend told), and closing the main form terminates the
+  // application. A closed form ignores further Close calls.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnResize;
+  TCloseEvent OnClose;
+
+  // Every component that belongs to the form, in creation order (controls, menus, menu
+  // items, dialogs), and the controls alone.
+  const std::vector<Component*>& Components() const { return components_; }
+  std::vector<TControl*> Controls() const;
+  Component* FindComponent(const std::string& name) const;
+
+  // The control with the keyboard focus, or nullptr.
+  TControl* FocusedControl() const { return focused_; }
+  // The next control that the Tab key reaches after the focused one (wrapping round), or
+  // nullptr when none can take the focus.
+  TControl* NextTabControl() const;
+
+  // --- Reports and actions of the person (see component.h) ---
+
+  // The person dragged the border to this outer size: adopted without telling the backend,
+  // then OnResize runs (dispatched) when the size differs.
+  void UserResize(int width, int height);
+  // The person closed the window (the caption's close button): Close(), dispatched.
+  void UserClose();
+  // The person moved the focus to `control` by `cause` (a mouse click on it, or Tab);
+  // nullptr: the focus left the form's controls. Not told back as Focus; what the control
+  // does on gaining focus (AutoSelect) is.
+  void UserFocus(TControl* control, FocusCause cause);
+
+ private:
+  friend class Component;
+  friend class TControl;
+  void Register(Component* component);
+  void Unregister(Component* component);
+  // Moves the focus; returns false when the control cannot take it.
+  bool MoveFocus(TControl* control, FocusCause cause, bool notify);
+  void ResizeTo(int width, int height, bool notify);
+
+  TApplication& application_;
+  std::string caption_;
+  int width_ = 0;
+  int height_ = 0;
+  int resize_depth_ = 0;
+  TFont font_;
+  TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
+  TPosition position_ = TPosition::poDesigned;
+  bool visible_ = false;
+  bool closed_ = false;
+  bool created_ = false;
+  TMainMenu* menu_ = nullptr;
+  std::vector<Component*> components_;
+  TControl* focused_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,134 @@
+#pragma once
+// A backend with no window, for tests: it records what the model tells a mirror, answers
+// file dialogs and message boxes from scripts set up in advance, and acts on the controls as
+// a person at the keyboard and mouse would.
+//
+// A test that leaves the script (a dialog with no answer queued, an action on a hidden or
+// disabled control) gets a ui::ScriptError. It does not derive from std::exception, so the
+// application's dispatch does not show it as the program's own error: it reaches the test.
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/paths.h"
+#include "editor/ui/application.h"
+#include "editor/ui/backend.h"
+#include "editor/ui/combo_box.h"
+#include "editor/ui/file_dialog.h"
+#include "editor/ui/form.h"
+#include "editor/ui/menu.h"
+#include "editor/ui/speed_button.h"
+#include "editor/ui/static_controls.h"
+#include "editor/ui/text_control.h"
+#include "editor/ui/up_down.h"
+
+namespace ui {
+
+struct ScriptError {
+  std::string message;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  // Attaches itself to `application` (and detaches when destroyed).
+  explicit HeadlessBackend(TApplication& application);
+  ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+  // --- What the model told the mirror ---
+  struct Change {
+    TObject* sender;
+    Property property;
+    int index;
+  };
+  const std::vector<Change>& Changes() const { return changes_; }
+  void ClearChanges() { changes_.clear(); }
+  // How many recorded changes of `property` came from `sender`.
+  size_t CountChanges(const TObject& sender, Property property) const;
+
+  // --- File dialogs ---
+  // Answers for the next dialogs, in order: OK with this path, or cancel.
+  void AnswerFileDialog(const datafiles::PathString& path);
+  void CancelFileDialog();
+  size_t PendingFileDialogAnswers() const { return answers_.size(); }
+  // What each dialog showed when it opened.
+  struct DialogShown {
+    std::string name;  // the dialog component's name
+    bool save;
+    datafiles::PathString initialDir;
+    std::string filter;
+    datafiles::PathString fileName;
+    std::string defaultExt;
+  };
+  const std::vector<DialogShown>& DialogsShown() const { return dialogs_; }
+
+  // --- Message boxes, in the order shown ---
+  struct MessageShown {
+    std::string text;
+    std::string title;
+    unsigned flags;
+  };
+  // Every box shown so far that has not been dismissed.
+  const std::vector<MessageShown>& Messages() const { return messages_; }
+  // The oldest box not yet dismissed, removed from the record; ScriptError when none.
+  MessageShown DismissMessage();
+  void ClearMessages() { messages_.clear(); }
+  // The button that the next boxes return, in order; without an answer a box returns
+  // kIdOk for OK-only boxes, kIdYes for yes/no and kIdOk for OK/cancel.
+  void AnswerMessageBox(int button);
+
+  // --- The person ---
+  // Keystrokes: each character of `text` (one or two Shift-JIS bytes) is one keystroke at
+  // the caret or over the selection; MaxLength may refuse it. The control gets the focus
+  // first as by a mouse click, unless it has it already. Returns the count of accepted
+  // keystrokes.
+  size_t TypeText(TTextControl& control, std::string_view text);
+  bool Backspace(TTextControl& control);
+  bool Delete(TTextControl& control);
+  void SelectAll(TTextControl& control);
+  bool Paste(TTextControl& control, std::string_view text);
+  // A mouse click into the box: focus without selecting all; the caret goes to `caret`
+  // (default: the end of the text).
+  void ClickInto(TTextControl& control, std::optional<size_t> caret = std::nullopt);
+  // The Tab key on `form`: the focus moves to the next control in tab order.
+  TControl* PressTab(TForm& form);
+  void ChooseComboItem(TComboBox& combo, size_t index);
+  bool ClickSpin(TUpDown& updown, TUDBtnType button);
+  void Press(TSpeedButton& button);
+  void Click(TButton& button);
+  // Opens the menu along the path to `item`, highlighting each item on it (the application's
+  // hint follows), closes the menu (the hint blanks) and, when the item is enabled, chooses
+  // it. Returns whether its handler ran.
+  bool ChooseMenu(TMenuItem& item);
+  // Highlights the path to `item` and leaves the menu open; CloseMenu closes the main
+  // form's menu.
+  void HighlightMenu(TMenuItem& item);
+  void CloseMenu();
+  // Drags the border of the main form (or of `form`) to this outer size.
+  void DragBorder(int width, int height);
+  void DragBorder(TForm& form, int width, int height);
+  // The caption's close button of the main form.
+  void CloseWindow();
+
+  // --- Backend ---
+  void Changed(TObject& sender, Property property, int index) override;
+  bool RunFileDialog(TFileDialog& dialog) override;
+  int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+
+ private:
+  TForm& MainForm() const;
+  static void RequireUsable(const TControl& control, const char* action);
+
+  TApplication& application_;
+  std::vector<Change> changes_;
+  std::deque<std::optional<datafiles::PathString>> answers_;
+  std::vector<DialogShown> dialogs_;
+  std::vector<MessageShown> messages_;
+  std::deque<int> message_answers_;
+};
+
+}  // namespace ui

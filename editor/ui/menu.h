@@ -1,0 +1,72 @@
+#pragma once
+// The main menu and its items. Captions mark the access key with "&". Items are members of
+// the form; a menu holds them by reference, in the order added.
+#include <string>
+#include <vector>
+
+#include "editor/ui/component.h"
+
+namespace ui {
+
+class TMenuItem : public Component {
+ public:
+  TMenuItem(TForm& owner, std::string name);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  // The access key: the character after the first single "&", upper-cased; 0 for none.
+  char AccessKey() const;
+
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  int GroupIndex() const { return group_index_; }
+  void SetGroupIndex(int index) { group_index_ = index; }
+
+  // Sub-items. An item is added to one parent only.
+  void Add(TMenuItem& child);
+  const std::vector<TMenuItem*>& Items() const { return items_; }
+  TMenuItem* Parent() const { return parent_; }
+
+  TNotifyEvent OnClick;
+
+  // True when this item and every item above it are enabled: the person can choose it.
+  bool Choosable() const;
+  // The person chose the item: OnClick runs (dispatched) when Choosable(). Returns whether
+  // it ran.
+  bool UserChoose();
+
+ private:
+  friend class TMainMenu;
+  std::string caption_;
+  std::string hint_;
+  bool enabled_ = true;
+  bool checked_ = false;
+  int group_index_ = 0;
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+  class TMainMenu* menu_ = nullptr;
+};
+
+class TMainMenu : public Component {
+ public:
+  TMainMenu(TForm& owner, std::string name);
+
+  void Add(TMenuItem& item);
+  const std::vector<TMenuItem*>& Items() const { return items_; }
+
+  // The person highlighted `item` in the open menu (nullptr: nothing highlighted): the
+  // application's hint becomes the item's Hint, empty when it has none. Dispatched.
+  void UserHighlight(TMenuItem* item);
+  // The menu closed: the hint is blank again. Dispatched.
+  void UserCloseMenu();
+
+ private:
+  std::vector<TMenuItem*> items_;
+};
+
+}  // namespace ui

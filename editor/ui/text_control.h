@@ -1,0 +1,94 @@
+#pragma once
+// The editing core shared by the edit box and the combo box: a Shift-JIS text, a caret and
+// selection counted in bytes, MaxLength, AutoSelect and the OnChange event.
+//
+// Program and person differ:
+// - SetText (the program) takes any text, whatever its length; a different text raises
+//   OnChange before returning (where the control raises it for program changes, see
+//   RaisesChangeForProgram), an equal text raises nothing. A handler may set the text again
+//   from inside its own OnChange; that inner call raises OnChange once more only if it
+//   changes the text. After a program change the caret keeps its byte offset, moved back to
+//   the new length and to the start of a character if needed, and the selection is cleared.
+// - The person types, pastes and deletes through the User... members. MaxLength limits only
+//   what the person adds, counted in Shift-JIS bytes: a typed character that does not fit
+//   is refused whole, a paste keeps the characters that fit. Every accepted keystroke is
+//   one change of the text and raises OnChange at once.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "editor/ui/control.h"
+
+namespace ui {
+
+class TTextControl : public TControl {
+ public:
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+
+  // 0 = no limit.
+  int MaxLength() const { return max_length_; }
+  void SetMaxLength(int bytes);
+
+  // Byte offsets into Text(); the caret stands at SelStart() + SelLength().
+  size_t SelStart() const { return sel_start_; }
+  size_t SelLength() const { return sel_length_; }
+  size_t CaretPos() const { return sel_start_ + sel_length_; }
+  std::string SelText() const { return text_.substr(sel_start_, sel_length_); }
+  // Kept inside the text and on character boundaries.
+  void SetSelection(size_t start, size_t length);
+  void SelectAll();
+
+  // Gaining the focus other than by a mouse click on the control selects the whole text.
+  bool AutoSelect() const { return auto_select_; }
+  void SetAutoSelect(bool on) { auto_select_ = on; }
+
+  TNotifyEvent OnChange;
+
+  bool Focusable() const override { return true; }
+
+  // --- The person (see component.h) ---
+
+  // Types one character (one or two Shift-JIS bytes) over the selection or at the caret.
+  // Returns false when MaxLength refuses it (nothing changes then).
+  bool UserTypeChar(std::string_view character);
+  // Pastes over the selection or at the caret, keeping as many whole characters as
+  // MaxLength allows. Returns false when nothing changed.
+  bool UserPaste(std::string_view text);
+  // Backspace and Delete keys: remove the selection, else the character before or after the
+  // caret. Return false when there was nothing to remove.
+  bool UserBackspace();
+  bool UserDelete();
+  // The person selected with the mouse or keys, or clicked the caret into place.
+  void UserSelect(size_t start, size_t length);
+  // A native control already shows this text and selection (the person edited it there):
+  // adopted without telling the backend back, and OnChange runs when the text differs.
+  void UserEdited(const std::string& text, size_t sel_start, size_t sel_length);
+
+  // What of `insertion` the person may put over the current selection under MaxLength:
+  // whole characters only, possibly none. For a native layer that filters keystrokes.
+  std::string FitInsertion(std::string_view insertion) const;
+
+ protected:
+  TTextControl(TForm& owner, std::string name, ComponentKind kind);
+  void FocusGained(FocusCause cause) override;
+  // Whether SetText from the program raises OnChange (the edit box does, the combo box
+  // raises it only for the person's changes).
+  virtual bool RaisesChangeForProgram() const { return true; }
+  // Applies a change the person made; tells the backend only when `mirror` is set.
+  void ApplyUserText(std::string text, size_t caret, bool mirror);
+  // Raises OnChange, guarding against endless re-entry.
+  void RaiseChange();
+
+ private:
+  void ReplaceSelectionByUser(std::string_view insertion);
+
+  std::string text_;
+  int max_length_ = 0;
+  size_t sel_start_ = 0;
+  size_t sel_length_ = 0;
+  bool auto_select_ = true;
+  int change_depth_ = 0;
+};
+
+}  // namespace ui
