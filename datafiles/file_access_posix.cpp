@@ -1,1 +1,164 @@
-// (to be written)
+// The game files through POSIX calls. There are no share modes here: another program may
+// read and write the file at the same time, as on Windows with FILE_SHARE_READ|WRITE.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "datafiles/file_access.h"
+
+namespace datafiles {
+namespace {
+
+constexpr uint64_t kTicksPerSecond = 10000000ULL;
+
+// Opens a regular file only. O_NONBLOCK keeps a FIFO or a device from blocking the open;
+// it is cleared again once the file is known to be regular.
+int OpenRegular(const Path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int fdFlags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fdFlags < 0 ||
+      ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// pread until `count` bytes or the end of the file; nullopt when a read fails.
+std::optional<size_t> ReadAt(int fd, uint8_t* data, size_t count, off_t offset) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, data + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t count, bool positioned) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = positioned
+                          ? ::pwrite(fd, data + done, count - done, static_cast<off_t>(done))
+                          : ::write(fd, data + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+GameFile::Handle GameFile::InvalidHandle() { return -1; }
+
+std::optional<GameFile> GameFile::OpenExisting(const Path& path, Writes writes) {
+  const int fd = OpenRegular(path, O_RDWR | (writes == Writes::WriteThrough ? O_SYNC : 0));
+  if (fd < 0) return std::nullopt;
+  return GameFile(fd);
+}
+
+GameFile::GameFile(GameFile&& other) noexcept : handle_(std::exchange(other.handle_, InvalidHandle())) {}
+
+GameFile& GameFile::operator=(GameFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, InvalidHandle());
+  }
+  return *this;
+}
+
+GameFile::~GameFile() { Close(); }
+
+std::optional<uint64_t> GameFile::Size() const {
+  struct stat st;
+  if (handle_ < 0 || ::fstat(handle_, &st) != 0 || st.st_size < 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<size_t> GameFile::ReadFromStart(uint8_t* data, size_t count) {
+  if (handle_ < 0) return std::nullopt;
+  return ReadAt(handle_, data, count, 0);
+}
+
+bool GameFile::WriteFromStart(const uint8_t* data, size_t count) {
+  if (handle_ < 0) return false;
+  return WriteAll(handle_, data, count, true);
+}
+
+std::optional<FileTime> GameFile::LastWriteTime() const {
+  struct stat st;
+  if (handle_ < 0 || ::fstat(handle_, &st) != 0) return std::nullopt;
+  const int64_t seconds = static_cast<int64_t>(st.st_mtim.tv_sec) +
+                          static_cast<int64_t>(kUnixEpochInFileTimeSeconds);
+  if (seconds < 0) return std::nullopt;
+  return FileTime{static_cast<uint64_t>(seconds) * kTicksPerSecond +
+                  static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100};
+}
+
+void GameFile::Close() {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = InvalidHandle();
+}
+
+std::optional<std::string> ReadWholeFileUnshared(const Path& path) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  for (;;) {
+    const size_t used = bytes.size();
+    bytes.resize(used + 65536);
+    const std::optional<size_t> n =
+        ReadAt(fd, reinterpret_cast<uint8_t*>(bytes.data()) + used, 65536, static_cast<off_t>(used));
+    if (!n) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    bytes.resize(used + *n);
+    if (*n < 65536) break;
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool ReplaceFileAtomically(const Path& path, std::string_view bytes) {
+  // Only an existing, writable file is replaced; the new one takes over its permissions.
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || ::access(path.c_str(), W_OK) != 0)
+    return false;
+  const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
+  std::string temp = (folder / ("." + path.filename().native() + ".new-XXXXXX")).native();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, target.st_mode & 07777) == 0 &&
+            WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false) &&
+            ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself reaches the medium with the folder.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace datafiles

@@ -1,1 +1,166 @@
-// (to be written)
+// The game files through the Win32 file functions (wide-character paths).
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <utility>
+
+#include "datafiles/file_access.h"
+
+namespace datafiles {
+namespace {
+
+// ReadFile and WriteFile take 32-bit counts; larger transfers go in pieces of this size.
+constexpr size_t kMaxTransfer = 1u << 30;
+
+HANDLE OpenDiskFile(const Path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  if (GetFileType(h) != FILE_TYPE_DISK) {  // a device, a pipe or a console is no game file
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+bool SeekToStart(HANDLE h) {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  return SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) != 0;
+}
+
+// ReadFile from the current position until `count` bytes or the end of the file.
+std::optional<size_t> ReadAll(HANDLE h, uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    DWORD got = 0;
+    if (!ReadFile(h, data + done, want, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool WriteAll(HANDLE h, const uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    DWORD written = 0;
+    if (!WriteFile(h, data + done, want, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+GameFile::Handle GameFile::InvalidHandle() { return INVALID_HANDLE_VALUE; }
+
+std::optional<GameFile> GameFile::OpenExisting(const Path& path, Writes writes) {
+  const DWORD flags = writes == Writes::WriteThrough ? FILE_FLAG_WRITE_THROUGH : FILE_ATTRIBUTE_NORMAL;
+  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          OPEN_EXISTING, flags);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  return GameFile(h);
+}
+
+GameFile::GameFile(GameFile&& other) noexcept : handle_(std::exchange(other.handle_, InvalidHandle())) {}
+
+GameFile& GameFile::operator=(GameFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, InvalidHandle());
+  }
+  return *this;
+}
+
+GameFile::~GameFile() { Close(); }
+
+std::optional<uint64_t> GameFile::Size() const {
+  LARGE_INTEGER size;
+  if (handle_ == InvalidHandle() || !GetFileSizeEx(handle_, &size) || size.QuadPart < 0)
+    return std::nullopt;
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+std::optional<size_t> GameFile::ReadFromStart(uint8_t* data, size_t count) {
+  if (handle_ == InvalidHandle() || !SeekToStart(handle_)) return std::nullopt;
+  return ReadAll(handle_, data, count);
+}
+
+bool GameFile::WriteFromStart(const uint8_t* data, size_t count) {
+  if (handle_ == InvalidHandle() || !SeekToStart(handle_)) return false;
+  return WriteAll(handle_, data, count);
+}
+
+std::optional<FileTime> GameFile::LastWriteTime() const {
+  FILETIME lastWrite;
+  if (handle_ == InvalidHandle() || !GetFileTime(handle_, nullptr, nullptr, &lastWrite))
+    return std::nullopt;
+  return FileTime{static_cast<uint64_t>(lastWrite.dwHighDateTime) << 32 | lastWrite.dwLowDateTime};
+}
+
+void GameFile::Close() {
+  if (handle_ != InvalidHandle()) CloseHandle(handle_);
+  handle_ = InvalidHandle();
+}
+
+std::optional<std::string> ReadWholeFileUnshared(const Path& path) {
+  HANDLE h = OpenDiskFile(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  // Read to the end of the file; its size is only where the buffer starts.
+  LARGE_INTEGER size;
+  std::string bytes;
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) < kMaxTransfer)
+    bytes.reserve(static_cast<size_t>(size.QuadPart));
+  constexpr size_t kChunk = 65536;
+  for (;;) {
+    const size_t used = bytes.size();
+    bytes.resize(used + kChunk);
+    const std::optional<size_t> n = ReadAll(h, reinterpret_cast<uint8_t*>(&bytes[used]), kChunk);
+    if (!n) {
+      CloseHandle(h);
+      return std::nullopt;
+    }
+    bytes.resize(used + *n);
+    if (*n < kChunk) break;
+  }
+  CloseHandle(h);
+  return bytes;
+}
+
+bool ReplaceFileAtomically(const Path& path, std::string_view bytes) {
+  // Only an existing file is replaced (MoveFileExW would create one).
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+
+  // A new file beside the target, under a name no other file has.
+  static std::atomic<unsigned> counter{0};
+  const Path folder = path.parent_path();
+  Path temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    const std::wstring name = L"~" + path.filename().native() + L"." +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(counter.fetch_add(1)) + L".tmp";
+    temp = folder / name;
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  if (h == INVALID_HANDLE_VALUE) return false;
+
+  bool ok = WriteAll(h, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) &&
+            FlushFileBuffers(h);
+  ok = CloseHandle(h) && ok;
+  if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace datafiles
