@@ -1,0 +1,179 @@
+// Form size and close, speed-button groups, the application's error display and hint.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datafiles/app_error.h"
+#include "datafiles/text_encoding.h"
+#include "editor/ui/headless_backend.h"
+#include "editor/ui/speed_button.h"
+
+namespace ui {
+namespace {
+
+using datafiles::SjisFromUtf8;
+
+// A form that, like the editor, answers every resize by imposing its mode's size.
+struct FixedSizeForm : TForm {
+  explicit FixedSizeForm(TApplication& app) : TForm(app, "Form1") {
+    OnResize = [this](TObject*) {
+      ++resizes;
+      SetWidth(small ? 360 : 445);
+      SetHeight(small ? 305 : 380);
+    };
+  }
+  bool small = true;
+  int resizes = 0;
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() { app.SetTitle(SjisFromUtf8("ふゆ・ｂａｒｄ エディタ")); }
+  TApplication app;
+  HeadlessBackend backend{app};
+  FixedSizeForm form{app};
+};
+
+TEST_F(FormTest, ResizeHandlerSettingTheSizeAgainEnds) {
+  form.SetWidth(360);  // width changes: OnResize, which sets the height: OnResize again
+  EXPECT_EQ(form.Width(), 360);
+  EXPECT_EQ(form.Height(), 305);
+  EXPECT_EQ(form.resizes, 2);
+
+  form.resizes = 0;
+  form.SetWidth(360);
+  form.SetHeight(305);
+  form.SetSize(360, 305);
+  EXPECT_EQ(form.resizes, 0);  // the size it already has: no event
+
+  form.small = false;
+  form.SetWidth(445);
+  EXPECT_EQ(form.Width(), 445);
+  EXPECT_EQ(form.Height(), 380);
+}
+
+TEST_F(FormTest, DraggedBorderIsAnsweredByTheHandlerAndMirrored) {
+  form.SetSize(360, 305);
+  backend.ClearChanges();
+  backend.DragBorder(500, 400);
+  EXPECT_EQ(form.Width(), 360);
+  EXPECT_EQ(form.Height(), 305);
+  // The dragged size itself is not told back; the handler's corrections are.
+  EXPECT_EQ(backend.CountChanges(form, Property::Bounds), 2u);
+  backend.ClearChanges();
+  backend.DragBorder(360, 305);  // a report of the size it has
+  EXPECT_TRUE(backend.Changes().empty());
+}
+
+TEST_F(FormTest, CloseRunsOnCloseThenEndsTheApplication) {
+  std::vector<std::string> order;
+  form.OnClose = [&](TObject*, TCloseAction& action) {
+    order.push_back("OnClose");
+    EXPECT_EQ(action, TCloseAction::caHide);
+  };
+  backend.CloseWindow();
+  EXPECT_TRUE(form.Closed());
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(backend.CountChanges(form, Property::Closed), 1u);
+  form.Close();  // already closed
+  EXPECT_EQ(order.size(), 1u);
+}
+
+TEST_F(FormTest, CloseActionNoneKeepsTheFormOpen) {
+  form.OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caNone; };
+  form.Close();
+  EXPECT_FALSE(form.Closed());
+  EXPECT_FALSE(app.Terminated());
+}
+
+TEST_F(FormTest, ErrorLeavingAHandlerIsShownUnderTheTitleWithAFullStop) {
+  const std::string message = SjisFromUtf8("ファイルに書き込めません");
+  TSpeedButton button{form, "SpeedButton1"};
+  button.OnClick = [&](TObject*) { throw datafiles::AppError(message); };
+  backend.Press(button);
+  form.OnCreate = [](TObject*) { throw std::runtime_error("disk full"); };
+  form.Create();
+
+  ASSERT_EQ(backend.Messages().size(), 2u);
+  const auto first = backend.DismissMessage();
+  EXPECT_EQ(first.text, message + ".");
+  EXPECT_EQ(first.title, app.Title());
+  EXPECT_EQ(first.flags, 0x10u);
+  EXPECT_EQ(backend.DismissMessage().text, "disk full.");
+  EXPECT_THROW(backend.DismissMessage(), ScriptError);
+
+  EXPECT_TRUE(app.Dispatch([] {}));
+  EXPECT_FALSE(app.Dispatch([] { throw std::out_of_range("x"); }));
+}
+
+TEST_F(FormTest, MessageBoxesAreRecordedInOrderWithTheirAnswers) {
+  EXPECT_EQ(app.MessageBox("a", "t1", 0x30), kIdOk);
+  backend.AnswerMessageBox(kIdNo);
+  EXPECT_EQ(app.MessageBox("b", "t2", 0x04), kIdNo);
+  EXPECT_EQ(app.MessageBox("c", "t3", 0x04), kIdYes);
+  ASSERT_EQ(backend.Messages().size(), 3u);
+  EXPECT_EQ(backend.Messages()[0].title, "t1");
+  EXPECT_EQ(backend.Messages()[0].flags, 0x30u);
+  EXPECT_EQ(backend.Messages()[2].text, "c");
+}
+
+class SpeedButtonTest : public FormTest {
+ protected:
+  SpeedButtonTest() {
+    for (TSpeedButton* b : {&b1, &b2, &b3}) {
+      b->SetGroupIndex(1);
+      b->OnClick = [this, b](TObject* sender) {
+        EXPECT_EQ(sender, b);
+        clicked.push_back(b->Name());
+      };
+    }
+  }
+  std::vector<bool> DownStates() const { return {b1.Down(), b2.Down(), b3.Down(), lone.Down()}; }
+
+  TSpeedButton b1{form, "SpeedButton1"};
+  TSpeedButton b2{form, "SpeedButton2"};
+  TSpeedButton b3{form, "SpeedButton3"};
+  TSpeedButton lone{form, "Other"};  // group 0
+  std::vector<std::string> clicked;
+};
+
+TEST_F(SpeedButtonTest, PressPutsTheButtonDownRaisesTheOthersAndClicksEvenWhenDown) {
+  backend.Press(b2);
+  EXPECT_EQ(DownStates(), (std::vector<bool>{false, true, false, false}));
+  backend.Press(b3);
+  EXPECT_EQ(DownStates(), (std::vector<bool>{false, false, true, false}));
+  backend.Press(b3);  // already down: stays down, handler runs again
+  EXPECT_EQ(DownStates(), (std::vector<bool>{false, false, true, false}));
+  backend.Press(lone);
+  EXPECT_EQ(DownStates(), (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(clicked, (std::vector<std::string>{"SpeedButton2", "SpeedButton3", "SpeedButton3"}));
+}
+
+TEST_F(SpeedButtonTest, ProgramSetDownRaisesTheOthersWithoutAHandler) {
+  backend.Press(b3);
+  clicked.clear();
+  b1.SetDown(true);
+  EXPECT_EQ(DownStates(), (std::vector<bool>{true, false, false, false}));
+  b1.SetDown(false);  // all up is not allowed
+  EXPECT_TRUE(b1.Down());
+  lone.SetDown(true);  // no group: never stays down
+  EXPECT_FALSE(lone.Down());
+  EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(FormTest, HintRaisesOnHintOnlyWhenItsTextChanges) {
+  std::vector<std::string> shown;
+  app.OnHint = [&](TObject* sender) {
+    EXPECT_EQ(sender, &app);
+    shown.push_back(app.Hint());
+  };
+  app.SetHint("a");
+  app.SetHint("a");
+  app.SetHint("");
+  EXPECT_EQ(shown, (std::vector<std::string>{"a", ""}));
+}
+
+}  // namespace
+}  // namespace ui

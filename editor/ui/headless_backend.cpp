@@ -1,0 +1,194 @@
+#include "editor/ui/headless_backend.h"
+
+#include <cstdio>
+#include <string>
+
+#include "datafiles/text_encoding.h"
+
+namespace ui {
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "HeadlessBackend: %s\n", message.c_str());
+  throw ScriptError{message};
+}
+
+// The path from the top of the menu down to `item`.
+std::vector<TMenuItem*> MenuPath(TMenuItem& item) {
+  std::vector<TMenuItem*> path;
+  for (TMenuItem* i = &item; i != nullptr; i = i->Parent()) path.insert(path.begin(), i);
+  return path;
+}
+
+TMainMenu& MenuOf(TMenuItem& item) {
+  TMainMenu* menu = item.Owner().Menu();
+  if (menu == nullptr) Fail("menu item " + item.Name() + " chosen on a form without a menu");
+  return *menu;
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(TApplication& application) : application_(application) {
+  application_.SetBackend(this);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+  if (application_.GetBackend() == this) application_.SetBackend(nullptr);
+}
+
+size_t HeadlessBackend::CountChanges(const TObject& sender, Property property) const {
+  size_t n = 0;
+  for (const Change& c : changes_) {
+    if (c.sender == &sender && c.property == property) ++n;
+  }
+  return n;
+}
+
+void HeadlessBackend::AnswerFileDialog(const datafiles::PathString& path) { answers_.emplace_back(path); }
+
+void HeadlessBackend::CancelFileDialog() { answers_.emplace_back(std::nullopt); }
+
+HeadlessBackend::MessageShown HeadlessBackend::DismissMessage() {
+  if (messages_.empty()) Fail("no message box to dismiss");
+  MessageShown shown = messages_.front();
+  messages_.erase(messages_.begin());
+  return shown;
+}
+
+void HeadlessBackend::AnswerMessageBox(int button) { message_answers_.push_back(button); }
+
+void HeadlessBackend::RequireUsable(const TControl& control, const char* action) {
+  if (!control.Visible()) Fail(std::string(action) + " on hidden control " + control.Name());
+  if (!control.Enabled()) Fail(std::string(action) + " on disabled control " + control.Name());
+}
+
+TForm& HeadlessBackend::MainForm() const {
+  TForm* form = application_.MainForm();
+  if (form == nullptr) Fail("no main form");
+  return *form;
+}
+
+size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
+  RequireUsable(control, "typing");
+  if (!control.Focused()) ClickInto(control);
+  size_t accepted = 0;
+  for (size_t i = 0; i < text.size();) {
+    const bool two = datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+    const size_t length = two ? 2 : 1;
+    if (control.UserTypeChar(text.substr(i, length))) ++accepted;
+    i += length;
+  }
+  return accepted;
+}
+
+bool HeadlessBackend::Backspace(TTextControl& control) {
+  RequireUsable(control, "backspace");
+  if (!control.Focused()) ClickInto(control);
+  return control.UserBackspace();
+}
+
+bool HeadlessBackend::Delete(TTextControl& control) {
+  RequireUsable(control, "delete");
+  if (!control.Focused()) ClickInto(control);
+  return control.UserDelete();
+}
+
+void HeadlessBackend::SelectAll(TTextControl& control) {
+  RequireUsable(control, "select all");
+  if (!control.Focused()) ClickInto(control);
+  control.UserSelect(0, control.Text().size());
+}
+
+bool HeadlessBackend::Paste(TTextControl& control, std::string_view text) {
+  RequireUsable(control, "paste");
+  if (!control.Focused()) ClickInto(control);
+  return control.UserPaste(text);
+}
+
+void HeadlessBackend::ClickInto(TTextControl& control, std::optional<size_t> caret) {
+  RequireUsable(control, "click");
+  control.Owner().UserFocus(&control, FocusCause::Mouse);
+  control.UserSelect(caret.value_or(control.Text().size()), 0);
+}
+
+TControl* HeadlessBackend::PressTab(TForm& form) {
+  TControl* next = form.NextTabControl();
+  if (next != nullptr) form.UserFocus(next, FocusCause::Keyboard);
+  return next;
+}
+
+void HeadlessBackend::ChooseComboItem(TComboBox& combo, size_t index) {
+  RequireUsable(combo, "choosing a list entry");
+  if (index >= combo.Items().size()) Fail("list entry " + std::to_string(index) + " of " + combo.Name());
+  if (!combo.Focused()) combo.Owner().UserFocus(&combo, FocusCause::Mouse);
+  combo.UserChooseItem(index);
+}
+
+bool HeadlessBackend::ClickSpin(TUpDown& updown, TUDBtnType button) {
+  RequireUsable(updown, "spin click");
+  return updown.UserClickArrow(button);
+}
+
+void HeadlessBackend::Press(TSpeedButton& button) {
+  RequireUsable(button, "press");
+  button.UserPress();
+}
+
+void HeadlessBackend::Click(TButton& button) {
+  RequireUsable(button, "click");
+  button.UserClick();
+}
+
+void HeadlessBackend::HighlightMenu(TMenuItem& item) {
+  TMainMenu& menu = MenuOf(item);
+  for (TMenuItem* step : MenuPath(item)) menu.UserHighlight(step);
+}
+
+bool HeadlessBackend::ChooseMenu(TMenuItem& item) {
+  TMainMenu& menu = MenuOf(item);
+  HighlightMenu(item);
+  // As on the platform, the menu closes before the chosen command runs; a disabled item
+  // does nothing and the person closes the menu.
+  menu.UserCloseMenu();
+  return item.UserChoose();
+}
+
+void HeadlessBackend::CloseMenu() {
+  TMainMenu* menu = MainForm().Menu();
+  if (menu == nullptr) Fail("closing the menu of a form without a menu");
+  menu->UserCloseMenu();
+}
+
+void HeadlessBackend::DragBorder(int width, int height) { DragBorder(MainForm(), width, height); }
+
+void HeadlessBackend::DragBorder(TForm& form, int width, int height) { form.UserResize(width, height); }
+
+void HeadlessBackend::CloseWindow() { MainForm().UserClose(); }
+
+void HeadlessBackend::Changed(TObject& sender, Property property, int index) {
+  changes_.push_back({&sender, property, index});
+}
+
+bool HeadlessBackend::RunFileDialog(TFileDialog& dialog) {
+  dialogs_.push_back({dialog.Name(), dialog.IsSave(), dialog.InitialDir(), dialog.Filter(),
+                      dialog.FileName(), dialog.DefaultExt()});
+  if (answers_.empty()) Fail("file dialog " + dialog.Name() + " shown with no answer queued");
+  std::optional<datafiles::PathString> answer = std::move(answers_.front());
+  answers_.pop_front();
+  if (!answer) return false;
+  dialog.SetFileName(*answer);
+  return true;
+}
+
+int HeadlessBackend::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
+  messages_.push_back({text, title, flags});
+  if (!message_answers_.empty()) {
+    const int answer = message_answers_.front();
+    message_answers_.pop_front();
+    return answer;
+  }
+  const unsigned buttons = flags & 0x0F;
+  return (buttons == kMbYesNo || buttons == 0x03 /* yes, no, cancel */) ? kIdYes : kIdOk;
+}
+
+}  // namespace ui

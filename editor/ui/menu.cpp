@@ -1,0 +1,98 @@
+#include "editor/ui/menu.h"
+
+#include <stdexcept>
+
+#include "datafiles/text_encoding.h"
+#include "editor/ui/application.h"
+#include "editor/ui/form.h"
+
+namespace ui {
+
+TMenuItem::TMenuItem(TForm& owner, std::string name)
+    : Component(&owner, std::move(name), ComponentKind::MenuItem) {}
+
+void TMenuItem::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  Notify(Property::Caption);
+}
+
+char TMenuItem::AccessKey() const {
+  for (size_t i = 0; i < caption_.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(caption_[i]);
+    if (datafiles::IsSjisLeadByte(b)) {
+      ++i;  // a two-byte character is never a marker
+    } else if (b == '&' && i + 1 < caption_.size()) {
+      const unsigned char key = static_cast<unsigned char>(caption_[i + 1]);
+      if (key != '&') {
+        return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : static_cast<char>(key);
+      }
+      ++i;  // "&&" is a literal ampersand
+    }
+  }
+  return 0;
+}
+
+void TMenuItem::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  Notify(Property::Hint);
+}
+
+void TMenuItem::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(Property::Enabled);
+}
+
+void TMenuItem::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Notify(Property::Checked);
+}
+
+void TMenuItem::Add(TMenuItem& child) {
+  if (child.parent_ != nullptr || child.menu_ != nullptr || &child == this) {
+    throw std::logic_error("menu item " + child.Name() + " is already placed");
+  }
+  child.parent_ = this;
+  items_.push_back(&child);
+  Notify(Property::Menu);
+}
+
+bool TMenuItem::Choosable() const {
+  for (const TMenuItem* item = this; item != nullptr; item = item->parent_) {
+    if (!item->enabled_) return false;
+  }
+  return true;
+}
+
+bool TMenuItem::UserChoose() {
+  if (!Choosable()) return false;
+  App().Dispatch([this] { Raise(OnClick, this); });
+  return true;
+}
+
+TMainMenu::TMainMenu(TForm& owner, std::string name)
+    : Component(&owner, std::move(name), ComponentKind::MainMenu) {}
+
+void TMainMenu::Add(TMenuItem& item) {
+  if (item.parent_ != nullptr || item.menu_ != nullptr) {
+    throw std::logic_error("menu item " + item.Name() + " is already placed");
+  }
+  item.menu_ = this;
+  items_.push_back(&item);
+  Notify(Property::Menu);
+}
+
+void TMainMenu::UserHighlight(TMenuItem* item) {
+  TApplication& app = App();
+  app.Dispatch([&] { app.SetHint(item != nullptr ? item->Hint() : std::string()); });
+}
+
+void TMainMenu::UserCloseMenu() {
+  TApplication& app = App();
+  app.Dispatch([&] { app.SetHint(std::string()); });
+}
+
+}  // namespace ui

@@ -1,0 +1,177 @@
+#include "editor/ui/text_control.h"
+
+#include <algorithm>
+
+#include "datafiles/text_encoding.h"
+#include "editor/ui/application.h"
+#include "editor/ui/form.h"
+#include "editor/ui/reentry.h"
+
+namespace ui {
+namespace {
+
+// Bytes of the character that starts at `pos` (a lead byte at the very end counts alone).
+size_t CharLength(std::string_view text, size_t pos) {
+  if (datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) {
+    return 2;
+  }
+  return 1;
+}
+
+// The start of the character that contains byte `pos` (pos itself at a boundary or the end).
+size_t AlignToCharStart(std::string_view text, size_t pos) {
+  pos = std::min(pos, text.size());
+  size_t i = 0;
+  while (i < pos) {
+    size_t next = i + CharLength(text, i);
+    if (next > pos) return i;
+    i = next;
+  }
+  return i;
+}
+
+size_t PreviousCharStart(std::string_view text, size_t pos) {
+  size_t i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    i += CharLength(text, i);
+  }
+  return last;
+}
+
+// The leading whole characters of `text` that fit in `room` bytes.
+std::string_view WholeCharsWithin(std::string_view text, size_t room) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t next = i + CharLength(text, i);
+    if (next > room) break;
+    i = next;
+  }
+  return text.substr(0, i);
+}
+
+}  // namespace
+
+TTextControl::TTextControl(TForm& owner, std::string name, ComponentKind kind)
+    : TControl(owner, std::move(name), kind) {
+  SetTabStop(true);
+}
+
+void TTextControl::SetText(const std::string& text) {
+  if (text == text_) return;
+  // The caret keeps its offset as far as the new text allows; the selection goes.
+  const size_t caret = AlignToCharStart(text, CaretPos());
+  const bool selection_moved = caret != sel_start_ || sel_length_ != 0;
+  text_ = text;
+  sel_start_ = caret;
+  sel_length_ = 0;
+  Notify(Property::Text);
+  if (selection_moved) Notify(Property::Selection);
+  if (RaisesChangeForProgram()) RaiseChange();
+}
+
+void TTextControl::SetMaxLength(int bytes) {
+  bytes = std::max(bytes, 0);
+  if (bytes == max_length_) return;
+  max_length_ = bytes;
+  Notify(Property::MaxLength);
+}
+
+void TTextControl::SetSelection(size_t start, size_t length) {
+  start = AlignToCharStart(text_, start);
+  const size_t end = AlignToCharStart(text_, start + std::min(length, text_.size() - start));
+  if (start == sel_start_ && end - start == sel_length_) return;
+  sel_start_ = start;
+  sel_length_ = end - start;
+  Notify(Property::Selection);
+}
+
+void TTextControl::SelectAll() { SetSelection(0, text_.size()); }
+
+void TTextControl::FocusGained(FocusCause cause) {
+  if (auto_select_ && cause != FocusCause::Mouse) SelectAll();
+}
+
+std::string TTextControl::FitInsertion(std::string_view insertion) const {
+  if (max_length_ == 0) return std::string(insertion);
+  const size_t kept = text_.size() - sel_length_;
+  const size_t limit = static_cast<size_t>(max_length_);
+  const size_t room = kept < limit ? limit - kept : 0;
+  return std::string(WholeCharsWithin(insertion, room));
+}
+
+bool TTextControl::UserTypeChar(std::string_view character) {
+  if (character.empty() || FitInsertion(character).size() != character.size()) return false;
+  ReplaceSelectionByUser(character);
+  return true;
+}
+
+bool TTextControl::UserPaste(std::string_view text) {
+  // A one-line box takes the clipboard's text up to its first line break.
+  text = text.substr(0, text.find_first_of("\r\n"));
+  const std::string fit = FitInsertion(text);
+  if (fit.empty()) return false;
+  const std::string before = text_;
+  ReplaceSelectionByUser(fit);
+  return text_ != before;
+}
+
+bool TTextControl::UserBackspace() {
+  if (sel_length_ == 0) {
+    if (sel_start_ == 0) return false;
+    const size_t start = PreviousCharStart(text_, sel_start_);
+    sel_length_ = sel_start_ - start;
+    sel_start_ = start;
+  }
+  ReplaceSelectionByUser({});
+  return true;
+}
+
+bool TTextControl::UserDelete() {
+  if (sel_length_ == 0) {
+    if (sel_start_ >= text_.size()) return false;
+    sel_length_ = CharLength(text_, sel_start_);
+  }
+  ReplaceSelectionByUser({});
+  return true;
+}
+
+void TTextControl::UserSelect(size_t start, size_t length) {
+  start = AlignToCharStart(text_, start);
+  sel_start_ = start;
+  sel_length_ = AlignToCharStart(text_, start + std::min(length, text_.size() - start)) - start;
+}
+
+void TTextControl::UserEdited(const std::string& text, size_t sel_start, size_t sel_length) {
+  const bool changed = text != text_;
+  text_ = text;
+  UserSelect(sel_start, sel_length);
+  if (changed) App().Dispatch([this] { RaiseChange(); });
+}
+
+void TTextControl::ReplaceSelectionByUser(std::string_view insertion) {
+  std::string text = text_.substr(0, sel_start_);
+  text.append(insertion);
+  text.append(text_, sel_start_ + sel_length_, std::string::npos);
+  ApplyUserText(std::move(text), sel_start_ + insertion.size(), false);
+}
+
+void TTextControl::ApplyUserText(std::string text, size_t caret, bool mirror) {
+  const bool changed = text != text_;
+  const size_t old_start = sel_start_, old_length = sel_length_;
+  text_ = std::move(text);
+  sel_start_ = AlignToCharStart(text_, caret);
+  sel_length_ = 0;
+  if (mirror) {
+    if (changed) Notify(Property::Text);
+    if (sel_start_ != old_start || old_length != 0) Notify(Property::Selection);
+  }
+  if (changed) App().Dispatch([this] { RaiseChange(); });
+}
+
+void TTextControl::RaiseChange() {
+  internal::NestingGuard guard(change_depth_, "OnChange of " + Name());
+  Raise(OnChange, this);
+}
+
+}  // namespace ui
