@@ -1,1 +1,407 @@
-// (to be written)
+#include "cli/fbedit_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "datafiles/character_fields.h"
+#include "datafiles/memory_file.h"
+#include "datafiles/messages.h"
+#include "datafiles/save_image.h"
+#include "datafiles/text_encoding.h"
+#include "datafiles/world_block.h"
+
+namespace fbedit {
+
+namespace {
+
+using datafiles::CharacterRef;
+
+constexpr const char* kUsage =
+    "Usage: fbedit show [--json] FILE\n"
+    "       fbedit cg on|off FILE\n"
+    "       fbedit --help\n";
+
+constexpr const char* kHelp =
+    "fbedit: shows the save files of ふゆ・ｂａｒｄ and sets or clears its gallery (CG) flags.\n"
+    "\n"
+    "Usage:\n"
+    "  fbedit show [--json] FILE\n"
+    "      Prints everything the editor knows of a save file (Data*.dat): for each of the ten\n"
+    "      characters the name, weapon, item, the nine stats and the four item bonuses, and\n"
+    "      the country-wide values with the in-game date. With --json, one JSON object.\n"
+    "      The file is never changed.\n"
+    "  fbedit cg on FILE\n"
+    "      Makes every gallery picture viewable: sets the gallery flags of a Memory.dat in\n"
+    "      place. The file keeps its length.\n"
+    "  fbedit cg off FILE\n"
+    "      Clears the gallery flags of a Memory.dat in place.\n"
+    "  fbedit --help\n"
+    "      Shows this text.\n"
+    "\n"
+    "A FILE that begins with '-' can be given after \"--\".\n"
+    "\n"
+    "Exit codes: 0 done; 1 the file was refused, could not be opened or could not be written\n"
+    "(the message is on standard error); 2 bad usage.\n";
+
+// The program's own message (Shift-JIS) as a line of UTF-8 text.
+void PrintMessage(std::ostream& stream, const std::string& sjisMessage) {
+  stream << datafiles::Utf8FromSjis(sjisMessage) << '\n';
+}
+
+int UsageError(std::ostream& err, const std::string& problem) {
+  err << "fbedit: " << problem << '\n' << kUsage;
+  return kExitUsage;
+}
+
+// An argument as UTF-8, for comparing with the tool's keywords and for usage messages.
+std::string Utf8Argument(const datafiles::PathString& arg) {
+  try {
+    return datafiles::Path(arg).u8string();
+  } catch (...) {
+    return "\xEF\xBF\xBD";  // not convertible (an unpaired surrogate on Windows)
+  }
+}
+
+// ---- What a save holds, read once through the same code as the editor -----------------
+
+struct CharacterView {
+  int index = 0;
+  std::string nameUtf8;
+  int32_t weaponCode = 0;
+  std::optional<std::string> weaponUtf8;
+  int32_t maxHp = 0, hp = 0, combat = 0, intellect = 0, negotiation = 0, loyalty = 0,
+          troops = 0, affection = 0, speed = 0;
+  int32_t itemIndex = -1;
+  std::optional<std::string> itemUtf8;
+  std::array<int32_t, 4> itemBonus{};
+};
+
+std::optional<std::string> Utf8FromOptionalSjis(const std::optional<std::string>& sjis) {
+  if (!sjis) return std::nullopt;
+  return datafiles::Utf8FromSjis(*sjis);
+}
+
+// Requires HasSaveData(image).
+std::array<CharacterView, datafiles::kCharacterCount> ReadCharacters(datafiles::SaveImage& image) {
+  datafiles::CharacterFieldTable table;
+  table.Build(image);
+  std::array<CharacterView, datafiles::kCharacterCount> characters;
+  for (int k = 0; k < datafiles::kCharacterCount; ++k) {
+    CharacterView& c = characters[size_t(k)];
+    auto get = [&](CharacterRef ref) { return table.Get(k, ref); };
+    c.index = k;
+    c.nameUtf8 = datafiles::Utf8FromSjis(datafiles::CharacterName(image, k));
+    c.weaponCode = get(CharacterRef::weaponCode);
+    c.weaponUtf8 = Utf8FromOptionalSjis(datafiles::WeaponNameForCode(uint32_t(c.weaponCode)));
+    c.maxHp = get(CharacterRef::maxHp);
+    c.hp = get(CharacterRef::hp);
+    c.combat = get(CharacterRef::combat);
+    c.intellect = get(CharacterRef::intellect);
+    c.negotiation = get(CharacterRef::negotiation);
+    c.loyalty = get(CharacterRef::loyalty);
+    c.troops = get(CharacterRef::troops);
+    c.affection = get(CharacterRef::affection);
+    c.speed = get(CharacterRef::speed);
+    c.itemIndex = get(CharacterRef::itemIndex);
+    c.itemUtf8 = Utf8FromOptionalSjis(datafiles::ItemNameForIndex(uint32_t(c.itemIndex)));
+    c.itemBonus = {get(CharacterRef::itemBonus1), get(CharacterRef::itemBonus2),
+                   get(CharacterRef::itemBonus3), get(CharacterRef::itemBonus4)};
+  }
+  return characters;
+}
+
+// ---- JSON ---------------------------------------------------------------------------------
+
+using Json = nlohmann::ordered_json;  // keys in the order written
+
+Json OptionalText(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+void PrintJson(const std::array<CharacterView, datafiles::kCharacterCount>& characters,
+               const datafiles::WorldBlock& w, std::ostream& out) {
+  Json doc;
+  Json list = Json::array();
+  for (const CharacterView& c : characters) {
+    Json j;
+    j["index"] = c.index;
+    j["name"] = c.nameUtf8;
+    j["weaponCode"] = c.weaponCode;
+    j["weapon"] = OptionalText(c.weaponUtf8);
+    j["maxHp"] = c.maxHp;
+    j["hp"] = c.hp;
+    j["combat"] = c.combat;
+    j["intellect"] = c.intellect;
+    j["negotiation"] = c.negotiation;
+    j["loyalty"] = c.loyalty;
+    j["troops"] = c.troops;
+    j["affection"] = c.affection;
+    j["speed"] = c.speed;
+    j["itemIndex"] = c.itemIndex;
+    j["item"] = OptionalText(c.itemUtf8);
+    j["itemBonus"] = Json::array({c.itemBonus[0], c.itemBonus[1], c.itemBonus[2], c.itemBonus[3]});
+    list.push_back(std::move(j));
+  }
+  doc["characters"] = std::move(list);
+  Json world;
+  world["funds"] = w.funds;
+  world["population"] = w.population;
+  world["land"] = int(w.land);
+  world["development"] = int(w.development);
+  world["commerce"] = int(w.commerce);
+  world["military"] = int(w.military);
+  world["magic"] = int(w.magic);
+  world["support"] = int(w.support);
+  world["publicOrder"] = int(w.publicOrder);
+  world["year"] = int(w.year) + 1;  // the year as the editor shows it
+  world["month"] = int(w.month);
+  world["day"] = int(w.day);
+  doc["world"] = std::move(world);
+  // The texts are valid UTF-8 already; `replace` only guards against a converter slip.
+  out << doc.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+// ---- Plain text -------------------------------------------------------------------------
+
+// Decodes one UTF-8 sequence at `pos`; an invalid byte counts as U+FFFD of one byte.
+char32_t DecodeUtf8(std::string_view s, size_t& pos) {
+  const unsigned char b0 = static_cast<unsigned char>(s[pos]);
+  size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || pos + length > s.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (size_t i = 1; i < length; ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  pos += length;
+  return c;
+}
+
+// Columns a character takes in a terminal: two for the wide and full-width forms of East
+// Asian scripts (kana, kanji, full-width letters), one otherwise.
+int ColumnsOf(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+                    (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+                    (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                    (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                    (c >= 0xFFE0 && c <= 0xFFE6);
+  return wide ? 2 : 1;
+}
+
+size_t ColumnsOf(std::string_view utf8) {
+  size_t columns = 0;
+  for (size_t pos = 0; pos < utf8.size();) columns += size_t(ColumnsOf(DecodeUtf8(utf8, pos)));
+  return columns;
+}
+
+// A name from a save as safe terminal text: control characters (which could move the cursor
+// or change the terminal's state) become U+FFFD.
+std::string PrintableText(std::string_view utf8) {
+  std::string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const size_t start = pos;
+    const char32_t c = DecodeUtf8(utf8, pos);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(utf8.substr(start, pos - start));
+  }
+  return out;
+}
+
+// A table of text cells, aligned by terminal columns.
+class TextTable {
+ public:
+  enum class Align { left, right };
+  explicit TextTable(std::vector<std::pair<std::string, Align>> columns) : columns_(std::move(columns)) {
+    std::vector<std::string> header;
+    for (const auto& column : columns_) header.push_back(column.first);
+    rows_.push_back(std::move(header));
+  }
+  void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+
+  void Print(std::ostream& out, const std::string& indent, bool withHeader = true) const {
+    const size_t first = withHeader ? 0 : 1;
+    std::vector<size_t> widths(columns_.size(), 0);
+    for (size_t r = first; r < rows_.size(); ++r)
+      for (size_t i = 0; i < rows_[r].size() && i < widths.size(); ++i)
+        widths[i] = std::max(widths[i], ColumnsOf(rows_[r][i]));
+    for (size_t r = first; r < rows_.size(); ++r) {
+      const std::vector<std::string>& row = rows_[r];
+      std::string line = indent;
+      for (size_t i = 0; i < widths.size(); ++i) {
+        const std::string& cell = i < row.size() ? row[i] : std::string();
+        const std::string padding(widths[i] - ColumnsOf(cell), ' ');
+        if (i > 0) line += "  ";
+        line += columns_[i].second == Align::right ? padding + cell : cell + padding;
+      }
+      line.erase(line.find_last_not_of(' ') + 1);
+      out << line << '\n';
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, Align>> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+std::string CodeAndName(int32_t code, const std::optional<std::string>& nameUtf8) {
+  return std::to_string(code) + " " + (nameUtf8 ? *nameUtf8 : "(none)");
+}
+
+void PrintText(const std::array<CharacterView, datafiles::kCharacterCount>& characters,
+               const datafiles::WorldBlock& w, std::ostream& out) {
+  using Align = TextTable::Align;
+  const std::string indent = "  ";
+
+  out << "Characters\n";
+  TextTable items({{"#", Align::right},
+                   {"name", Align::left},
+                   {"weapon", Align::left},
+                   {"item", Align::left},
+                   {"itemBonus", Align::left}});
+  for (const CharacterView& c : characters) {
+    std::string bonuses;
+    for (size_t i = 0; i < c.itemBonus.size(); ++i)
+      bonuses += (i ? " " : "") + std::to_string(c.itemBonus[i]);
+    items.AddRow({std::to_string(c.index), PrintableText(c.nameUtf8), CodeAndName(c.weaponCode, c.weaponUtf8),
+                  CodeAndName(c.itemIndex, c.itemUtf8), bonuses});
+  }
+  items.Print(out, indent);
+  out << '\n';
+
+  TextTable stats({{"#", Align::right},
+                   {"maxHp", Align::right},
+                   {"hp", Align::right},
+                   {"combat", Align::right},
+                   {"intellect", Align::right},
+                   {"negotiation", Align::right},
+                   {"loyalty", Align::right},
+                   {"troops", Align::right},
+                   {"affection", Align::right},
+                   {"speed", Align::right}});
+  for (const CharacterView& c : characters) {
+    stats.AddRow({std::to_string(c.index), std::to_string(c.maxHp), std::to_string(c.hp),
+                  std::to_string(c.combat), std::to_string(c.intellect), std::to_string(c.negotiation),
+                  std::to_string(c.loyalty), std::to_string(c.troops), std::to_string(c.affection),
+                  std::to_string(c.speed)});
+  }
+  stats.Print(out, indent);
+  out << '\n';
+
+  out << "World\n";
+  TextTable world({{"", Align::left}, {"", Align::right}});
+  const std::pair<const char*, long long> values[] = {
+      {"funds", w.funds},       {"population", w.population}, {"land", w.land},
+      {"development", w.development}, {"commerce", w.commerce}, {"military", w.military},
+      {"magic", w.magic},       {"support", w.support},       {"publicOrder", w.publicOrder},
+      {"year", w.year + 1},     {"month", w.month},           {"day", w.day}};
+  for (const auto& [label, value] : values) world.AddRow({label, std::to_string(value)});
+  world.Print(out, indent, /*withHeader=*/false);
+}
+
+}  // namespace
+
+int ShowSave(const datafiles::Path& file, bool json, std::ostream& out, std::ostream& err) {
+  std::optional<datafiles::SaveImage> image = datafiles::ReadSaveImage(file);
+  if (!image) {
+    PrintMessage(err, datafiles::messages::CannotOpenFile());
+    return kExitRefused;
+  }
+  if (!datafiles::HasSaveData(*image)) {
+    PrintMessage(err, datafiles::messages::NotSaveData());
+    return kExitRefused;
+  }
+  const auto characters = ReadCharacters(*image);
+  const datafiles::WorldBlock world = datafiles::ReadWorldBlock(*image);
+  if (json)
+    PrintJson(characters, world, out);
+  else
+    PrintText(characters, world, out);
+  return kExitDone;
+}
+
+int RewriteCgFlags(const datafiles::Path& file, bool on, std::ostream& out, std::ostream& err) {
+  std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(file);
+  if (!opened) {
+    PrintMessage(err, datafiles::messages::CannotOpenFile());
+    return kExitRefused;
+  }
+  const datafiles::CgRewriteResult result =
+      datafiles::RewriteOpenedMemoryFile(std::move(*opened), on ? 1 : 0);
+  if (result == datafiles::CgRewriteResult::rewritten) {
+    PrintMessage(out, datafiles::MessageFor(result));
+    return kExitDone;
+  }
+  PrintMessage(err, datafiles::MessageFor(result));
+  return kExitRefused;
+}
+
+int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err) {
+  // Keywords and options are looked at up to "--"; everything after it is an operand.
+  std::vector<std::string> words;  // UTF-8 form of each argument, for comparing
+  std::vector<bool> isOption;
+  bool optionsEnded = false;
+  for (const datafiles::PathString& arg : args) {
+    words.push_back(Utf8Argument(arg));
+    const std::string& word = words.back();
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+      isOption.push_back(true);
+      continue;
+    }
+    isOption.push_back(!optionsEnded && word.size() > 1 && word[0] == '-');
+    if (isOption.back() && (word == "--help" || word == "-h")) {
+      out << kHelp;
+      return kExitDone;
+    }
+  }
+  if (args.empty()) return UsageError(err, "a command is needed");
+
+  // The command word, then its options and operands.
+  if (isOption[0]) return UsageError(err, "unknown option '" + words[0] + "'");
+  const std::string& command = words[0];
+  bool json = false;
+  std::vector<size_t> operands;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!isOption[i]) {
+      operands.push_back(i);
+    } else if (words[i] == "--") {
+      continue;
+    } else if (command == "show" && words[i] == "--json") {
+      json = true;
+    } else {
+      return UsageError(err, "unknown option '" + words[i] + "'");
+    }
+  }
+
+  if (command == "show") {
+    if (operands.size() != 1) return UsageError(err, "show takes one FILE");
+    return ShowSave(datafiles::Path(args[operands[0]]), json, out, err);
+  }
+  if (command == "cg") {
+    if (operands.size() != 2 || (words[operands[0]] != "on" && words[operands[0]] != "off"))
+      return UsageError(err, "cg takes on or off, then one FILE");
+    return RewriteCgFlags(datafiles::Path(args[operands[1]]), words[operands[0]] == "on", out, err);
+  }
+  return UsageError(err, "unknown command '" + command + "'");
+}
+
+}  // namespace fbedit

@@ -1,0 +1,29 @@
+#pragma once
+// fbedit, the command-line tool: shows a save file and rewrites the gallery flags of a
+// Memory.dat, with the same data-file code and the same messages as the editor.
+//
+// The commands write UTF-8 text to the streams they are given and return the exit code;
+// the program's entry turns that text into the terminal's encoding.
+#include <iosfwd>
+#include <vector>
+
+#include "datafiles/paths.h"
+
+namespace fbedit {
+
+// Exit codes.
+constexpr int kExitDone = 0;
+constexpr int kExitRefused = 1;  // refused, not opened, or not written; message on stderr
+constexpr int kExitUsage = 2;    // bad usage; a short usage text on stderr
+
+// The whole tool: `args` are the arguments after the program name, as the platform gives
+// them (UTF-16 on Windows, bytes elsewhere).
+int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err);
+
+// fbedit show [--json] FILE: everything the editor knows of a save. Never changes the file.
+int ShowSave(const datafiles::Path& file, bool json, std::ostream& out, std::ostream& err);
+
+// fbedit cg on|off FILE: sets (1) or clears (0) every gallery flag of a Memory.dat in place.
+int RewriteCgFlags(const datafiles::Path& file, bool on, std::ostream& out, std::ostream& err);
+
+}  // namespace fbedit
