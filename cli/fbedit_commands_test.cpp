@@ -1,1 +1,390 @@
-// (to be written)
+// fbedit's commands, run in-process on real temporary files.
+#include "cli/fbedit_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "datafiles/character_fields.h"
+#include "datafiles/memory_file.h"
+#include "datafiles/messages.h"
+#include "datafiles/text_encoding.h"
+#include "tests/support/sample_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using datafiles::Path;
+using datafiles::PathString;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+// A keyword or a file name given in UTF-8, as the platform passes arguments.
+PathString Arg(const std::string& utf8) { return std::filesystem::u8path(utf8).native(); }
+PathString Arg(const char* utf8) { return Arg(std::string(utf8)); }
+PathString Arg(const Path& path) { return path.native(); }
+
+template <typename... Args>
+Result Fbedit(const Args&... args) {
+  std::vector<PathString> list{Arg(args)...};
+  std::ostringstream out, err;
+  Result result;
+  result.code = fbedit::RunFbedit(list, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::string Line(const std::string& sjisMessage) { return datafiles::Utf8FromSjis(sjisMessage) + "\n"; }
+
+// The default sample with the cases the JSON must get right: a weapon code past the
+// weapons, an item index past the items, negative values, bonuses as stored (not as the
+// item rules would compute them) and the largest year byte.
+testsupport::SampleSave JsonSample() {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[7].weaponCode = 7;
+  save.characters[3].itemIndex = 20;
+  save.characters[1].hp = -3;
+  save.characters[2].troops = 70000;
+  save.characters[4].itemBonus = {1, -2, 3, 400};
+  save.world.funds = -123456;
+  save.world.land = 255;
+  save.world.year = 255;
+  return save;
+}
+
+// Record 5's name: "ア" and then a lone lead byte, which is no Shift-JIS character.
+constexpr size_t kBadNameRecord = 5;
+void PutBadName(std::vector<uint8_t>& bytes) {
+  const uint8_t name[] = {0x83, 0x41, 0x82, 0x00};
+  std::copy(std::begin(name), std::end(name), bytes.begin() + 136 * kBadNameRecord);
+}
+
+TEST(FbeditShow, JsonHoldsEveryFieldAsStored) {
+  TempDir dir;
+  const testsupport::SampleSave save = JsonSample();
+  std::vector<uint8_t> bytes = testsupport::SaveBytes(save);
+  PutBadName(bytes);
+  const Path file = dir / "Data000.dat";
+  WriteBytes(file, bytes);
+
+  const Result r = Fbedit("show", "--json", file);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one object on one line";
+  const auto doc = nlohmann::ordered_json::parse(r.out);
+
+  // The shape: keys in the documented order.
+  std::vector<std::string> keys;
+  for (const auto& item : doc.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"characters", "world"}));
+  ASSERT_EQ(doc["characters"].size(), 10u);
+  keys.clear();
+  for (const auto& item : doc["characters"][0].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"index", "name", "weaponCode", "weapon", "maxHp", "hp", "combat",
+                                            "intellect", "negotiation", "loyalty", "troops", "affection",
+                                            "speed", "itemIndex", "item", "itemBonus"}));
+  keys.clear();
+  for (const auto& item : doc["world"].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"funds", "population", "land", "development", "commerce", "military",
+                                            "magic", "support", "publicOrder", "year", "month", "day"}));
+
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE("character " + std::to_string(k));
+    const testsupport::SampleCharacter& c = save.characters[size_t(k)];
+    const auto& j = doc["characters"][size_t(k)];
+    EXPECT_EQ(j["index"], k);
+    if (size_t(k) == kBadNameRecord)
+      EXPECT_EQ(j["name"], "ア\xEF\xBF\xBD");
+    else
+      EXPECT_EQ(j["name"], c.nameUtf8);
+    EXPECT_EQ(j["weaponCode"], c.weaponCode);
+    if (c.weaponCode >= 0 && c.weaponCode <= 6)
+      EXPECT_EQ(j["weapon"], datafiles::Utf8FromSjis(
+                                 datafiles::ItemNames()[size_t(datafiles::WeaponNameMap[size_t(c.weaponCode)])]));
+    else
+      EXPECT_TRUE(j["weapon"].is_null());
+    EXPECT_EQ(j["maxHp"], c.maxHp);
+    EXPECT_EQ(j["hp"], c.hp);
+    EXPECT_EQ(j["combat"], c.combat);
+    EXPECT_EQ(j["intellect"], c.intellect);
+    EXPECT_EQ(j["negotiation"], c.negotiation);
+    EXPECT_EQ(j["loyalty"], c.loyalty);
+    EXPECT_EQ(j["troops"], c.troops);
+    EXPECT_EQ(j["affection"], c.affection);
+    EXPECT_EQ(j["speed"], c.speed);
+    EXPECT_EQ(j["itemIndex"], c.itemIndex);
+    if (c.itemIndex >= 0 && c.itemIndex <= 13)
+      EXPECT_EQ(j["item"], datafiles::Utf8FromSjis(datafiles::ItemNames()[size_t(c.itemIndex)]));
+    else
+      EXPECT_TRUE(j["item"].is_null());
+    EXPECT_EQ(j["itemBonus"], nlohmann::ordered_json(c.itemBonus));
+  }
+  // The cases above, spelled out.
+  EXPECT_TRUE(doc["characters"][7]["weapon"].is_null());
+  EXPECT_EQ(doc["characters"][0]["weapon"], "魔剣ギルガザムネ");
+  EXPECT_EQ(doc["characters"][3]["weapon"], "ガムダムハンマー");
+  EXPECT_TRUE(doc["characters"][3]["item"].is_null());
+  EXPECT_EQ(doc["characters"][3]["itemIndex"], 20);
+  EXPECT_EQ(doc["characters"][8]["itemIndex"], -1);
+  EXPECT_TRUE(doc["characters"][8]["item"].is_null());
+  EXPECT_EQ(doc["characters"][0]["item"], "賢者の石");
+
+  const auto& w = doc["world"];
+  EXPECT_EQ(w["funds"], -123456);
+  EXPECT_EQ(w["population"], save.world.population);
+  EXPECT_EQ(w["land"], 255);
+  EXPECT_EQ(w["development"], save.world.development);
+  EXPECT_EQ(w["commerce"], save.world.commerce);
+  EXPECT_EQ(w["military"], save.world.military);
+  EXPECT_EQ(w["magic"], save.world.magic);
+  EXPECT_EQ(w["support"], save.world.support);
+  EXPECT_EQ(w["publicOrder"], save.world.publicOrder);
+  EXPECT_EQ(w["year"], 256) << "the stored byte plus one";
+  EXPECT_EQ(w["month"], save.world.month);
+  EXPECT_EQ(w["day"], save.world.day);
+
+  EXPECT_EQ(ReadBytes(file), bytes) << "show never changes the file";
+}
+
+TEST(FbeditShow, OptionsMayStandAnywhereBeforeTheFile) {
+  TempDir dir;
+  const Path file = dir / "Data001.dat";
+  WriteBytes(file, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  const Result first = Fbedit("show", "--json", file);
+  ASSERT_EQ(first.code, 0) << first.err;
+  for (const Result& r : {Fbedit("show", file, "--json"), Fbedit("show", "--json", "--", file)}) {
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, first.out);
+  }
+}
+
+// Display columns of UTF-8 text made of ASCII and three-byte kana and kanji.
+size_t Columns(const std::string& text) {
+  size_t columns = 0;
+  for (size_t i = 0; i < text.size();) {
+    const bool ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    columns += ascii ? 1 : 2;
+    i += ascii ? 1 : 3;
+  }
+  return columns;
+}
+
+TEST(FbeditShow, PlainTextIsAlignedAndLeavesTheFileAlone) {
+  TempDir dir;
+  const testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  const std::vector<uint8_t> bytes = testsupport::SaveBytes(save);
+  const Path file = dir / "Data000.dat";
+  WriteBytes(file, bytes);
+
+  const Result r = Fbedit("show", file);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+  // Each name is on a line of its own, and the weapon column starts at the same place
+  // on every one of them, however wide the name.
+  size_t weaponColumn = 0;
+  for (int k = 0; k < 10; ++k) {
+    const testsupport::SampleCharacter& c = save.characters[size_t(k)];
+    const std::string weapon =
+        std::to_string(c.weaponCode) + " " +
+        datafiles::Utf8FromSjis(datafiles::ItemNames()[size_t(datafiles::WeaponNameMap[size_t(c.weaponCode)])]);
+    int found = 0;
+    for (const std::string& line : lines) {
+      const size_t name = line.find(c.nameUtf8);
+      if (name == std::string::npos) continue;
+      ++found;
+      const size_t at = line.find(weapon, name + c.nameUtf8.size());
+      ASSERT_NE(at, std::string::npos) << line;
+      if (k == 0) weaponColumn = Columns(line.substr(0, at));
+      EXPECT_EQ(Columns(line.substr(0, at)), weaponColumn) << line;
+    }
+    EXPECT_EQ(found, 1) << c.nameUtf8;
+  }
+  // The stats are right-aligned numbers: every row of that table is as wide as its header.
+  size_t header = 0;
+  while (header < lines.size() && lines[header].find("intellect") == std::string::npos) ++header;
+  ASSERT_LT(header + 10, lines.size());
+  for (size_t i = header + 1; i <= header + 10; ++i) EXPECT_EQ(lines[i].size(), lines[header].size()) << lines[i];
+  EXPECT_NE(r.out.find("123456"), std::string::npos);
+  EXPECT_NE(r.out.find("賢者の石"), std::string::npos);
+
+  EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+TEST(FbeditShow, RefusesWhatTheEditorRefusesAndChangesNothing) {
+  TempDir dir;
+  testsupport::SampleSave empty = testsupport::DefaultSampleSave();
+  empty.hasData = false;
+  std::vector<uint8_t> shortSave = testsupport::SaveBytes(testsupport::DefaultSampleSave());
+  shortSave.resize(1451);  // the marker is there, the world block is not whole
+  struct Case {
+    const char* what;
+    bool exists;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {"missing file", false, {}, Line(datafiles::messages::CannotOpenFile())},
+      {"no data", true, testsupport::SaveBytes(empty), Line(datafiles::messages::NotSaveData())},
+      {"shorter than a save", true, shortSave, Line(datafiles::messages::NotSaveData())},
+      {"empty file", true, {}, Line(datafiles::messages::NotSaveData())},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const Path file = dir / ("Data00" + std::to_string(i) + ".dat");
+    if (c.exists) WriteBytes(file, c.bytes);
+    for (const char* json : {"--json", "--"}) {
+      const Result r = Fbedit("show", json, file);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, c.message);
+    }
+    if (c.exists)
+      EXPECT_EQ(ReadBytes(file), c.bytes);
+    else
+      EXPECT_FALSE(std::filesystem::exists(file)) << "never created";
+  }
+  EXPECT_EQ(Line(datafiles::messages::CannotOpenFile()), "ファイルが開けません\n");
+  EXPECT_EQ(Line(datafiles::messages::NotSaveData()), "データの入ったセーブファイルではありません\n");
+}
+
+TEST(FbeditShow, OpensAJapanesePath) {
+  TempDir dir;
+  const Path file = dir.path() / std::filesystem::u8path("セーブ・データ.dat");
+  WriteBytes(file, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  const Result r = Fbedit("show", file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ユキノ"), std::string::npos);
+}
+
+// A Memory.dat whose bytes are neither 0 nor 1, so that every flag byte shows its change.
+std::vector<uint8_t> MemoryWithoutFlagValues(size_t size) {
+  std::vector<uint8_t> bytes = testsupport::MemoryBytes(size);
+  for (uint8_t& b : bytes)
+    if (b <= 1) b = 0xA5;
+  return bytes;
+}
+
+std::vector<size_t> ChangedOffsets(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(i);
+  return changed;
+}
+
+TEST(FbeditCg, OnAndOffRewriteExactlyTheFlagBytes) {
+  TempDir dir;
+  const Path file = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+
+  const Result on = Fbedit("cg", "on", file);
+  EXPECT_EQ(on.code, 0) << on.err;
+  EXPECT_EQ(on.out, "書き換えました\n");
+  EXPECT_EQ(on.err, "");
+  const std::vector<uint8_t> afterOn = ReadBytes(file);
+  ASSERT_EQ(afterOn.size(), original.size());
+  const std::vector<size_t> flags = ChangedOffsets(original, afterOn);
+  EXPECT_EQ(flags.size(), 185u);
+  for (size_t i : flags) EXPECT_EQ(afterOn[i], 1) << "offset " << i;
+  ASSERT_FALSE(flags.empty());
+  EXPECT_EQ(flags.front(), 1u);
+  EXPECT_EQ(flags.back(), 1233u);
+
+  const Result off = Fbedit("cg", "off", file);
+  EXPECT_EQ(off.code, 0) << off.err;
+  EXPECT_EQ(off.out, "書き換えました\n");
+  const std::vector<uint8_t> afterOff = ReadBytes(file);
+  ASSERT_EQ(afterOff.size(), original.size());
+  EXPECT_EQ(ChangedOffsets(original, afterOff), flags);
+  for (size_t i : flags) EXPECT_EQ(afterOff[i], 0) << "offset " << i;
+}
+
+TEST(FbeditCg, RefusesAShortOrMissingFile) {
+  TempDir dir;
+  const Path shortFile = dir / "Memory.dat";
+  const std::vector<uint8_t> shortBytes = MemoryWithoutFlagValues(1233);
+  WriteBytes(shortFile, shortBytes);
+  for (const char* value : {"on", "off"}) {
+    SCOPED_TRACE(value);
+    const Result r = Fbedit("cg", value, shortFile);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, Line(datafiles::MessageFor(datafiles::CgRewriteResult::notMemoryFile)));
+    EXPECT_EQ(ReadBytes(shortFile), shortBytes);
+  }
+  EXPECT_EQ(Line(datafiles::MessageFor(datafiles::CgRewriteResult::notMemoryFile)),
+            Line(datafiles::messages::NotMemoryFile()));
+
+  const Path missing = dir / "missing" / "Memory.dat";
+  const Result r = Fbedit("cg", "on", missing);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ファイルが開けません\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(FbeditUsage, BadUsageExitsTwoWithTheUsage) {
+  TempDir dir;
+  const Path save = dir / "Data000.dat";
+  WriteBytes(save, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  const std::string file = save.u8string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"show"},
+      {"show", "--json"},
+      {"show", file, file},
+      {"show", "--xml", file},
+      {"--json", "show", file},
+      {"cg"},
+      {"cg", "on"},
+      {"cg", "maybe", file},
+      {"cg", "on", file, file},
+      {"cg", "--json", "on", file},
+      {"edit", file},
+      {"SHOW", file},
+  };
+  for (const auto& words : cases) {
+    std::string joined;
+    std::vector<PathString> args;
+    for (const std::string& w : words) {
+      joined += " " + w;
+      args.push_back(Arg(w));
+    }
+    SCOPED_TRACE("fbedit" + joined);
+    std::ostringstream out, err;
+    EXPECT_EQ(fbedit::RunFbedit(args, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("Usage: fbedit show [--json] FILE"), std::string::npos) << err.str();
+  }
+}
+
+TEST(FbeditUsage, HelpExplainsTheCommands) {
+  for (const Result& r : {Fbedit("--help"), Fbedit("-h"), Fbedit("show", "--help")}) {
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* text : {"show [--json] FILE", "cg on FILE", "cg off FILE", "Exit codes"})
+      EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
