@@ -1,5 +1,7 @@
 // Any bytes as a save file: the acceptance test, the names, the world block and the
 // character fields must never reach outside the image, and must change only what they say.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
