@@ -28,15 +28,15 @@ struct FixedSizeForm : TForm {
   int resizes = 0;
 };
 
-class FormTest : public ::testing::Test {
+class UiFormTest : public ::testing::Test {
  protected:
-  FormTest() { app.SetTitle(SjisFromUtf8("ふゆ・ｂａｒｄ エディタ")); }
+  UiFormTest() { app.SetTitle(SjisFromUtf8("ふゆ・ｂａｒｄ エディタ")); }
   TApplication app;
   HeadlessBackend backend{app};
   FixedSizeForm form{app};
 };
 
-TEST_F(FormTest, ResizeHandlerSettingTheSizeAgainEnds) {
+TEST_F(UiFormTest, ResizeHandlerSettingTheSizeAgainEnds) {
   form.SetWidth(360);  // width changes: OnResize, which sets the height: OnResize again
   EXPECT_EQ(form.Width(), 360);
   EXPECT_EQ(form.Height(), 305);
@@ -54,7 +54,7 @@ TEST_F(FormTest, ResizeHandlerSettingTheSizeAgainEnds) {
   EXPECT_EQ(form.Height(), 380);
 }
 
-TEST_F(FormTest, DraggedBorderIsAnsweredByTheHandlerAndMirrored) {
+TEST_F(UiFormTest, DraggedBorderIsAnsweredByTheHandlerAndMirrored) {
   form.SetSize(360, 305);
   backend.ClearChanges();
   backend.DragBorder(500, 400);
@@ -67,7 +67,7 @@ TEST_F(FormTest, DraggedBorderIsAnsweredByTheHandlerAndMirrored) {
   EXPECT_TRUE(backend.Changes().empty());
 }
 
-TEST_F(FormTest, CloseRunsOnCloseThenEndsTheApplication) {
+TEST_F(UiFormTest, CloseRunsOnCloseThenEndsTheApplication) {
   std::vector<std::string> order;
   form.OnClose = [&](TObject*, TCloseAction& action) {
     order.push_back("OnClose");
@@ -81,14 +81,14 @@ TEST_F(FormTest, CloseRunsOnCloseThenEndsTheApplication) {
   EXPECT_EQ(order.size(), 1u);
 }
 
-TEST_F(FormTest, CloseActionNoneKeepsTheFormOpen) {
+TEST_F(UiFormTest, CloseActionNoneKeepsTheFormOpen) {
   form.OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caNone; };
   form.Close();
   EXPECT_FALSE(form.Closed());
   EXPECT_FALSE(app.Terminated());
 }
 
-TEST_F(FormTest, ErrorLeavingAHandlerIsShownUnderTheTitleWithAFullStop) {
+TEST_F(UiFormTest, ErrorLeavingAHandlerIsShownUnderTheTitleWithAFullStop) {
   const std::string message = SjisFromUtf8("ファイルに書き込めません");
   TSpeedButton button{form, "SpeedButton1"};
   button.OnClick = [&](TObject*) { throw datafiles::AppError(message); };
@@ -108,7 +108,7 @@ TEST_F(FormTest, ErrorLeavingAHandlerIsShownUnderTheTitleWithAFullStop) {
   EXPECT_FALSE(app.Dispatch([] { throw std::out_of_range("x"); }));
 }
 
-TEST_F(FormTest, MessageBoxesAreRecordedInOrderWithTheirAnswers) {
+TEST_F(UiFormTest, MessageBoxesAreRecordedInOrderWithTheirAnswers) {
   EXPECT_EQ(app.MessageBox("a", "t1", 0x30), kIdOk);
   backend.AnswerMessageBox(kIdNo);
   EXPECT_EQ(app.MessageBox("b", "t2", 0x04), kIdNo);
@@ -119,9 +119,9 @@ TEST_F(FormTest, MessageBoxesAreRecordedInOrderWithTheirAnswers) {
   EXPECT_EQ(backend.Messages()[2].text, "c");
 }
 
-class SpeedButtonTest : public FormTest {
+class UiSpeedButtonTest : public UiFormTest {
  protected:
-  SpeedButtonTest() {
+  UiSpeedButtonTest() {
     for (TSpeedButton* b : {&b1, &b2, &b3}) {
       b->SetGroupIndex(1);
       b->OnClick = [this, b](TObject* sender) {
@@ -139,7 +139,7 @@ class SpeedButtonTest : public FormTest {
   std::vector<std::string> clicked;
 };
 
-TEST_F(SpeedButtonTest, PressPutsTheButtonDownRaisesTheOthersAndClicksEvenWhenDown) {
+TEST_F(UiSpeedButtonTest, PressPutsTheButtonDownRaisesTheOthersAndClicksEvenWhenDown) {
   backend.Press(b2);
   EXPECT_EQ(DownStates(), (std::vector<bool>{false, true, false, false}));
   backend.Press(b3);
@@ -151,7 +151,7 @@ TEST_F(SpeedButtonTest, PressPutsTheButtonDownRaisesTheOthersAndClicksEvenWhenDo
   EXPECT_EQ(clicked, (std::vector<std::string>{"SpeedButton2", "SpeedButton3", "SpeedButton3"}));
 }
 
-TEST_F(SpeedButtonTest, ProgramSetDownRaisesTheOthersWithoutAHandler) {
+TEST_F(UiSpeedButtonTest, ProgramSetDownRaisesTheOthersWithoutAHandler) {
   backend.Press(b3);
   clicked.clear();
   b1.SetDown(true);
@@ -163,7 +163,7 @@ TEST_F(SpeedButtonTest, ProgramSetDownRaisesTheOthersWithoutAHandler) {
   EXPECT_TRUE(clicked.empty());
 }
 
-TEST_F(FormTest, HintRaisesOnHintOnlyWhenItsTextChanges) {
+TEST_F(UiFormTest, HintRaisesOnHintOnlyWhenItsTextChanges) {
   std::vector<std::string> shown;
   app.OnHint = [&](TObject* sender) {
     EXPECT_EQ(sender, &app);

@@ -50,14 +50,14 @@ struct MenuForm : TForm {
   std::string hintDuringClick = "unset";
 };
 
-class MenuTest : public ::testing::Test {
+class UiMenuTest : public ::testing::Test {
  protected:
   TApplication app;
   HeadlessBackend backend{app};
   MenuForm form{app};
 };
 
-TEST_F(MenuTest, HighlightedItemsHintShowsAndBlanksWhenTheMenuCloses) {
+TEST_F(UiMenuTest, HighlightedItemsHintShowsAndBlanksWhenTheMenuCloses) {
   backend.HighlightMenu(form.KO1);
   EXPECT_EQ(form.StatusBar.SimpleText(), SjisFromUtf8("セーブデータファイルを開きます"));
   backend.HighlightMenu(form.KA1);  // no hint of its own
@@ -68,7 +68,7 @@ TEST_F(MenuTest, HighlightedItemsHintShowsAndBlanksWhenTheMenuCloses) {
   EXPECT_EQ(form.StatusBar.SimpleText(), "");
 }
 
-TEST_F(MenuTest, DisabledItemCannotBeChosenEnabledOneRunsAfterTheMenuClosed) {
+TEST_F(UiMenuTest, DisabledItemCannotBeChosenEnabledOneRunsAfterTheMenuClosed) {
   EXPECT_FALSE(backend.ChooseMenu(form.KS1));
   EXPECT_TRUE(form.clicked.empty());
   EXPECT_EQ(form.StatusBar.SimpleText(), "");
@@ -85,7 +85,7 @@ TEST_F(MenuTest, DisabledItemCannotBeChosenEnabledOneRunsAfterTheMenuClosed) {
   EXPECT_EQ(form.clicked, (std::vector<std::string>{"KO1", "KS1"}));
 }
 
-TEST_F(MenuTest, AccessKeyIsTheLetterAfterTheAmpersand) {
+TEST_F(UiMenuTest, AccessKeyIsTheLetterAfterTheAmpersand) {
   EXPECT_EQ(form.F1.AccessKey(), 'F');
   EXPECT_EQ(form.KS1.AccessKey(), 'S');
   TMenuItem item{form, "X"};
@@ -96,7 +96,7 @@ TEST_F(MenuTest, AccessKeyIsTheLetterAfterTheAmpersand) {
   EXPECT_THROW(form.MainMenu1.Add(form.KO1), std::logic_error);  // already under F1
 }
 
-TEST_F(MenuTest, MenuStateChangesAreMirrored) {
+TEST_F(UiMenuTest, MenuStateChangesAreMirrored) {
   backend.ClearChanges();
   form.KS1.SetEnabled(true);
   form.KS1.SetEnabled(true);
@@ -105,7 +105,7 @@ TEST_F(MenuTest, MenuStateChangesAreMirrored) {
   EXPECT_EQ(backend.CountChanges(form.KO1, Property::Checked), 1u);
 }
 
-TEST_F(MenuTest, FileDialogsAreAnsweredInOrderAndRecordWhatTheyShowed) {
+TEST_F(UiMenuTest, FileDialogsAreAnsweredInOrderAndRecordWhatTheyShowed) {
   const std::string filter = SjisFromUtf8("セーブデータ|Data*.dat");
   const datafiles::PathString folder = datafiles::Path("C:fuyubard/DATA/SAVE/").native();
   const datafiles::PathString chosen = datafiles::Path("D:/saves/Data03.dat").native();
@@ -136,7 +136,7 @@ TEST_F(MenuTest, FileDialogsAreAnsweredInOrderAndRecordWhatTheyShowed) {
   EXPECT_EQ(shown[1].defaultExt, "dat");
 }
 
-TEST_F(MenuTest, DialogWithNoAnswerQueuedFailsTheTestEvenInsideAHandler) {
+TEST_F(UiMenuTest, DialogWithNoAnswerQueuedFailsTheTestEvenInsideAHandler) {
   form.KO1.OnClick = [this](TObject*) { form.OpenDialog.Execute(); };
   EXPECT_THROW(backend.ChooseMenu(form.KO1), ScriptError);  // not swallowed by the dispatch
   EXPECT_TRUE(backend.Messages().empty());

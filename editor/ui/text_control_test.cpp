@@ -29,7 +29,7 @@ struct EditForm : TForm {
   TMaskEdit Other{*this, "MaskEdit2"};
 };
 
-class EditTest : public ::testing::Test {
+class UiEditTest : public ::testing::Test {
  protected:
   // The rule the editor's boxes follow: read a number, clamp it, write its decimal form back.
   void BindClampRule(TMaskEdit& box, long lo, long hi) {
@@ -48,7 +48,7 @@ class EditTest : public ::testing::Test {
   std::vector<std::string> seen;  // the texts each OnChange run saw
 };
 
-TEST_F(EditTest, ProgramTextRewrittenByItsHandlerRunsOnceMoreAndStops) {
+TEST_F(UiEditTest, ProgramTextRewrittenByItsHandlerRunsOnceMoreAndStops) {
   BindClampRule(form.Box, 0, 255);
   struct Case {
     std::string set;
@@ -72,7 +72,7 @@ TEST_F(EditTest, ProgramTextRewrittenByItsHandlerRunsOnceMoreAndStops) {
   }
 }
 
-TEST_F(EditTest, HandlerThatNeverSettlesIsStoppedAndShown) {
+TEST_F(UiEditTest, HandlerThatNeverSettlesIsStoppedAndShown) {
   int runs = 0;
   form.Box.OnChange = [&](TObject*) { form.Box.SetText(std::to_string(++runs)); };
   form.Box.UserEdited("x", 1, 0);  // as a native box reports a keystroke
@@ -81,7 +81,7 @@ TEST_F(EditTest, HandlerThatNeverSettlesIsStoppedAndShown) {
   EXPECT_EQ(runs, 64);
 }
 
-TEST_F(EditTest, HandlerMayRebindItsOwnEventWhileRunning) {
+TEST_F(UiEditTest, HandlerMayRebindItsOwnEventWhileRunning) {
   int runs = 0;
   form.Box.OnChange = [&](TObject*) {
     ++runs;
@@ -93,7 +93,7 @@ TEST_F(EditTest, HandlerMayRebindItsOwnEventWhileRunning) {
   EXPECT_EQ(form.Box.Text(), "done");
 }
 
-TEST_F(EditTest, EveryKeystrokeIsOneChange) {
+TEST_F(UiEditTest, EveryKeystrokeIsOneChange) {
   BindClampRule(form.Box, 0, 255);
   form.Box.SetText("120");
   seen.clear();
@@ -116,7 +116,7 @@ TEST_F(EditTest, EveryKeystrokeIsOneChange) {
   EXPECT_EQ(form.Box.Text(), "0");
 }
 
-TEST_F(EditTest, MaxLengthLimitsThePersonInShiftJisBytesButNotTheProgram) {
+TEST_F(UiEditTest, MaxLengthLimitsThePersonInShiftJisBytesButNotTheProgram) {
   form.Box.SetText("2147483647");  // the program may set a longer text
   EXPECT_EQ(form.Box.Text(), "2147483647");
 
@@ -157,7 +157,7 @@ TEST_F(EditTest, MaxLengthLimitsThePersonInShiftJisBytesButNotTheProgram) {
   EXPECT_EQ(form.Box.Text(), "123");
 }
 
-TEST_F(EditTest, BackspaceAndDeleteRemoveWholeCharacters) {
+TEST_F(UiEditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   const std::string a = SjisFromUtf8("あ");
   form.Other.SetText("x" + a + "y");
   backend.ClickInto(form.Other, 3);  // after the two-byte character
@@ -171,7 +171,7 @@ TEST_F(EditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   EXPECT_FALSE(backend.Delete(form.Other));  // nothing after the caret
 }
 
-TEST_F(EditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
+TEST_F(UiEditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
   form.Other.SetText("12345");
   backend.ClickInto(form.Other, 4);
   form.Other.SetText("abcdef");
@@ -188,7 +188,7 @@ TEST_F(EditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
   EXPECT_EQ(form.Other.SelStart(), 1u);
 }
 
-TEST_F(EditTest, FocusOtherThanByMouseSelectsTheWholeText) {
+TEST_F(UiEditTest, FocusOtherThanByMouseSelectsTheWholeText) {
   form.Box.SetText("123");
   form.Other.SetText("45");
 
@@ -220,7 +220,7 @@ TEST_F(EditTest, FocusOtherThanByMouseSelectsTheWholeText) {
   EXPECT_EQ(form.Box.SelLength(), 0u);
 }
 
-TEST_F(EditTest, MirrorHearsProgramChangesOnlyNotThePersonsOwnKeystrokes) {
+TEST_F(UiEditTest, MirrorHearsProgramChangesOnlyNotThePersonsOwnKeystrokes) {
   BindClampRule(form.Box, 0, 255);
   backend.ClickInto(form.Box);
   backend.ClearChanges();
@@ -237,7 +237,7 @@ TEST_F(EditTest, MirrorHearsProgramChangesOnlyNotThePersonsOwnKeystrokes) {
   EXPECT_EQ(seen.size(), 3u);  // "5", "5x", "5": no run for the echo
 }
 
-TEST_F(EditTest, ComboBoxRaisesChangeForThePersonOnlyAndReplacesEntriesInPlace) {
+TEST_F(UiEditTest, ComboBoxRaisesChangeForThePersonOnlyAndReplacesEntriesInPlace) {
   int changes = 0;
   form.Combo.OnChange = [&](TObject*) { ++changes; };
   form.Combo.SetItems({"", SjisFromUtf8("賢者の石"), ""});
@@ -264,7 +264,7 @@ TEST_F(EditTest, ComboBoxRaisesChangeForThePersonOnlyAndReplacesEntriesInPlace) 
   EXPECT_EQ(form.Combo.Text().size(), 30u);
 }
 
-TEST_F(EditTest, ThePersonCannotTypeIntoAHiddenBox) {
+TEST_F(UiEditTest, ThePersonCannotTypeIntoAHiddenBox) {
   form.Box.SetVisible(false);
   EXPECT_THROW(backend.TypeText(form.Box, "1"), ScriptError);
 }

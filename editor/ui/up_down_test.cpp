@@ -9,9 +9,9 @@
 namespace ui {
 namespace {
 
-class UpDownTest : public ::testing::Test {
+class UiUpDownTest : public ::testing::Test {
  protected:
-  UpDownTest() {
+  UiUpDownTest() {
     spin.OnClick = [this](TObject* sender, TUDBtnType button) {
       EXPECT_EQ(sender, &spin);
       clicks.push_back(button);
@@ -38,7 +38,7 @@ class UpDownTest : public ::testing::Test {
   std::vector<TUDBtnType> clicks;
 };
 
-TEST_F(UpDownTest, PositionIsKeptWithinTheRange) {
+TEST_F(UiUpDownTest, PositionIsKeptWithinTheRange) {
   Range(1, 12, 1, 1);
   struct Case {
     int set, shown;
@@ -55,7 +55,7 @@ TEST_F(UpDownTest, PositionIsKeptWithinTheRange) {
   EXPECT_TRUE(clicks.empty());  // the program's settings raise no OnClick
 }
 
-TEST_F(UpDownTest, ChangingMinOrMaxMovesThePositionIntoTheNewRange) {
+TEST_F(UiUpDownTest, ChangingMinOrMaxMovesThePositionIntoTheNewRange) {
   Range(0, 255, 1, 120);
   spin.SetMax(100);
   EXPECT_EQ(spin.Position(), 100);
@@ -68,7 +68,7 @@ TEST_F(UpDownTest, ChangingMinOrMaxMovesThePositionIntoTheNewRange) {
   EXPECT_FALSE(backend.ClickSpin(spin, TUDBtnType::btNext));  // Max 0: only 0
 }
 
-TEST_F(UpDownTest, ArrowsStepByIncrementAndStopAtTheEnds) {
+TEST_F(UiUpDownTest, ArrowsStepByIncrementAndStopAtTheEnds) {
   Range(7, 28, 7, 7);
   EXPECT_EQ(Steps(TUDBtnType::btNext, 4), (std::vector<int>{14, 21, 28, 28}));
   EXPECT_EQ(Steps(TUDBtnType::btPrev, 4), (std::vector<int>{21, 14, 7, 7}));
@@ -78,7 +78,7 @@ TEST_F(UpDownTest, ArrowsStepByIncrementAndStopAtTheEnds) {
   EXPECT_EQ(Steps(TUDBtnType::btPrev, 1), (std::vector<int>{7}));
 }
 
-TEST_F(UpDownTest, OnClickRunsOnlyWhenTheArrowChangedThePosition) {
+TEST_F(UiUpDownTest, OnClickRunsOnlyWhenTheArrowChangedThePosition) {
   Range(0, 150, 1, 149);
   EXPECT_TRUE(backend.ClickSpin(spin, TUDBtnType::btNext));
   EXPECT_FALSE(backend.ClickSpin(spin, TUDBtnType::btNext));  // at Max
@@ -87,7 +87,7 @@ TEST_F(UpDownTest, OnClickRunsOnlyWhenTheArrowChangedThePosition) {
   EXPECT_EQ(spin.Position(), 149);
 }
 
-TEST_F(UpDownTest, MirrorHearsEveryRealChangeOnce) {
+TEST_F(UiUpDownTest, MirrorHearsEveryRealChangeOnce) {
   Range(0, 10, 1, 5);
   backend.ClearChanges();
   spin.SetPosition(5);
@@ -99,7 +99,7 @@ TEST_F(UpDownTest, MirrorHearsEveryRealChangeOnce) {
   EXPECT_EQ(backend.CountChanges(spin, Property::Range), 1u);
 }
 
-TEST_F(UpDownTest, WrapGoesRoundWhenSwitchedOn) {
+TEST_F(UiUpDownTest, WrapGoesRoundWhenSwitchedOn) {
   Range(1, 3, 1, 3);
   spin.SetWrap(true);
   EXPECT_EQ(Steps(TUDBtnType::btNext, 2), (std::vector<int>{1, 2}));
