@@ -192,9 +192,11 @@ TEST_F(UiEditTest, FocusOtherThanByMouseSelectsTheWholeText) {
   form.Box.SetText("123");
   form.Other.SetText("45");
 
-  backend.ClickInto(form.Box, 1);  // mouse: caret where clicked
+  backend.ClearChanges();
+  backend.ClickInto(form.Box, 1);  // mouse: caret where clicked, nothing selected for the mirror
   EXPECT_EQ(form.Box.SelLength(), 0u);
   EXPECT_EQ(form.Box.SelStart(), 1u);
+  EXPECT_EQ(backend.CountChanges(form.Box, Property::Selection), 0u);
 
   EXPECT_TRUE(form.Other.SetFocus());  // program
   EXPECT_EQ(form.Other.SelText(), "45");
