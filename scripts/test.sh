@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's one test command. On a fresh Debian machine it installs what is missing,
 # configures and builds the three presets (native, win64, win32), runs the native tests,
-# runs the 64-bit Windows tests under wine64 in the build's own prefix, and fuzzes each
+# runs the 64-bit Windows tests under wine64 in the build's own prefix, repeats the tests of
+# read-only files as an unprivileged user (root may write those), and fuzzes each
 # file reader for a short while. Every stage runs; the exit code is non-zero if any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +48,7 @@ stage "build win64" build win64
 stage "build win32 (compile and link only)" build win32
 stage "tests native" native_tests
 stage "tests win64 under wine64" wine_tests
+stage "read-only refusals as an unprivileged user" scripts/unprivileged-tests.sh
 stage "fuzzing (short bounded run)" scripts/fuzz-smoke.sh
 
 echo

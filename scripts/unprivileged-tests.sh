@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Root may open read-only files for writing (natively and under wine), so the tests of
+# read-only refusals skip themselves as root. This runs them again as the unprivileged user
+# "nobody", natively and under wine64 (in a wine prefix of nobody's own), and fails if any of
+# them still skips or fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+filter='*ReadOnly*'
+user=nobody
+if [ "$(id -u)" -ne 0 ]; then
+  echo "unprivileged-tests: already unprivileged; the normal test run covers read-only files"
+  exit 0
+fi
+
+home=$root/build/unprivileged
+mkdir -p "$home"
+# The test programs are copied, so the build folder need not be readable by that user.
+cp build/native/datafiles/datafiles_tests "$home/"
+cp build/win64/datafiles/datafiles_tests.exe "$home/"
+chown -R "$user" "$home"
+as_user() { runuser -u "$user" -- env -u DISPLAY HOME="$home" TMPDIR="$home" "$@"; }
+
+check() {  # check NAME COMMAND... : runs the filtered tests, fails on a failure or a skip
+  local name=$1 out; shift
+  out=$("$@" --gtest_filter="$filter" 2>&1); local rc=$?
+  echo "$out" | grep -E '^\[ *(OK|FAILED|SKIPPED) *\]|tests? ran|PASSED'
+  if [ $rc -ne 0 ] || echo "$out" | grep -q '\[  SKIPPED \]' || ! echo "$out" | grep -q '\[  PASSED  \]'; then
+    echo "!!! $name: read-only tests failed or skipped as $user"
+    return 1
+  fi
+}
+
+failed=0
+echo "--- native, as $user"
+check native as_user "$home/datafiles_tests" || failed=1
+
+echo "--- win64 under wine64, as $user"
+prefix=$home/wineprefix
+export_wine="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d"
+# Start wine's server and services detached, so they hold none of our pipes.
+as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/wineserver64 -p; /usr/lib/wine/wine64 wineboot' \
+  </dev/null >/dev/null 2>&1
+check win64 as_user env $export_wine /usr/lib/wine/wine64 "$home/datafiles_tests.exe" || failed=1
+as_user env $export_wine /usr/lib/wine/wineserver64 -k 2>/dev/null
+exit $failed
