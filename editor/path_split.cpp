@@ -1,0 +1,27 @@
+#include "editor/path_split.h"
+
+namespace editor {
+
+bool IsPathSeparator(datafiles::PathChar c) {
+#ifdef _WIN32
+  return c == L'\\' || c == L'/';
+#else
+  return c == '/';
+#endif
+}
+
+std::optional<SplitPath> SplitAtLastSeparator(const datafiles::PathString& path) {
+  if (path.size() < 2) return std::nullopt;
+  for (size_t i = path.size() - 1; i-- > 0;) {
+    if (IsPathSeparator(path[i])) return SplitPath{path.substr(0, i + 1), path.substr(i + 1)};
+  }
+  return std::nullopt;
+}
+
+datafiles::PathString PathFromAscii(const char* ascii) {
+  datafiles::PathString s;
+  for (; *ascii != '\0'; ++ascii) s.push_back(static_cast<datafiles::PathChar>(*ascii));
+  return s;
+}
+
+}  // namespace editor
