@@ -1,0 +1,174 @@
+// The frame: settings at start and close, the window modes, the exit command, the version
+// box and the hint line.
+#include <string>
+
+#include "editor/form/form_test_support.h"
+#include "editor/path_split.h"
+
+namespace editor::testing {
+namespace {
+
+using datafiles::PathString;
+
+PathString SaveFolderUnder(const PathString& install) {
+  PathString s = install;
+  for (const char* part : {"DATA", "SAVE"}) {
+    s.push_back(kPathSeparator);
+    s += PathFromAscii(part);
+  }
+  s.push_back(kPathSeparator);
+  return s;
+}
+
+const std::string kIniKey = "fuyubard_.ini|Work|HDPath";
+
+class Startup : public ::testing::Test, public FormHarness {
+ protected:
+  std::string Mode() const {
+    EXPECT_NE(form->SmallFont.Checked(), form->LargeFont.Checked());
+    return (form->SmallFont.Checked() ? "small " : "large ") + std::to_string(form->Width()) + "x" +
+           std::to_string(form->Height());
+  }
+};
+
+TEST_F(Startup, FirstRunTakesSmallFontAndTheFolderFromTheGamesIni) {
+  struct Case {
+    const char* hdPath;  // nullptr: no INI value
+    const char* expected;
+  };
+  const PathString sep(1, kPathSeparator);
+  const Case cases[] = {
+      {nullptr, "C:fuyubard"},
+      {"D:games", "D:games"},
+      {"", ""},
+      {"ゲーム", "ゲーム"},
+  };
+  for (const Case& c : cases) {
+    FormHarness h;
+    if (c.hdPath) h.settings.ini[kIniKey] = PathOf(c.hdPath).native();
+    h.Start();
+    EXPECT_TRUE(h.form->SmallFont.Checked());
+    EXPECT_FALSE(h.form->LargeFont.Checked());
+    EXPECT_EQ(h.form->Width(), 360);
+    EXPECT_EQ(h.form->Height(), 305);
+    EXPECT_EQ(h.form->Session().currentFolder, SaveFolderUnder(PathOf(c.expected).native()))
+        << (c.hdPath ? c.hdPath : "(none)");
+  }
+  // A trailing separator in the INI value is kept, so the result holds it twice.
+  FormHarness h;
+  h.settings.ini[kIniKey] = PathOf("D:games").native() + sep;
+  h.Start();
+  EXPECT_EQ(h.form->Session().currentFolder, SaveFolderUnder(PathOf("D:games").native() + sep));
+  EXPECT_EQ(h.form->Session().currentFolder.find(sep + sep), PathOf("D:games").native().size());
+}
+
+TEST_F(Startup, StoredValuesChooseTheModeAndTheFolder) {
+  struct Case {
+    std::optional<uint32_t> fontSize;
+    std::optional<const char*> folder;
+    const char* mode;
+    const char* expectedFolder;  // nullptr: the first-run folder
+  };
+  const Case cases[] = {
+      {1, "/games/fb/DATA/SAVE/", "small 360x305", "/games/fb/DATA/SAVE/"},
+      {0, "/x/", "large 445x380", "/x/"},
+      {2, "/x/", "large 445x380", "/x/"},
+      {0xFFFFFFFFu, "", "large 445x380", ""},  // an empty folder is taken as it is
+      // Missing or unreadable values count as on a first run.
+      {std::nullopt, "/x/", "small 360x305", "/x/"},
+      {0, std::nullopt, "large 445x380", nullptr},
+  };
+  for (const Case& c : cases) {
+    settings.key = StoredSettings{c.fontSize, c.folder ? std::optional<PathString>(PathOf(*c.folder).native())
+                                                       : std::nullopt};
+    settings.ini[kIniKey] = PathOf("/install").native();
+    Start();
+    EXPECT_EQ(Mode(), c.mode);
+    const PathString expected =
+        c.expectedFolder ? PathOf(c.expectedFolder).native() : SaveFolderUnder(PathOf("/install").native());
+    EXPECT_EQ(form->Session().currentFolder, expected);
+    form.reset();
+  }
+}
+
+TEST_F(Startup, EveryCloseSavesTheModeAndTheFolder) {
+  // Closing with the window's close button, without any command.
+  Start();
+  backend.CloseWindow();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_TRUE(app.Terminated());
+  ASSERT_TRUE(settings.key);
+  EXPECT_EQ(settings.key->fontSize, 1u);
+  EXPECT_EQ(settings.key->folder, SaveFolderUnder(PathOf("C:fuyubard").native()));
+  form.reset();
+
+  // Large Font, then the exit command: the next start comes up in Large Font.
+  Start();
+  ASSERT_TRUE(backend.ChooseMenu(form->LargeFont));
+  ASSERT_TRUE(backend.ChooseMenu(form->KX1));
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(settings.key->fontSize, 0u);
+  EXPECT_EQ(settings.saveCalls, 2);
+  form.reset();
+  Start();
+  EXPECT_EQ(Mode(), "large 445x380");
+
+  // A key that cannot be written is not reported; the window closes all the same.
+  settings.keyCanBeCreated = false;
+  ASSERT_TRUE(backend.ChooseMenu(form->SmallFont));
+  backend.CloseWindow();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(settings.key->fontSize, 0u);
+  EXPECT_TRUE(backend.Messages().empty());
+}
+
+TEST_F(Startup, ExitReleasesAHeldImage) {
+  Start();
+  testsupport::TempDir dir;
+  const datafiles::Path path = dir / "Data001.dat";
+  testsupport::WriteBytes(path, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  Open(path);
+  ASSERT_NE(form->Image(), nullptr);
+  ASSERT_TRUE(backend.ChooseMenu(form->KX1));
+  EXPECT_EQ(form->Image(), nullptr);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(settings.key->folder, dir.folder());
+}
+
+TEST_F(Startup, TheWindowKeepsTheSizeOfItsMode) {
+  Start();
+  backend.DragBorder(500, 200);
+  EXPECT_EQ(Mode(), "small 360x305");
+  ASSERT_TRUE(backend.ChooseMenu(form->LargeFont));
+  EXPECT_EQ(Mode(), "large 445x380");
+  backend.DragBorder(445, 100);
+  EXPECT_EQ(Mode(), "large 445x380");
+  ASSERT_TRUE(backend.ChooseMenu(form->LargeFont));  // choosing the mode in force again
+  EXPECT_EQ(Mode(), "large 445x380");
+  ASSERT_TRUE(backend.ChooseMenu(form->SmallFont));
+  EXPECT_EQ(Mode(), "small 360x305");
+}
+
+TEST_F(Startup, StatusBarShowsTheHighlightedMenuItemsHint) {
+  Start();
+  backend.HighlightMenu(form->KO1);
+  EXPECT_EQ(datafiles::Utf8FromSjis(form->StatusBar.SimpleText()), "セーブデータファイルを開きます");
+  backend.HighlightMenu(form->SmallFont);
+  EXPECT_EQ(datafiles::Utf8FromSjis(form->StatusBar.SimpleText()), "フォントサイズが小さいフォントの時に指定します");
+  backend.HighlightMenu(form->KA1);  // has no hint
+  EXPECT_EQ(form->StatusBar.SimpleText(), "");
+  backend.HighlightMenu(form->KC1);
+  EXPECT_EQ(datafiles::Utf8FromSjis(form->StatusBar.SimpleText()), "データをクリアします");
+  backend.CloseMenu();
+  EXPECT_EQ(form->StatusBar.SimpleText(), "");
+}
+
+TEST_F(Startup, VersionBox) {
+  Start();
+  ASSERT_TRUE(backend.ChooseMenu(form->KA1));
+  EXPECT_EQ(NextMessage(),
+            "ふゆ・ｂａｒｄ|   ふゆ・ｂａｒｄ エディタ\n\n     Version 0.16a\n\n  (C) Tarn|0");
+}
+
+}  // namespace
+}  // namespace editor::testing

@@ -1,0 +1,135 @@
+#pragma once
+// What the form's scenario tests share: settings kept in memory, a window driven through the
+// headless backend, and sample game files in a fresh folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datafiles/byte_order.h"
+#include "datafiles/character_fields.h"
+#include "datafiles/paths.h"
+#include "datafiles/save_image.h"
+#include "datafiles/text_encoding.h"
+#include "editor/form/ufb_edit.h"
+#include "editor/settings.h"
+#include "editor/ui/headless_backend.h"
+#include "tests/support/sample_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace editor::testing {
+
+inline std::string Sjis(const char* utf8) { return datafiles::SjisFromUtf8(utf8); }
+
+// A path from UTF-8 text, as the platform holds it.
+inline datafiles::Path PathOf(const char* utf8) { return std::filesystem::u8path(utf8); }
+
+// The registry key and the game's INI file, in memory.
+class MemorySettings : public SettingsStore {
+ public:
+  std::optional<StoredSettings> key;  // nullopt: the key does not exist (first run)
+  std::map<std::string, datafiles::PathString> ini;  // "file|section|key" -> text
+  bool keyCanBeCreated = true;
+  int saveCalls = 0;
+
+  std::optional<StoredSettings> Load() override { return key; }
+  datafiles::PathString ReadIniString(const char* file, const char* section, const char* name,
+                                      const datafiles::PathString& defaultValue) override {
+    const auto it = ini.find(std::string(file) + "|" + section + "|" + name);
+    return it == ini.end() ? defaultValue : it->second;
+  }
+  bool Save(uint32_t fontSize, const datafiles::PathString& folder) override {
+    ++saveCalls;
+    if (!keyCanBeCreated) return false;
+    key = StoredSettings{fontSize, folder};
+    return true;
+  }
+};
+
+// The program's window with its application object, driven as a person would.
+class FormHarness {
+ public:
+  FormHarness() { InitializeApplication(app); }
+  ~FormHarness() { form.reset(); }
+
+  // Builds the form and runs FormCreate, as the program's start does.
+  TForm1& Start() {
+    form = std::make_unique<TForm1>(app, settings);
+    form->Create();
+    form->SetVisible(true);
+    return *form;
+  }
+
+  // Chooses "開く(&O)..." and answers the dialog with `path`.
+  void Open(const datafiles::Path& path) {
+    backend.AnswerFileDialog(path.native());
+    ASSERT_TRUE(backend.ChooseMenu(form->KO1));
+  }
+  // Chooses "名前を付けて保存(&S)..." and answers the dialog with `path`.
+  void SaveAs(const datafiles::Path& path) {
+    backend.AnswerFileDialog(path.native());
+    ASSERT_TRUE(backend.ChooseMenu(form->KS1));
+  }
+  // Selects the whole text of a box and pastes `text` over it.
+  void PasteOver(ui::TTextControl& box, const std::string& text) {
+    backend.SelectAll(box);
+    if (text.empty()) {
+      backend.Backspace(box);
+    } else {
+      backend.Paste(box, text);
+    }
+  }
+  // The oldest message box not yet dismissed, as UTF-8 "title|text|flags".
+  std::string NextMessage() {
+    if (backend.Messages().empty()) return "(none)";
+    const ui::HeadlessBackend::MessageShown m = backend.DismissMessage();
+    return datafiles::Utf8FromSjis(m.title) + "|" + datafiles::Utf8FromSjis(m.text) + "|" +
+           std::to_string(m.flags);
+  }
+
+  ui::TApplication app;
+  ui::HeadlessBackend backend{app};
+  MemorySettings settings;
+  std::unique_ptr<TForm1> form;
+};
+
+// A field of the held image.
+inline int32_t ImageField(const TForm1& form, int character, datafiles::CharacterRef ref) {
+  const datafiles::SaveImage* image = form.Image();
+  if (image == nullptr) return INT32_MIN;
+  return datafiles::LoadInt32(image->buffer.data() + datafiles::kCharacterRecordSize * size_t(character) +
+                              datafiles::kCharacterFieldOffsets[size_t(ref)]);
+}
+
+// What a store makes of the sample's item: the bonuses recomputed from the item index.
+inline void ApplyItemRules(testsupport::SampleCharacter& c) {
+  if (c.itemIndex >= 0 && c.itemIndex < datafiles::kItemCount)
+    c.itemBonus = datafiles::ItemBonusTable[size_t(c.itemIndex)];
+  else {
+    c.itemIndex = -1;
+    c.itemBonus = {};
+  }
+}
+
+// A test with a started window and a fresh folder.
+class FormTest : public ::testing::Test, public FormHarness {
+ protected:
+  void SetUp() override { Start(); }
+
+  // Writes a save file and gives its path.
+  datafiles::Path WriteSave(const std::string& name,
+                            const testsupport::SampleSave& save = testsupport::DefaultSampleSave()) {
+    const datafiles::Path path = dir / name;
+    testsupport::WriteBytes(path, testsupport::SaveBytes(save));
+    return path;
+  }
+
+  testsupport::TempDir dir;
+};
+
+}  // namespace editor::testing

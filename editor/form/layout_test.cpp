@@ -1,0 +1,148 @@
+// The window as it stands before any command: the numbers the native layer relies on, the
+// keyboard order, the starting state, the menu tree and the dialogs.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/form/form_test_support.h"
+
+namespace editor::testing {
+namespace {
+
+using LayoutTest = FormTest;
+
+TEST_F(LayoutTest, EveryControlAndCommandHasItsFixedNumber) {
+  for (int n = 1; n <= 21; ++n) {
+    EXPECT_EQ(form->MaskEdit(n).Id(), 100 + n);
+    EXPECT_EQ(form->Label(n).Id(), 500 + n);
+    if (n != 13 && n != 14) { EXPECT_EQ(form->UpDown(n).Id(), 200 + n); }
+  }
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(form->SpeedButton(k).Id(), 300 + k);
+  EXPECT_EQ(form->ComboBox.Id(), 400);
+  EXPECT_EQ(form->StatusBar.Id(), 401);
+  EXPECT_EQ(form->KO1.Id(), 1001);
+  EXPECT_EQ(form->KS1.Id(), 1002);
+  EXPECT_EQ(form->KX1.Id(), 1003);
+  EXPECT_EQ(form->SmallFont.Id(), 1011);
+  EXPECT_EQ(form->LargeFont.Id(), 1012);
+  EXPECT_EQ(form->KONN1.Id(), 1021);
+  EXPECT_EQ(form->KC1.Id(), 1022);
+  EXPECT_EQ(form->KA1.Id(), 1031);
+  EXPECT_THROW(form->UpDown(13), std::out_of_range);
+  EXPECT_THROW(form->MaskEdit(22), std::out_of_range);
+
+  // No two components share a number; only the menu bar and the dialogs have none.
+  std::set<int> ids;
+  for (const ui::Component* c : form->Components()) {
+    if (c->Id() == 0) {
+      EXPECT_TRUE(c == &form->MainMenu1 || c == &form->OpenDialog || c == &form->SaveDialog) << c->Name();
+      continue;
+    }
+    EXPECT_TRUE(ids.insert(c->Id()).second) << c->Name() << " " << c->Id();
+  }
+}
+
+TEST_F(LayoutTest, TabKeyVisitsTheItemBoxThenTheBoxesInNumberOrder) {
+  std::vector<std::string> visited;
+  for (int i = 0; i < 23; ++i) visited.push_back(backend.PressTab(*form)->Name());
+  std::vector<std::string> expected{"ComboBox"};
+  for (int n = 1; n <= 21; ++n) expected.push_back("MaskEdit" + std::to_string(n));
+  expected.push_back("ComboBox");
+  EXPECT_EQ(visited, expected);
+
+  // A box reached by the Tab key selects its whole text.
+  PasteOver(form->MaskEdit3, "42");
+  form->ComboBox.SetFocus();
+  backend.PressTab(*form);
+  backend.PressTab(*form);
+  backend.PressTab(*form);
+  ASSERT_TRUE(form->MaskEdit3.Focused());
+  EXPECT_EQ(form->MaskEdit3.SelText(), "42");
+}
+
+TEST_F(LayoutTest, StartingState) {
+  for (int n = 1; n <= 21; ++n) {
+    EXPECT_EQ(form->MaskEdit(n).Text(), "") << n;
+    EXPECT_TRUE(form->MaskEdit(n).Visible()) << n;
+    EXPECT_EQ(form->MaskEdit(n).MaxLength(), n == 13 || n == 14 ? 9 : 3) << n;
+    EXPECT_TRUE(form->Label(n).Visible()) << n;
+  }
+  struct Spin {
+    int n, min, max, increment, position;
+  };
+  for (const Spin& s : {Spin{1, 0, 255, 1, 0}, Spin{2, 0, 255, 1, 0}, Spin{9, 0, 255, 1, 0},
+                        Spin{10, 1, 5, 1, 1}, Spin{11, 1, 12, 1, 1}, Spin{12, 7, 28, 7, 7},
+                        Spin{15, 0, 255, 1, 0}, Spin{21, 0, 255, 1, 0}}) {
+    const ui::TUpDown& spin = form->UpDown(s.n);
+    EXPECT_EQ(spin.Min(), s.min) << s.n;
+    EXPECT_EQ(spin.Max(), s.max) << s.n;
+    EXPECT_EQ(spin.Increment(), s.increment) << s.n;
+    EXPECT_EQ(spin.Position(), s.position) << s.n;
+    EXPECT_FALSE(spin.Wrap()) << s.n;
+  }
+  for (int k = 1; k <= 10; ++k) {
+    EXPECT_EQ(form->SpeedButton(k).Caption(), "") << k;
+    EXPECT_FALSE(form->SpeedButton(k).Down()) << k;
+    EXPECT_EQ(form->SpeedButton(k).GroupIndex(), 1) << k;
+  }
+  EXPECT_EQ(form->ComboBox.Text(), "");
+  const std::vector<std::string> items{"",
+                                       Sjis("賢者の石"),
+                                       Sjis("エビスのうちわ"),
+                                       Sjis("結界石"),
+                                       Sjis("古文書"),
+                                       Sjis("ナニワ語の辞典"),
+                                       Sjis("守りの護符"),
+                                       Sjis("破壊神の像"),
+                                       ""};
+  EXPECT_EQ(form->ComboBox.Items(), items);
+  EXPECT_EQ(form->ComboBox.MaxLength(), 30);
+  EXPECT_FALSE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SmallFont.Checked());
+  EXPECT_FALSE(form->LargeFont.Checked());
+  EXPECT_TRUE(form->StatusBar.SimplePanel());
+  EXPECT_EQ(form->Caption(), Sjis("ふゆ・ｂａｒｄ エディタ"));
+  EXPECT_EQ(app.Title(), Sjis("ふゆ・ｂａｒｄ エディタ"));
+  EXPECT_FALSE(form->Session().dataLoaded);
+  EXPECT_EQ(form->Image(), nullptr);
+}
+
+TEST_F(LayoutTest, MenuTreeCaptionsAndHints) {
+  std::vector<std::string> tree;
+  for (const ui::TMenuItem* top : form->MainMenu1.Items()) {
+    tree.push_back(datafiles::Utf8FromSjis(top->Caption()) + " [" + datafiles::Utf8FromSjis(top->Hint()) + "]");
+    for (const ui::TMenuItem* item : top->Items())
+      tree.push_back("  " + datafiles::Utf8FromSjis(item->Caption()) + " [" +
+                     datafiles::Utf8FromSjis(item->Hint()) + "]");
+  }
+  const std::vector<std::string> expected{
+      "ファイル(&F) []",
+      "  開く(&O)... [セーブデータファイルを開きます]",
+      "  名前を付けて保存(&S)... [現在のデータに名前を付けて保存します]",
+      "  終了(&X) [プログラムを終了します]",
+      "サイズ(&W) [画面プロパティでのフォントサイズを指定します]",
+      "  Small Font(&S) [フォントサイズが小さいフォントの時に指定します]",
+      "  Large Font(&L) [フォントサイズが大きいフォントの時に指定します]",
+      "ＣＧもーどﾞ(&M) [ＣＧもーどの指定をします]",
+      "  オールON(&N)... [すべてのキャラのＣＧを見られるようにします]",
+      "  クリア(&C)... [データをクリアします]",
+      "バージョン情報(&A)... []",
+  };
+  EXPECT_EQ(tree, expected);
+  // The half-width voiced mark is one byte in Shift-JIS.
+  EXPECT_NE(form->KM1.Caption().find('\xDE'), std::string::npos);
+}
+
+TEST_F(LayoutTest, BothDialogsOfferSaveFiles) {
+  for (const ui::TFileDialog* dialog : {static_cast<const ui::TFileDialog*>(&form->OpenDialog),
+                                        static_cast<const ui::TFileDialog*>(&form->SaveDialog)}) {
+    EXPECT_EQ(dialog->Filter(), Sjis("セーブデータ|Data*.dat"));
+    EXPECT_EQ(dialog->DefaultExt(), "dat");
+    EXPECT_EQ(dialog->FileName(), datafiles::PathString());
+  }
+  EXPECT_FALSE(form->OpenDialog.IsSave());
+  EXPECT_TRUE(form->SaveDialog.IsSave());
+}
+
+}  // namespace
+}  // namespace editor::testing

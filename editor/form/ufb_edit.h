@@ -1,0 +1,296 @@
+#pragma once
+// Unit UFB_EDIT: the editor's one window, TForm1, with its controls, its menu, its two file
+// dialogs and every handler.
+//
+// The form owns the EditorSession, the SaveImage of the accepted Open and the
+// CharacterFieldTable built over it. Everything happens in the handlers, one at a time; the
+// only nesting is that setting an edit box's text runs that box's change rule before the
+// setting call returns.
+//
+// Where the work lives:
+//   ufb_edit_layout.cpp      the window as data: controls, menu tree, dialogs; handler binding
+//   ufb_edit_fields.cpp      ParseClamped, the change rules of the boxes, the spin clicks
+//   ufb_edit_characters.cpp  character table, ShowCharacter/StoreCharacter, the ten buttons
+//   ufb_edit_files.cpp       Open and Save As
+//   ufb_edit_cg.cpp          the two CG commands
+//   ufb_edit_app.cpp         settings, window modes, exit, version box, hint line
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "datafiles/character_fields.h"
+#include "datafiles/paths.h"
+#include "datafiles/save_image.h"
+#include "editor/settings.h"
+#include "editor/ui/controls.h"
+
+namespace editor {
+
+// The editor's shared state, kept by the form.
+struct EditorSession {
+  bool dataLoaded = false;       // an accepted image is held
+  int currentCharacter = 0;      // 0-9: the character shown
+  bool firstSelectDone = false;  // false until the first Open, and during each Open's first selection
+  datafiles::PathString saveFileName;   // file name of the save last opened or saved
+  datafiles::PathString currentFolder;  // where the dialogs open; ends in a separator when derived from a path
+};
+
+// The two window size modes (outer size in pixels).
+constexpr int kSmallFontWidth = 360;
+constexpr int kSmallFontHeight = 305;
+constexpr int kLargeFontWidth = 445;
+constexpr int kLargeFontHeight = 380;
+
+// Reads a number from the start of `text` and brings it into minimum..maximum (Shift-JIS
+// text; minimum not above maximum). Blanks and the bytes 9-13 before it are skipped, one
+// "+" or "-" may come next, and the decimal digits up to the first other byte make the
+// number; no digits read as 0. An empty text gives 0 without being brought into range.
+int32_t ParseClamped(std::string_view text, int32_t minimum, int32_t maximum);
+
+// What the program's start does to the application object before the form is made.
+void InitializeApplication(ui::TApplication& application);
+
+class TForm1 : public ui::TForm {
+ public:
+  // Builds the window from its layout and binds the handlers. The caller then runs
+  // Create() (FormCreate) and shows the form.
+  TForm1(ui::TApplication& application, SettingsStore& settings);
+  ~TForm1() override;
+
+  // --- Controls ---
+  // Character block: Label1 "ＨＰ", Label10 "／", Label2-Label8; world block: Label9,
+  // Label11-Label21.
+  ui::TLabel Label1{*this, "Label1"};
+  ui::TLabel Label2{*this, "Label2"};
+  ui::TLabel Label3{*this, "Label3"};
+  ui::TLabel Label4{*this, "Label4"};
+  ui::TLabel Label5{*this, "Label5"};
+  ui::TLabel Label6{*this, "Label6"};
+  ui::TLabel Label7{*this, "Label7"};
+  ui::TLabel Label8{*this, "Label8"};
+  ui::TLabel Label9{*this, "Label9"};
+  ui::TLabel Label10{*this, "Label10"};
+  ui::TLabel Label11{*this, "Label11"};
+  ui::TLabel Label12{*this, "Label12"};
+  ui::TLabel Label13{*this, "Label13"};
+  ui::TLabel Label14{*this, "Label14"};
+  ui::TLabel Label15{*this, "Label15"};
+  ui::TLabel Label16{*this, "Label16"};
+  ui::TLabel Label17{*this, "Label17"};
+  ui::TLabel Label18{*this, "Label18"};
+  ui::TLabel Label19{*this, "Label19"};
+  ui::TLabel Label20{*this, "Label20"};
+  ui::TLabel Label21{*this, "Label21"};
+
+  // Pair N is MaskEditN with UpDownN. 1 hp, 2 maxHp, 3 combat, 4 intellect,
+  // 5 negotiation, 6 loyalty, 7 troops, 8 affection, 9 speed; 10 year, 11 month, 12 day,
+  // 15 land, 16 development, 17 commerce, 18 military, 19 magic, 20 support,
+  // 21 publicOrder. MaskEdit13 (funds) and MaskEdit14 (population) have no spin.
+  ui::TMaskEdit MaskEdit1{*this, "MaskEdit1"};
+  ui::TMaskEdit MaskEdit2{*this, "MaskEdit2"};
+  ui::TMaskEdit MaskEdit3{*this, "MaskEdit3"};
+  ui::TMaskEdit MaskEdit4{*this, "MaskEdit4"};
+  ui::TMaskEdit MaskEdit5{*this, "MaskEdit5"};
+  ui::TMaskEdit MaskEdit6{*this, "MaskEdit6"};
+  ui::TMaskEdit MaskEdit7{*this, "MaskEdit7"};
+  ui::TMaskEdit MaskEdit8{*this, "MaskEdit8"};
+  ui::TMaskEdit MaskEdit9{*this, "MaskEdit9"};
+  ui::TMaskEdit MaskEdit10{*this, "MaskEdit10"};
+  ui::TMaskEdit MaskEdit11{*this, "MaskEdit11"};
+  ui::TMaskEdit MaskEdit12{*this, "MaskEdit12"};
+  ui::TMaskEdit MaskEdit13{*this, "MaskEdit13"};
+  ui::TMaskEdit MaskEdit14{*this, "MaskEdit14"};
+  ui::TMaskEdit MaskEdit15{*this, "MaskEdit15"};
+  ui::TMaskEdit MaskEdit16{*this, "MaskEdit16"};
+  ui::TMaskEdit MaskEdit17{*this, "MaskEdit17"};
+  ui::TMaskEdit MaskEdit18{*this, "MaskEdit18"};
+  ui::TMaskEdit MaskEdit19{*this, "MaskEdit19"};
+  ui::TMaskEdit MaskEdit20{*this, "MaskEdit20"};
+  ui::TMaskEdit MaskEdit21{*this, "MaskEdit21"};
+
+  ui::TUpDown UpDown1{*this, "UpDown1"};
+  ui::TUpDown UpDown2{*this, "UpDown2"};
+  ui::TUpDown UpDown3{*this, "UpDown3"};
+  ui::TUpDown UpDown4{*this, "UpDown4"};
+  ui::TUpDown UpDown5{*this, "UpDown5"};
+  ui::TUpDown UpDown6{*this, "UpDown6"};
+  ui::TUpDown UpDown7{*this, "UpDown7"};
+  ui::TUpDown UpDown8{*this, "UpDown8"};
+  ui::TUpDown UpDown9{*this, "UpDown9"};
+  ui::TUpDown UpDown10{*this, "UpDown10"};
+  ui::TUpDown UpDown11{*this, "UpDown11"};
+  ui::TUpDown UpDown12{*this, "UpDown12"};
+  ui::TUpDown UpDown15{*this, "UpDown15"};
+  ui::TUpDown UpDown16{*this, "UpDown16"};
+  ui::TUpDown UpDown17{*this, "UpDown17"};
+  ui::TUpDown UpDown18{*this, "UpDown18"};
+  ui::TUpDown UpDown19{*this, "UpDown19"};
+  ui::TUpDown UpDown20{*this, "UpDown20"};
+  ui::TUpDown UpDown21{*this, "UpDown21"};
+
+  // SpeedButtonK selects character K-1.
+  ui::TSpeedButton SpeedButton1{*this, "SpeedButton1"};
+  ui::TSpeedButton SpeedButton2{*this, "SpeedButton2"};
+  ui::TSpeedButton SpeedButton3{*this, "SpeedButton3"};
+  ui::TSpeedButton SpeedButton4{*this, "SpeedButton4"};
+  ui::TSpeedButton SpeedButton5{*this, "SpeedButton5"};
+  ui::TSpeedButton SpeedButton6{*this, "SpeedButton6"};
+  ui::TSpeedButton SpeedButton7{*this, "SpeedButton7"};
+  ui::TSpeedButton SpeedButton8{*this, "SpeedButton8"};
+  ui::TSpeedButton SpeedButton9{*this, "SpeedButton9"};
+  ui::TSpeedButton SpeedButton10{*this, "SpeedButton10"};
+
+  ui::TComboBox ComboBox{*this, "ComboBox"};  // the shown character's item
+  ui::TShape Shape{*this, "Shape"};           // the line between the two blocks
+  ui::TStatusBar StatusBar{*this, "StatusBar"};
+
+  // --- Menu ---
+  ui::TMainMenu MainMenu1{*this, "MainMenu1"};
+  ui::TMenuItem F1{*this, "F1"};  // ファイル
+  ui::TMenuItem KO1{*this, "KO1"};
+  ui::TMenuItem KS1{*this, "KS1"};
+  ui::TMenuItem KX1{*this, "KX1"};
+  ui::TMenuItem KS2{*this, "KS2"};  // サイズ
+  ui::TMenuItem SmallFont{*this, "SmallFont"};
+  ui::TMenuItem LargeFont{*this, "LargeFont"};
+  ui::TMenuItem KM1{*this, "KM1"};  // ＣＧもーど
+  ui::TMenuItem KONN1{*this, "KONN1"};
+  ui::TMenuItem KC1{*this, "KC1"};
+  ui::TMenuItem KA1{*this, "KA1"};
+
+  // --- Dialogs ---
+  ui::TOpenDialog OpenDialog{*this, "OpenDialog"};
+  ui::TSaveDialog SaveDialog{*this, "SaveDialog"};
+
+  // The pairs and buttons by number: MaskEdit(1-21), UpDown(1-12, 15-21), Label(1-21),
+  // SpeedButton(1-10). std::out_of_range for any other number.
+  ui::TMaskEdit& MaskEdit(int n) const;
+  ui::TUpDown& UpDown(int n) const;
+  ui::TLabel& Label(int n) const;
+  ui::TSpeedButton& SpeedButton(int k) const;
+
+  // --- State ---
+  const EditorSession& Session() const { return session_; }
+  // The held image, or nullptr.
+  const datafiles::SaveImage* Image() const { return image_.get(); }
+
+  // --- Handlers: application start-up, settings and window modes ---
+  void FormCreate(ui::TObject* Sender);
+  void FormResize(ui::TObject* Sender);
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  void SmallFontClick(ui::TObject* Sender);
+  void LargeFontClick(ui::TObject* Sender);
+  void KX1Click(ui::TObject* Sender);
+  void KA1Click(ui::TObject* Sender);
+  void ApplicationHint(ui::TObject* Sender);
+
+  // --- Handlers: field editing ---
+  void MaskEdit1Change(ui::TObject* Sender);
+  void MaskEdit2Change(ui::TObject* Sender);
+  void MaskEdit3Change(ui::TObject* Sender);
+  void MaskEdit4Change(ui::TObject* Sender);
+  void MaskEdit5Change(ui::TObject* Sender);
+  void MaskEdit6Change(ui::TObject* Sender);
+  void MaskEdit7Change(ui::TObject* Sender);
+  void MaskEdit8Change(ui::TObject* Sender);
+  void MaskEdit9Change(ui::TObject* Sender);
+  void MaskEdit10Change(ui::TObject* Sender);
+  void MaskEdit11Change(ui::TObject* Sender);
+  void MaskEdit12Change(ui::TObject* Sender);
+  void MaskEdit13Change(ui::TObject* Sender);
+  void MaskEdit14Change(ui::TObject* Sender);
+  void MaskEdit15Change(ui::TObject* Sender);
+  void MaskEdit16Change(ui::TObject* Sender);
+  void MaskEdit17Change(ui::TObject* Sender);
+  void MaskEdit18Change(ui::TObject* Sender);
+  void MaskEdit19Change(ui::TObject* Sender);
+  void MaskEdit20Change(ui::TObject* Sender);
+  void MaskEdit21Change(ui::TObject* Sender);
+  void UpDown1Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown2Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown3Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown4Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown5Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown6Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown7Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown8Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown9Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown10Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown11Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown12Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown15Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown16Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown17Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown18Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown19Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown20Click(ui::TObject* Sender, ui::TUDBtnType Button);
+  void UpDown21Click(ui::TObject* Sender, ui::TUDBtnType Button);
+
+  // --- Handlers: character selection ---
+  void SpeedButton1Click(ui::TObject* Sender);
+  void SpeedButton2Click(ui::TObject* Sender);
+  void SpeedButton3Click(ui::TObject* Sender);
+  void SpeedButton4Click(ui::TObject* Sender);
+  void SpeedButton5Click(ui::TObject* Sender);
+  void SpeedButton6Click(ui::TObject* Sender);
+  void SpeedButton7Click(ui::TObject* Sender);
+  void SpeedButton8Click(ui::TObject* Sender);
+  void SpeedButton9Click(ui::TObject* Sender);
+  void SpeedButton10Click(ui::TObject* Sender);
+
+  // --- Handlers: file and CG commands ---
+  void KO1Click(ui::TObject* Sender);
+  void KS1Click(ui::TObject* Sender);
+  void KONN1Click(ui::TObject* Sender);
+  void KC1Click(ui::TObject* Sender);
+
+  // --- Operations on the character fields ---
+  void BuildCharacterFieldTable(datafiles::SaveImage& image);
+  // Stores the character shown until now (unless Open is making its first selection),
+  // then shows character n (0-9) in the pairs and the item box.
+  void ShowCharacter(int n);
+  void ShowAllCharacterFields();
+  // Writes the spins' positions and the item box's item into character n (0-9).
+  void StoreCharacter(int n);
+
+  // Sets every gallery flag of a chosen Memory.dat to `flag` (1 all on, 0 clear).
+  void RewriteMemoryFile(uint8_t flag);
+
+ private:
+  void ApplyLayout();
+  void BindHandlers();
+
+  // Field rules (ufb_edit_fields.cpp).
+  void PairChange(int n);
+  void AmountChange(int n);
+  void SpinClick(int n);
+  // Shows `value` in pair n: the text first, then the spin's position (the spin keeps it
+  // in range), then the text again from the position, so the box shows what is stored.
+  void ShowInPair(int n, int32_t value);
+
+  // Character rules (ufb_edit_characters.cpp).
+  void SelectCharacter(int k);
+  void SetPairVisible(int n, bool visible);
+
+  // File commands (ufb_edit_files.cpp).
+  void ReleaseImage();
+  void TakeFolderAndName(const datafiles::PathString& path);
+  void FillWorldControls();
+  void StoreWorldControls();
+  void ShowError(const std::string& text);
+
+  SettingsStore& settings_;
+  EditorSession session_;
+  std::unique_ptr<datafiles::SaveImage> image_;
+  datafiles::CharacterFieldTable table_;
+
+  // By number; nullptr where there is none.
+  std::array<ui::TMaskEdit*, 22> mask_edits_{};
+  std::array<ui::TUpDown*, 22> up_downs_{};
+  std::array<ui::TLabel*, 22> labels_{};
+  std::array<ui::TSpeedButton*, 11> speed_buttons_{};
+};
+
+}  // namespace editor

@@ -1,0 +1,99 @@
+// The frame around the window: settings loaded at creation and saved at every close, the
+// two window size modes, the exit command, the version box and the hint line.
+#include <functional>
+#include <optional>
+
+#include "datafiles/messages.h"
+#include "datafiles/text_encoding.h"
+#include "editor/form/ufb_edit.h"
+#include "editor/path_split.h"
+
+namespace editor {
+namespace {
+
+// A first run's folder: the game's install folder from its INI file, followed by
+// "\DATA\SAVE\" (with the platform's separator), no separator added or removed.
+datafiles::PathString FirstRunFolder(SettingsStore& settings) {
+  datafiles::PathString folder = settings.ReadIniString(kGameIniFile, kGameIniSection, kGameIniKey,
+                                                        PathFromAscii(kGameIniDefault));
+  for (const char* part : {"DATA", "SAVE"}) {
+    folder.push_back(kPathSeparator);
+    folder += PathFromAscii(part);
+  }
+  folder.push_back(kPathSeparator);
+  return folder;
+}
+
+}  // namespace
+
+void InitializeApplication(ui::TApplication& application) {
+  application.SetTitle(datafiles::SjisFromUtf8("ふゆ・ｂａｒｄ エディタ"));
+}
+
+void TForm1::FormCreate(ui::TObject*) {
+  if (std::optional<StoredSettings> stored = settings_.Load()) {
+    // A value that is missing or cannot be read counts as on a first run: Small Font mode,
+    // and the folder from the game's INI file.
+    if (stored->fontSize.value_or(kFontSizeSmall) == kFontSizeSmall)
+      SmallFontClick(&SmallFont);
+    else
+      LargeFontClick(&LargeFont);
+    session_.currentFolder = stored->folder ? *stored->folder : FirstRunFolder(settings_);
+  } else {
+    // First run: the menu's checks stay as the layout sets them (Small Font).
+    SetSize(kSmallFontWidth, kSmallFontHeight);
+    session_.currentFolder = FirstRunFolder(settings_);
+  }
+  Application().OnHint = std::bind(&TForm1::ApplicationHint, this, std::placeholders::_1);
+}
+
+// Every change of size, by the person or by anything else, is answered with the mode's
+// size; setting the size the window already has raises no further resize.
+void TForm1::FormResize(ui::TObject*) {
+  if (SmallFont.Checked())
+    SetSize(kSmallFontWidth, kSmallFontHeight);
+  else
+    SetSize(kLargeFontWidth, kLargeFontHeight);
+}
+
+// The checks change before the size, because the resize reads them.
+void TForm1::SmallFontClick(ui::TObject*) {
+  SmallFont.SetChecked(true);
+  LargeFont.SetChecked(false);
+  SetSize(kSmallFontWidth, kSmallFontHeight);
+}
+
+void TForm1::LargeFontClick(ui::TObject*) {
+  SmallFont.SetChecked(false);
+  LargeFont.SetChecked(true);
+  SetSize(kLargeFontWidth, kLargeFontHeight);
+}
+
+// Every close saves both values, changed or not; a store that cannot be written is not
+// reported, and the window closes in any case.
+void TForm1::FormClose(ui::TObject*, ui::TCloseAction&) {
+  settings_.Save(SmallFont.Checked() ? kFontSizeSmall : kFontSizeLarge, session_.currentFolder);
+}
+
+void TForm1::KX1Click(ui::TObject*) {
+  if (KS1.Enabled()) {
+    ReleaseImage();
+    session_.dataLoaded = false;
+    KS1.SetEnabled(false);
+  }
+  Close();
+}
+
+void TForm1::KA1Click(ui::TObject*) {
+  const std::string text = datafiles::SjisFromUtf8(
+      "   ふゆ・ｂａｒｄ エディタ\n"
+      "\n"
+      "     Version 0.16a\n"
+      "\n"
+      "  (C) Tarn");
+  Application().MessageBox(text, datafiles::messages::NoticeTitle(), ui::kMbOk);
+}
+
+void TForm1::ApplicationHint(ui::TObject*) { StatusBar.SetSimpleText(Application().Hint()); }
+
+}  // namespace editor

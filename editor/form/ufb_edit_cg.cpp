@@ -1,0 +1,64 @@
+// The CG commands: every gallery flag of a chosen Memory.dat on, or all cleared. They need
+// no open save file and touch neither the image nor the controls; they borrow the open
+// dialog and give it back its filter and file name whatever happens.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "datafiles/memory_file.h"
+#include "datafiles/messages.h"
+#include "datafiles/text_encoding.h"
+#include "editor/form/ufb_edit.h"
+#include "editor/path_split.h"
+
+namespace editor {
+namespace {
+
+// Puts the dialog's filter and file name back when the command ends, on every path.
+class DialogSettingsKeeper {
+ public:
+  explicit DialogSettingsKeeper(ui::TFileDialog& dialog)
+      : dialog_(dialog), filter_(dialog.Filter()), file_name_(dialog.FileName()) {}
+  ~DialogSettingsKeeper() {
+    dialog_.SetFilter(filter_);
+    dialog_.SetFileName(file_name_);
+  }
+  DialogSettingsKeeper(const DialogSettingsKeeper&) = delete;
+  DialogSettingsKeeper& operator=(const DialogSettingsKeeper&) = delete;
+
+ private:
+  ui::TFileDialog& dialog_;
+  std::string filter_;
+  datafiles::PathString file_name_;
+};
+
+}  // namespace
+
+void TForm1::KONN1Click(ui::TObject*) { RewriteMemoryFile(1); }
+void TForm1::KC1Click(ui::TObject*) { RewriteMemoryFile(0); }
+
+void TForm1::RewriteMemoryFile(uint8_t flag) {
+  OpenDialog.SetInitialDir(session_.currentFolder);  // not put back
+  DialogSettingsKeeper keeper(OpenDialog);
+  OpenDialog.SetFilter(datafiles::SjisFromUtf8("セーブデータ|Memory.dat"));
+  OpenDialog.SetFileName(PathFromAscii("Memory.dat"));
+  if (!OpenDialog.Execute()) return;
+  const datafiles::PathString path = OpenDialog.FileName();
+
+  std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(datafiles::Path(path));
+  if (!opened) {
+    ShowError(datafiles::messages::CannotOpenFile());
+    return;
+  }
+  // The folder follows the chosen file as soon as it is open; the save's name stays.
+  if (std::optional<SplitPath> parts = SplitAtLastSeparator(path))
+    session_.currentFolder = std::move(parts->folder);
+
+  const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(std::move(*opened), flag);
+  if (result == datafiles::CgRewriteResult::rewritten)
+    Application().MessageBox(datafiles::MessageFor(result), datafiles::messages::NoticeTitle(), ui::kMbOk);
+  else
+    ShowError(datafiles::MessageFor(result));
+}
+
+}  // namespace editor

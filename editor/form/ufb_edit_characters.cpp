@@ -1,0 +1,106 @@
+// One character at a time: the ten character buttons, moving a character's fields between
+// the image and the pairs and the item box, and hiding what a character does not have.
+#include <string>
+
+#include "datafiles/character_fields.h"
+#include "editor/form/ufb_edit.h"
+
+namespace editor {
+namespace {
+
+using datafiles::CharacterRef;
+
+struct PairField {
+  int pair;
+  CharacterRef ref;
+};
+// maxHp comes before hp, so that hp is held against this character's maxHp.
+constexpr PairField kShowOrder[] = {
+    {2, CharacterRef::maxHp},       {1, CharacterRef::hp},          {3, CharacterRef::combat},
+    {4, CharacterRef::intellect},   {5, CharacterRef::negotiation}, {6, CharacterRef::loyalty},
+    {7, CharacterRef::troops},      {8, CharacterRef::affection},   {9, CharacterRef::speed},
+};
+constexpr PairField kStoreOrder[] = {
+    {1, CharacterRef::hp},          {2, CharacterRef::maxHp},       {3, CharacterRef::combat},
+    {4, CharacterRef::intellect},   {5, CharacterRef::negotiation}, {6, CharacterRef::loyalty},
+    {7, CharacterRef::troops},      {8, CharacterRef::affection},   {9, CharacterRef::speed},
+};
+
+}  // namespace
+
+void TForm1::BuildCharacterFieldTable(datafiles::SaveImage& image) { table_.Build(image); }
+
+void TForm1::ShowCharacter(int n) {
+  if (session_.firstSelectDone) StoreCharacter(session_.currentCharacter);
+  session_.currentCharacter = n;
+  ShowAllCharacterFields();
+
+  for (const PairField& f : kShowOrder) ShowInPair(f.pair, table_.Get(n, f.ref));
+
+  // The item box always shows this character's own item, also for a weapon code without a
+  // name, so that the next store gives the character back what it had. Entry 0 of the list
+  // names the character's weapon, or is empty when the code names none.
+  const auto weaponCode = static_cast<uint32_t>(table_.Get(n, CharacterRef::weaponCode));
+  ComboBox.SetItem(0, datafiles::WeaponNameForCode(weaponCode).value_or(std::string()));
+  const auto itemIndex = static_cast<uint32_t>(table_.Get(n, CharacterRef::itemIndex));
+  ComboBox.SetText(datafiles::ItemNameForIndex(itemIndex).value_or(std::string()));
+}
+
+void TForm1::ShowAllCharacterFields() {
+  for (int pair = 1; pair <= 9; ++pair) SetPairVisible(pair, true);
+  ComboBox.SetVisible(true);
+}
+
+void TForm1::StoreCharacter(int n) {
+  for (const PairField& f : kStoreOrder) table_.Set(n, f.ref, UpDown(f.pair).Position());
+  // weaponCode is never written. The item comes from the box's text, hidden or not.
+  table_.StoreItem(n, datafiles::ItemChoiceFromText(ComboBox.Text()));
+}
+
+void TForm1::SetPairVisible(int n, bool visible) {
+  ui::TUpDown& spin = UpDown(n);
+  spin.SetVisible(visible);
+  MaskEdit(n).SetVisible(spin.Visible());
+}
+
+// Button k shows character k-1, then hides what that character lacks.
+void TForm1::SelectCharacter(int k) {
+  if (!session_.dataLoaded) return;
+  ShowCharacter(k - 1);
+  switch (k) {
+    case 1:
+      SetPairVisible(8, false);
+      break;
+    case 8:
+      for (int pair = 1; pair <= 7; ++pair) SetPairVisible(pair, false);
+      SetPairVisible(8, true);
+      ComboBox.SetVisible(false);
+      break;
+    case 9:
+      SetPairVisible(1, false);
+      SetPairVisible(6, false);
+      SetPairVisible(9, false);
+      ComboBox.SetVisible(false);
+      break;
+    case 10:
+      for (int pair = 1; pair <= 7; ++pair) SetPairVisible(pair, false);
+      SetPairVisible(9, false);
+      ComboBox.SetVisible(false);
+      break;
+    default:  // 2 to 7 have everything
+      break;
+  }
+}
+
+void TForm1::SpeedButton1Click(ui::TObject*) { SelectCharacter(1); }
+void TForm1::SpeedButton2Click(ui::TObject*) { SelectCharacter(2); }
+void TForm1::SpeedButton3Click(ui::TObject*) { SelectCharacter(3); }
+void TForm1::SpeedButton4Click(ui::TObject*) { SelectCharacter(4); }
+void TForm1::SpeedButton5Click(ui::TObject*) { SelectCharacter(5); }
+void TForm1::SpeedButton6Click(ui::TObject*) { SelectCharacter(6); }
+void TForm1::SpeedButton7Click(ui::TObject*) { SelectCharacter(7); }
+void TForm1::SpeedButton8Click(ui::TObject*) { SelectCharacter(8); }
+void TForm1::SpeedButton9Click(ui::TObject*) { SelectCharacter(9); }
+void TForm1::SpeedButton10Click(ui::TObject*) { SelectCharacter(10); }
+
+}  // namespace editor

@@ -1,0 +1,143 @@
+// Open and Save As: a save file into the window, and the window's values back over an
+// existing save file, followed by that slot's line in PlayList.dat.
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "datafiles/messages.h"
+#include "datafiles/save_image.h"
+#include "datafiles/slot_list.h"
+#include "datafiles/text_encoding.h"
+#include "datafiles/world_block.h"
+#include "editor/form/ufb_edit.h"
+#include "editor/path_split.h"
+
+namespace editor {
+
+void TForm1::ShowError(const std::string& text) {
+  Application().MessageBox(text, datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
+}
+
+void TForm1::ReleaseImage() {
+  table_.Clear();
+  image_.reset();
+}
+
+void TForm1::TakeFolderAndName(const datafiles::PathString& path) {
+  if (std::optional<SplitPath> parts = SplitAtLastSeparator(path)) {
+    session_.currentFolder = std::move(parts->folder);
+    session_.saveFileName = std::move(parts->fileName);
+  }
+}
+
+void TForm1::KO1Click(ui::TObject*) {
+  OpenDialog.SetInitialDir(session_.currentFolder);
+  if (!OpenDialog.Execute()) return;
+  const datafiles::PathString path = OpenDialog.FileName();
+
+  std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(datafiles::Path(path));
+  if (!opened) {
+    // Everything stays as it was, a held image included.
+    ShowError(datafiles::messages::CannotOpenFile());
+    return;
+  }
+  // From here on the old image is gone, whatever the new file turns out to be.
+  if (KS1.Enabled()) ReleaseImage();
+  TakeFolderAndName(path);
+  auto image = std::make_unique<datafiles::SaveImage>(datafiles::ReadOpenedSave(std::move(*opened)));
+
+  if (!datafiles::HasSaveData(*image)) {
+    // The window keeps what it shows, but no image is held: the character buttons do
+    // nothing and Save As is unavailable until an Open succeeds.
+    ShowError(datafiles::messages::NotSaveData());
+    KS1.SetEnabled(false);
+    image.reset();
+    session_.dataLoaded = false;
+    return;
+  }
+  image_ = std::move(image);
+  session_.dataLoaded = true;
+
+  for (int k = 1; k <= 10; ++k) SpeedButton(k).SetCaption(datafiles::CharacterName(*image_, k - 1));
+  BuildCharacterFieldTable(*image_);
+
+  // The first selection shows character 0 without storing the controls, which still hold
+  // the previous file's character or nothing, into the new image.
+  session_.firstSelectDone = false;
+  SpeedButton1Click(&SpeedButton1);
+  SpeedButton1.SetDown(true);
+  session_.firstSelectDone = true;
+
+  FillWorldControls();
+  KS1.SetEnabled(true);
+  SetCaption(datafiles::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + datafiles::SjisFromPath(path));
+}
+
+// Each box's text before its spin's position; the year is shown one more than stored.
+void TForm1::FillWorldControls() {
+  const datafiles::WorldBlock w = datafiles::ReadWorldBlock(*image_);
+  ShowInPair(10, int32_t(w.year) + 1);
+  ShowInPair(11, w.month);
+  ShowInPair(12, w.day);
+  MaskEdit13.SetText(std::to_string(w.funds));
+  MaskEdit14.SetText(std::to_string(w.population));
+  ShowInPair(15, w.land);
+  ShowInPair(16, w.development);
+  ShowInPair(17, w.commerce);
+  ShowInPair(18, w.military);
+  ShowInPair(19, w.magic);
+  ShowInPair(20, w.support);
+  ShowInPair(21, w.publicOrder);
+}
+
+// The spins are read, not the boxes beside them; funds and population have no spin and
+// are taken from their text, which their change rule keeps a plain number.
+void TForm1::StoreWorldControls() {
+  const auto low8 = [](int position) { return static_cast<uint8_t>(position & 0xFF); };
+  datafiles::WorldBlock w;
+  w.year = low8(UpDown10.Position() - 1);
+  w.month = low8(UpDown11.Position());
+  w.day = low8(UpDown12.Position());
+  w.funds = ParseClamped(MaskEdit13.Text(), 0, std::numeric_limits<int32_t>::max());
+  w.population = ParseClamped(MaskEdit14.Text(), 0, std::numeric_limits<int32_t>::max());
+  w.land = low8(UpDown15.Position());
+  w.development = low8(UpDown16.Position());
+  w.commerce = low8(UpDown17.Position());
+  w.military = low8(UpDown18.Position());
+  w.magic = low8(UpDown19.Position());
+  w.support = low8(UpDown20.Position());
+  w.publicOrder = low8(UpDown21.Position());
+  datafiles::WriteWorldBlock(*image_, w);
+}
+
+void TForm1::KS1Click(ui::TObject*) {
+  if (!image_) return;  // KS1 is enabled only while an image is held
+  SaveDialog.SetInitialDir(session_.currentFolder);
+  SaveDialog.SetFileName(session_.saveFileName);
+  if (!SaveDialog.Execute()) return;
+  const datafiles::PathString path = SaveDialog.FileName();
+
+  // Only an existing file is a target; a new name creates nothing.
+  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(datafiles::Path(path));
+  if (!target) {
+    ShowError(datafiles::messages::CannotOpenFile());
+    return;
+  }
+  TakeFolderAndName(path);
+  StoreCharacter(session_.currentCharacter);
+  StoreWorldControls();
+
+  const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(*image_, std::move(*target));
+  if (!lastWrite) {
+    // The slot list is left alone: it must never tell of a save that did not happen.
+    ShowError(datafiles::messages::CannotWriteFile());
+    return;
+  }
+  // A failure here is an AppError: it ends the command and the application shows it.
+  datafiles::WriteSlotListEntry(datafiles::SjisFromPath(session_.saveFileName), session_.currentFolder,
+                                UpDown10.Position(), UpDown11.Position(), UpDown12.Position(),
+                                *lastWrite);
+}
+
+}  // namespace editor

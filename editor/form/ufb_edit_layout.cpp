@@ -1,0 +1,350 @@
+// The window as data: every control with its place, caption, font, range, start state and
+// number, the menu tree, the two dialogs; and which handler answers which event.
+//
+// Places are pixels at 96 dots per inch from the top-left corner of the client area. The
+// numbers are fixed for the native layer: MaskEditN 100+N, UpDownN 200+N, SpeedButtonN
+// 300+N, ComboBox 400, StatusBar 401, Shape 402, LabelN 500+N, menu commands 1001-1031.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datafiles/text_encoding.h"
+#include "editor/form/ufb_edit.h"
+
+namespace editor {
+namespace {
+
+using datafiles::SjisFromUtf8;
+
+enum class FontUse { Form, Label, Button };
+
+struct LabelSpec {
+  int n;
+  const char* captionUtf8;
+  int left, top, width, height;
+  bool autoSize;
+};
+// Width: the caption's design width; height 13 unless stated.
+constexpr LabelSpec kLabels[] = {
+    {1, "ＨＰ", 16, 12, 41, 16, false},
+    {10, "／", 104, 12, 41, 17, false},  // between the two HP boxes
+    {2, "戦闘力", 16, 36, 39, 13, true},
+    {3, "知力", 16, 60, 26, 13, true},
+    {4, "交渉", 16, 84, 26, 13, true},
+    {5, "忠誠", 16, 108, 26, 13, true},
+    {6, "兵力", 120, 36, 26, 13, true},
+    {7, "好感度", 120, 60, 39, 13, true},
+    {8, "素早さ", 120, 84, 36, 13, true},
+    {11, "年目", 64, 148, 26, 13, true},
+    {12, "月", 136, 148, 13, 13, true},
+    {13, "日", 192, 148, 13, 13, true},
+    {14, "資金", 16, 172, 26, 13, true},
+    {9, "人口", 126, 172, 26, 13, true},
+    {15, "土地", 16, 196, 26, 13, true},
+    {16, "開発", 96, 196, 26, 13, true},
+    {19, "魔法", 176, 196, 26, 13, true},
+    {18, "軍事", 256, 196, 26, 13, true},
+    {17, "商業", 16, 220, 26, 13, true},
+    {20, "支援", 96, 220, 26, 13, true},
+    {21, "治安", 176, 220, 26, 13, true},
+};
+
+// An edit box and, where it has one, its spin. Boxes are 25 by 20 and take 3 bytes
+// (funds and population: 60 by 20, 9 bytes); spins are 16 by 20 (UpDown1 17 by 20).
+struct PairSpec {
+  int n;
+  int boxLeft, boxTop;
+  bool hasSpin;
+  int spinLeft, spinTop;
+  int min, max, increment, position;
+};
+constexpr PairSpec kPairs[] = {
+    // Character block.
+    {1, 64, 8, true, 88, 9, 0, 255, 1, 0},  // hp: Max follows maxHp from its first change
+    {2, 120, 8, true, 144, 9, 0, 255, 1, 0},
+    {3, 64, 32, true, 88, 32, 0, 255, 1, 0},
+    {4, 64, 56, true, 88, 56, 0, 255, 1, 0},
+    {5, 64, 80, true, 88, 80, 0, 255, 1, 0},
+    {6, 64, 104, true, 88, 104, 0, 255, 1, 0},
+    {7, 168, 32, true, 192, 32, 0, 255, 1, 0},
+    {8, 168, 56, true, 192, 56, 0, 255, 1, 0},
+    {9, 168, 80, true, 192, 80, 0, 255, 1, 0},
+    // World block.
+    {10, 24, 144, true, 48, 144, 1, 5, 1, 1},    // year as shown
+    {11, 96, 144, true, 120, 144, 1, 12, 1, 1},  // month
+    {12, 152, 144, true, 176, 144, 7, 28, 7, 7},  // day
+    {13, 48, 168, false, 0, 0, 0, 0, 0, 0},      // funds
+    {14, 165, 168, false, 0, 0, 0, 0, 0, 0},     // population
+    {15, 48, 192, true, 72, 192, 0, 255, 1, 0},
+    {16, 128, 192, true, 152, 192, 0, 255, 1, 0},
+    {17, 48, 216, true, 72, 216, 0, 255, 1, 0},
+    {18, 288, 192, true, 312, 192, 0, 255, 1, 0},
+    {19, 208, 192, true, 232, 192, 0, 255, 1, 0},
+    {20, 128, 216, true, 152, 216, 0, 255, 1, 0},
+    {21, 208, 216, true, 232, 216, 0, 255, 1, 0},
+};
+
+struct MenuSpec {
+  const char* name;
+  const char* parent;  // nullptr: on the menu bar
+  int id;
+  const char* captionUtf8;
+  const char* hintUtf8;  // "" for none
+  bool enabled;
+  bool checked;
+  int groupIndex;
+};
+constexpr MenuSpec kMenu[] = {
+    {"F1", nullptr, 1000, "ファイル(&F)", "", true, false, 0},
+    {"KO1", "F1", 1001, "開く(&O)...", "セーブデータファイルを開きます", true, false, 0},
+    {"KS1", "F1", 1002, "名前を付けて保存(&S)...", "現在のデータに名前を付けて保存します", false,
+     false, 0},
+    {"KX1", "F1", 1003, "終了(&X)", "プログラムを終了します", true, false, 0},
+    {"KS2", nullptr, 1010, "サイズ(&W)", "画面プロパティでのフォントサイズを指定します", true,
+     false, 0},
+    {"SmallFont", "KS2", 1011, "Small Font(&S)", "フォントサイズが小さいフォントの時に指定します",
+     true, true, 1},
+    {"LargeFont", "KS2", 1012, "Large Font(&L)", "フォントサイズが大きいフォントの時に指定します",
+     true, false, 1},
+    // The character after "ど" is the half-width voiced mark.
+    {"KM1", nullptr, 1020, "ＣＧもーどﾞ(&M)", "ＣＧもーどの指定をします", true, false, 0},
+    {"KONN1", "KM1", 1021, "オールON(&N)...", "すべてのキャラのＣＧを見られるようにします", true,
+     false, 0},
+    {"KC1", "KM1", 1022, "クリア(&C)...", "データをクリアします", true, false, 0},
+    {"KA1", nullptr, 1031, "バージョン情報(&A)...", "", true, false, 0},
+};
+
+constexpr char kFontFaceUtf8[] = "ＭＳ Ｐゴシック";
+constexpr char kSaveFilterUtf8[] = "セーブデータ|Data*.dat";
+
+ui::TFont FontFor(FontUse use) {
+  ui::TFont font;
+  font.Name = SjisFromUtf8(kFontFaceUtf8);
+  font.Charset = ui::kShiftJisCharset;
+  switch (use) {
+    case FontUse::Form:
+      font.Height = -12;
+      font.Color = ui::FontColor::WindowText;
+      break;
+    case FontUse::Label:
+      font.Height = -13;
+      font.Color = ui::FontColor::Black;
+      break;
+    case FontUse::Button:
+      font.Height = -12;
+      font.Color = ui::FontColor::Black;
+      break;
+  }
+  return font;
+}
+
+template <typename T>
+T& Checked(T* p, int n, const char* what) {
+  if (p == nullptr) throw std::out_of_range(std::string("no ") + what + std::to_string(n));
+  return *p;
+}
+
+}  // namespace
+
+TForm1::TForm1(ui::TApplication& application, SettingsStore& settings)
+    : ui::TForm(application, "Form1"), settings_(settings) {
+  ApplyLayout();
+  BindHandlers();
+}
+
+TForm1::~TForm1() {
+  // FormCreate bound the application's hint event to this form.
+  Application().OnHint = nullptr;
+}
+
+void TForm1::ApplyLayout() {
+  SetCaption(SjisFromUtf8("ふゆ・ｂａｒｄ エディタ"));
+  SetBorderStyle(ui::TFormBorderStyle::bsSizeToolWin);
+  SetPosition(ui::TPosition::poScreenCenter);
+  SetFont(FontFor(FontUse::Form));
+  SetSize(447, 353);  // the design size; FormCreate puts the mode's size in its place
+
+  ui::TLabel* labels[] = {&Label1,  &Label2,  &Label3,  &Label4,  &Label5,  &Label6,  &Label7,
+                          &Label8,  &Label9,  &Label10, &Label11, &Label12, &Label13, &Label14,
+                          &Label15, &Label16, &Label17, &Label18, &Label19, &Label20, &Label21};
+  for (int n = 1; n <= 21; ++n) labels_[size_t(n)] = labels[n - 1];
+  ui::TMaskEdit* edits[] = {&MaskEdit1,  &MaskEdit2,  &MaskEdit3,  &MaskEdit4,  &MaskEdit5,
+                            &MaskEdit6,  &MaskEdit7,  &MaskEdit8,  &MaskEdit9,  &MaskEdit10,
+                            &MaskEdit11, &MaskEdit12, &MaskEdit13, &MaskEdit14, &MaskEdit15,
+                            &MaskEdit16, &MaskEdit17, &MaskEdit18, &MaskEdit19, &MaskEdit20,
+                            &MaskEdit21};
+  for (int n = 1; n <= 21; ++n) mask_edits_[size_t(n)] = edits[n - 1];
+  ui::TUpDown* spins[] = {&UpDown1,  &UpDown2,  &UpDown3,  &UpDown4,  &UpDown5,  &UpDown6,
+                          &UpDown7,  &UpDown8,  &UpDown9,  &UpDown10, &UpDown11, &UpDown12,
+                          nullptr,   nullptr,   &UpDown15, &UpDown16, &UpDown17, &UpDown18,
+                          &UpDown19, &UpDown20, &UpDown21};
+  for (int n = 1; n <= 21; ++n) up_downs_[size_t(n)] = spins[n - 1];
+  ui::TSpeedButton* buttons[] = {&SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4,
+                                 &SpeedButton5, &SpeedButton6, &SpeedButton7, &SpeedButton8,
+                                 &SpeedButton9, &SpeedButton10};
+  for (int k = 1; k <= 10; ++k) speed_buttons_[size_t(k)] = buttons[k - 1];
+
+  for (const LabelSpec& s : kLabels) {
+    ui::TLabel& label = Label(s.n);
+    label.SetId(500 + s.n);
+    label.SetCaption(SjisFromUtf8(s.captionUtf8));
+    label.SetAutoSize(s.autoSize);
+    label.SetBounds(s.left, s.top, s.width, s.height);
+    label.SetFont(FontFor(FontUse::Label));
+  }
+
+  for (const PairSpec& s : kPairs) {
+    ui::TMaskEdit& box = MaskEdit(s.n);
+    const bool wide = !s.hasSpin;
+    box.SetId(100 + s.n);
+    box.SetBounds(s.boxLeft, s.boxTop, wide ? 60 : 25, 20);
+    box.SetMaxLength(wide ? 9 : 3);
+    box.SetFont(FontFor(FontUse::Form));
+    box.SetAutoSelect(true);
+    box.SetTabStop(true);
+    box.SetTabOrder(s.n);  // after the item box, in number order
+    if (!s.hasSpin) continue;
+    ui::TUpDown& spin = UpDown(s.n);
+    spin.SetId(200 + s.n);
+    spin.SetBounds(s.spinLeft, s.spinTop, s.n == 1 ? 17 : 16, 20);
+    spin.SetRange(s.min, s.max);
+    spin.SetIncrement(s.increment);
+    spin.SetPosition(s.position);
+    spin.SetWrap(false);
+    spin.SetTabStop(false);
+  }
+
+  for (int k = 1; k <= 10; ++k) {
+    ui::TSpeedButton& button = SpeedButton(k);
+    button.SetId(300 + k);
+    const int column = (k - 1) / 5;
+    const int row = (k - 1) % 5;
+    button.SetBounds(216 + 64 * column, 1 + 26 * row, 60, 17);
+    button.SetGroupIndex(1);
+    button.SetAllowAllUp(false);
+    button.SetFont(FontFor(FontUse::Button));
+    button.SetTabStop(false);
+  }
+
+  ComboBox.SetId(400);
+  ComboBox.SetBounds(112, 104, 97, 20);
+  ComboBox.SetMaxLength(30);
+  ComboBox.SetItemHeight(12);
+  ComboBox.SetFont(FontFor(FontUse::Button));
+  ComboBox.SetTabStop(true);
+  ComboBox.SetTabOrder(0);
+  {
+    // Entry 0 becomes the shown character's weapon; the last entry is "no item".
+    std::vector<std::string> items{""};
+    for (int i = 7; i <= 13; ++i) items.push_back(datafiles::ItemNames()[size_t(i)]);
+    items.push_back("");
+    ComboBox.SetItems(std::move(items));
+  }
+
+  Shape.SetId(402);
+  Shape.SetBounds(13, 136, 324, 1);
+
+  StatusBar.SetId(401);
+  StatusBar.SetBounds(0, 287, 439, 20);  // docked along the bottom edge
+  StatusBar.SetFont(FontFor(FontUse::Form));
+  StatusBar.SetSimplePanel(true);
+
+  for (const MenuSpec& s : kMenu) {
+    auto& item = static_cast<ui::TMenuItem&>(*FindComponent(s.name));
+    item.SetId(s.id);
+    item.SetCaption(SjisFromUtf8(s.captionUtf8));
+    item.SetHint(SjisFromUtf8(s.hintUtf8));
+    item.SetEnabled(s.enabled);
+    item.SetChecked(s.checked);
+    item.SetGroupIndex(s.groupIndex);
+    if (s.parent == nullptr)
+      MainMenu1.Add(item);
+    else
+      static_cast<ui::TMenuItem&>(*FindComponent(s.parent)).Add(item);
+  }
+  SetMenu(&MainMenu1);
+
+  // Both dialogs: neither asks before overwriting nor insists that a typed name exists.
+  for (ui::TFileDialog* dialog : {static_cast<ui::TFileDialog*>(&OpenDialog),
+                                  static_cast<ui::TFileDialog*>(&SaveDialog)}) {
+    dialog->SetDefaultExt("dat");
+    dialog->SetFilter(SjisFromUtf8(kSaveFilterUtf8));
+  }
+  // Replaced by the current folder before every showing.
+#ifdef _WIN32
+  SaveDialog.SetInitialDir(L"C:\\fuyubard\\DATA\\SAVE");
+#else
+  SaveDialog.SetInitialDir("C:\\fuyubard\\DATA\\SAVE");
+#endif
+}
+
+void TForm1::BindHandlers() {
+  using std::placeholders::_1;
+  using std::placeholders::_2;
+  OnCreate = std::bind(&TForm1::FormCreate, this, _1);
+  OnResize = std::bind(&TForm1::FormResize, this, _1);
+  OnClose = std::bind(&TForm1::FormClose, this, _1, _2);
+
+  using ChangeHandler = void (TForm1::*)(ui::TObject*);
+  static constexpr ChangeHandler kChange[22] = {
+      nullptr,
+      &TForm1::MaskEdit1Change,  &TForm1::MaskEdit2Change,  &TForm1::MaskEdit3Change,
+      &TForm1::MaskEdit4Change,  &TForm1::MaskEdit5Change,  &TForm1::MaskEdit6Change,
+      &TForm1::MaskEdit7Change,  &TForm1::MaskEdit8Change,  &TForm1::MaskEdit9Change,
+      &TForm1::MaskEdit10Change, &TForm1::MaskEdit11Change, &TForm1::MaskEdit12Change,
+      &TForm1::MaskEdit13Change, &TForm1::MaskEdit14Change, &TForm1::MaskEdit15Change,
+      &TForm1::MaskEdit16Change, &TForm1::MaskEdit17Change, &TForm1::MaskEdit18Change,
+      &TForm1::MaskEdit19Change, &TForm1::MaskEdit20Change, &TForm1::MaskEdit21Change,
+  };
+  for (int n = 1; n <= 21; ++n) MaskEdit(n).OnChange = std::bind(kChange[n], this, _1);
+
+  using ClickHandler = void (TForm1::*)(ui::TObject*, ui::TUDBtnType);
+  static constexpr ClickHandler kClick[22] = {
+      nullptr,
+      &TForm1::UpDown1Click,  &TForm1::UpDown2Click,  &TForm1::UpDown3Click,
+      &TForm1::UpDown4Click,  &TForm1::UpDown5Click,  &TForm1::UpDown6Click,
+      &TForm1::UpDown7Click,  &TForm1::UpDown8Click,  &TForm1::UpDown9Click,
+      &TForm1::UpDown10Click, &TForm1::UpDown11Click, &TForm1::UpDown12Click,
+      nullptr,                nullptr,                &TForm1::UpDown15Click,
+      &TForm1::UpDown16Click, &TForm1::UpDown17Click, &TForm1::UpDown18Click,
+      &TForm1::UpDown19Click, &TForm1::UpDown20Click, &TForm1::UpDown21Click,
+  };
+  for (int n = 1; n <= 21; ++n) {
+    if (kClick[n] != nullptr) UpDown(n).OnClick = std::bind(kClick[n], this, _1, _2);
+  }
+
+  static constexpr ChangeHandler kSelect[11] = {
+      nullptr,
+      &TForm1::SpeedButton1Click, &TForm1::SpeedButton2Click, &TForm1::SpeedButton3Click,
+      &TForm1::SpeedButton4Click, &TForm1::SpeedButton5Click, &TForm1::SpeedButton6Click,
+      &TForm1::SpeedButton7Click, &TForm1::SpeedButton8Click, &TForm1::SpeedButton9Click,
+      &TForm1::SpeedButton10Click,
+  };
+  for (int k = 1; k <= 10; ++k) SpeedButton(k).OnClick = std::bind(kSelect[k], this, _1);
+
+  KO1.OnClick = std::bind(&TForm1::KO1Click, this, _1);
+  KS1.OnClick = std::bind(&TForm1::KS1Click, this, _1);
+  KX1.OnClick = std::bind(&TForm1::KX1Click, this, _1);
+  SmallFont.OnClick = std::bind(&TForm1::SmallFontClick, this, _1);
+  LargeFont.OnClick = std::bind(&TForm1::LargeFontClick, this, _1);
+  KONN1.OnClick = std::bind(&TForm1::KONN1Click, this, _1);
+  KC1.OnClick = std::bind(&TForm1::KC1Click, this, _1);
+  KA1.OnClick = std::bind(&TForm1::KA1Click, this, _1);
+  // ApplicationHint is installed by FormCreate.
+}
+
+ui::TMaskEdit& TForm1::MaskEdit(int n) const {
+  return Checked(n >= 1 && n <= 21 ? mask_edits_[size_t(n)] : nullptr, n, "MaskEdit");
+}
+ui::TUpDown& TForm1::UpDown(int n) const {
+  return Checked(n >= 1 && n <= 21 ? up_downs_[size_t(n)] : nullptr, n, "UpDown");
+}
+ui::TLabel& TForm1::Label(int n) const {
+  return Checked(n >= 1 && n <= 21 ? labels_[size_t(n)] : nullptr, n, "Label");
+}
+ui::TSpeedButton& TForm1::SpeedButton(int k) const {
+  return Checked(k >= 1 && k <= 10 ? speed_buttons_[size_t(k)] : nullptr, k, "SpeedButton");
+}
+
+}  // namespace editor
