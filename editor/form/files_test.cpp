@@ -12,10 +12,7 @@
 #include "editor/form/form_test_support.h"
 #include "editor/path_split.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#undef MessageBox
-#else
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
