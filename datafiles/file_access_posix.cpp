@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "datafiles/file_access.h"
 
@@ -71,18 +70,6 @@ std::optional<GameFile> GameFile::OpenExisting(const Path& path, Writes writes) 
   if (fd < 0) return std::nullopt;
   return GameFile(fd);
 }
-
-GameFile::GameFile(GameFile&& other) noexcept : handle_(std::exchange(other.handle_, InvalidHandle())) {}
-
-GameFile& GameFile::operator=(GameFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, InvalidHandle());
-  }
-  return *this;
-}
-
-GameFile::~GameFile() { Close(); }
 
 std::optional<uint64_t> GameFile::Size() const {
   struct stat st;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <utility>
 
 #include "datafiles/file_access.h"
 
@@ -65,18 +64,6 @@ std::optional<GameFile> GameFile::OpenExisting(const Path& path, Writes writes) 
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   return GameFile(h);
 }
-
-GameFile::GameFile(GameFile&& other) noexcept : handle_(std::exchange(other.handle_, InvalidHandle())) {}
-
-GameFile& GameFile::operator=(GameFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, InvalidHandle());
-  }
-  return *this;
-}
-
-GameFile::~GameFile() { Close(); }
 
 std::optional<uint64_t> GameFile::Size() const {
   LARGE_INTEGER size;
