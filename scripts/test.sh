@@ -36,7 +36,9 @@ native_tests() {
 wine_tests() {
   local prefix=$root/build/win64/wineprefix rc
   # The test programs need no display; the prefix is created on first use by the emulator.
-  env -u DISPLAY ctest --preset win64 -j "$jobs" --output-junit "$logs/win64-junit.xml" \
+  # A test is retried once: on a loaded machine wine has been seen, rarely, to lose a test
+  # process at start with no output at all; a real fault fails both runs.
+  env -u DISPLAY ctest --preset win64 -j "$jobs" --repeat until-pass:2 --output-junit "$logs/win64-junit.xml" \
     2>&1 | tee "$logs/ctest-win64.log"
   rc=${PIPESTATUS[0]}
   WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null
