@@ -102,6 +102,22 @@ TEST_F(CgCommands, AFileTooShortForTheFlagsIsRefused) {
   EXPECT_EQ(form->OpenDialog.Filter(), Sjis("セーブデータ|Data*.dat"));
 }
 
+#ifndef _WIN32
+// A file that opens but cannot be written is reported, never "書き換えました".
+TEST_F(CgCommands, AFailedWriteIsReported) {
+  const Path memory = WriteMemory(dir / "cg");
+  {
+    WriteBlocker blocker;
+    ASSERT_TRUE(blocker.active());
+    Choose(form->KONN1, memory);
+  }
+  EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません|48");
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(testsupport::ReadBytes(memory), testsupport::MemoryBytes(1300));
+  EXPECT_EQ(form->OpenDialog.Filter(), Sjis("セーブデータ|Data*.dat"));
+}
+#endif
+
 TEST_F(CgCommands, LeaveALoadedSaveAndTheControlsAlone) {
   const Path save = WriteSave("Data001.dat");
   Open(save);

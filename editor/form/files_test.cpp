@@ -350,32 +350,6 @@ TEST_F(FileCommands, SaveAsANewNameCreatesNothing) {
   EXPECT_EQ(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
 }
 
-#ifndef _WIN32
-// Makes every write of this process fail, even root's, before a byte is written, for as
-// long as it lives: a file-size limit of 0.
-class WriteBlocker {
- public:
-  WriteBlocker() {
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
-    rlimit none = old_;
-    none.rlim_cur = 0;
-    active_ = setrlimit(RLIMIT_FSIZE, &none) == 0;
-  }
-  ~WriteBlocker() {
-    if (active_) setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_handler_);
-  }
-  WriteBlocker(const WriteBlocker&) = delete;
-  WriteBlocker& operator=(const WriteBlocker&) = delete;
-  bool active() const { return active_; }
-
- private:
-  bool active_ = false;
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
-#endif
 
 TEST_F(FileCommands, SaveAsThatCannotWriteReportsItAndLeavesTheListAlone) {
   const Path path = WriteSaveWithList(dir.path(), "Data001.dat", DefaultSampleSave());

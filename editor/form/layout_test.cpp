@@ -65,6 +65,7 @@ TEST_F(LayoutTest, StartingState) {
     EXPECT_EQ(form->MaskEdit(n).Text(), "") << n;
     EXPECT_TRUE(form->MaskEdit(n).Visible()) << n;
     EXPECT_EQ(form->MaskEdit(n).MaxLength(), n == 13 || n == 14 ? 9 : 3) << n;
+    EXPECT_EQ(form->MaskEdit(n).ImeMode(), ui::TImeMode::imDisable) << n;
     EXPECT_TRUE(form->Label(n).Visible()) << n;
   }
   struct Spin {
@@ -97,6 +98,7 @@ TEST_F(LayoutTest, StartingState) {
                                        ""};
   EXPECT_EQ(form->ComboBox.Items(), items);
   EXPECT_EQ(form->ComboBox.MaxLength(), 30);
+  EXPECT_EQ(form->ComboBox.ImeMode(), ui::TImeMode::imDisable);
   EXPECT_FALSE(form->KS1.Enabled());
   EXPECT_TRUE(form->SmallFont.Checked());
   EXPECT_FALSE(form->LargeFont.Checked());

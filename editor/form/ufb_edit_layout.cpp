@@ -202,6 +202,7 @@ void TForm1::ApplyLayout() {
     box.SetMaxLength(wide ? 9 : 3);
     box.SetFont(FontFor(FontUse::Form));
     box.SetAutoSelect(true);
+    box.SetImeMode(ui::TImeMode::imDisable);  // digits only: no full-width input
     box.SetTabStop(true);
     box.SetTabOrder(s.n);  // after the item box, in number order
     if (!s.hasSpin) continue;
@@ -230,6 +231,7 @@ void TForm1::ApplyLayout() {
   ComboBox.SetId(400);
   ComboBox.SetBounds(112, 104, 97, 20);
   ComboBox.SetMaxLength(30);
+  ComboBox.SetImeMode(ui::TImeMode::imDisable);
   ComboBox.SetItemHeight(12);
   ComboBox.SetFont(FontFor(FontUse::Button));
   ComboBox.SetTabStop(true);

@@ -21,6 +21,10 @@
 
 namespace ui {
 
+// Whether the input method (for typing Japanese) may be used in a box. A native layer applies
+// it when it creates the control.
+enum class TImeMode { imDontCare, imDisable };
+
 class TTextControl : public TControl {
  public:
   const std::string& Text() const { return text_; }
@@ -42,6 +46,9 @@ class TTextControl : public TControl {
   // Gaining the focus other than by a mouse click on the control selects the whole text.
   bool AutoSelect() const { return auto_select_; }
   void SetAutoSelect(bool on) { auto_select_ = on; }
+
+  TImeMode ImeMode() const { return ime_mode_; }
+  void SetImeMode(TImeMode mode) { ime_mode_ = mode; }
 
   TNotifyEvent OnChange;
 
@@ -88,6 +95,7 @@ class TTextControl : public TControl {
   size_t sel_start_ = 0;
   size_t sel_length_ = 0;
   bool auto_select_ = true;
+  TImeMode ime_mode_ = TImeMode::imDontCare;
   int change_depth_ = 0;
 };
 
