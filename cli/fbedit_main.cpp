@@ -1,6 +1,7 @@
 // fbedit's entry: runs the command and hands its text to the terminal. The commands write
 // UTF-8; on Windows a console gets it through WriteConsoleW (so Japanese shows whatever the
-// console's code page), a file or pipe gets the UTF-8 bytes.
+// console's code page), a file or pipe gets it in the console's code page (the ANSI code
+// page when there is no console), except JSON, which is always UTF-8.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -19,16 +20,36 @@ namespace {
 
 #ifdef _WIN32
 
-bool WriteUtf8(DWORD standardHandle, const std::string& text) {
+std::wstring WideFromUtf8(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+  return wide;
+}
+
+// Text for a file or pipe: in the code page a Windows program reading it expects.
+std::string InConsoleCodePage(const std::string& utf8) {
+  UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0) codePage = GetACP();
+  if (codePage == CP_UTF8) return utf8;
+  const std::wstring wide = WideFromUtf8(utf8);
+  const int length = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return utf8;
+  std::string out(size_t(length), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+bool WriteUtf8(DWORD standardHandle, const std::string& utf8, bool keepUtf8) {
+  const std::string text = keepUtf8 ? utf8 : InConsoleCodePage(utf8);
   if (text.empty()) return true;
   const HANDLE handle = GetStdHandle(standardHandle);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) return false;
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+    const std::wstring wide = WideFromUtf8(utf8);
+    if (wide.empty()) return false;
     // Old consoles take at most about 64 KiB per call.
     constexpr size_t kPiece = 8192;
     for (size_t pos = 0; pos < wide.size();) {
@@ -48,24 +69,29 @@ bool WriteUtf8(DWORD standardHandle, const std::string& text) {
   return true;
 }
 
-bool WriteOut(const std::string& text) { return WriteUtf8(STD_OUTPUT_HANDLE, text); }
-bool WriteErr(const std::string& text) { return WriteUtf8(STD_ERROR_HANDLE, text); }
+bool WriteOut(const std::string& text, bool json) { return WriteUtf8(STD_OUTPUT_HANDLE, text, json); }
+bool WriteErr(const std::string& text) { return WriteUtf8(STD_ERROR_HANDLE, text, false); }
 
 #else
 
 bool WriteTo(std::FILE* stream, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
 }
-bool WriteOut(const std::string& text) { return WriteTo(stdout, text); }
+bool WriteOut(const std::string& text, bool /*json*/) { return WriteTo(stdout, text); }
 bool WriteErr(const std::string& text) { return WriteTo(stderr, text); }
 
 #endif
 
+datafiles::PathString PathFromAscii(const char* ascii) {
+  return datafiles::PathString(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
 int Run(std::vector<datafiles::PathString> args) {
   std::ostringstream out, err;
+  const bool json = std::find(args.begin(), args.end(), PathFromAscii("--json")) != args.end();
   int code = fbedit::RunFbedit(args, out, err);
   const bool errWritten = WriteErr(err.str());
-  if (!WriteOut(out.str()) && code == fbedit::kExitDone) {
+  if (!WriteOut(out.str(), json) && code == fbedit::kExitDone) {
     WriteErr("fbedit: cannot write to standard output\n");
     code = fbedit::kExitRefused;
   }

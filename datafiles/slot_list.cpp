@@ -85,7 +85,8 @@ std::optional<long> SlotNumber(std::string_view saveFileNameSjis) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');  // at most three digits
   }
-  return negative ? -value : value;
+  // A minus sign names no line, "-00" included.
+  return negative ? -1 : value;
 }
 
 std::string ReplaceLine(std::string_view text, long n, std::string_view line) {

@@ -21,7 +21,7 @@ std::string SlotEntryLine(std::string_view saveFileNameSjis, int year, int month
 std::string WithCrLfLineBreaks(std::string_view sjisText);
 
 // The slot number: bytes 5 to 7 of the name (counting from 1) as a decimal number.
-// nullopt when they are not one.
+// nullopt when they are not one; -1 (no line) when they hold a minus sign.
 std::optional<long> SlotNumber(std::string_view saveFileNameSjis);
 
 // Replaces line n (from 0) of a CR LF text by `line`, keeping its line break and every

@@ -95,7 +95,7 @@ TEST(SlotNumber, BytesFiveToSevenAsADecimalNumber) {
   };
   const Case cases[] = {
       {"Data000.dat", 0},   {"Data001.dat", 1},   {"Data012.dat", 12},  {"Data999", 999},
-      {"Data12", 12},       {"Data7", 7},         {"Data-01.dat", -1},  {"Data+01.dat", 1},
+      {"Data12", 12},       {"Data7", 7},         {"Data-01.dat", -1},  {"Data-00.dat", -1},  {"Data+01.dat", 1},
       {"Data1.dat", std::nullopt},  // "1.d"
       {"Data", std::nullopt},       {"", std::nullopt},           {"Data-", std::nullopt},
       {"Data+.dat", std::nullopt},  {"Data 01.dat", std::nullopt}, {"Data01 .dat", std::nullopt},
@@ -220,8 +220,10 @@ TEST_F(WriteSlotListEntryTest, LineBreaksComeBackAsCrLf) {
 
 TEST_F(WriteSlotListEntryTest, NegativeSlotRewritesTheListUnchanged) {
   testsupport::WriteText(listPath_, "zero\none\n");
-  EXPECT_EQ(ErrorOf("Data-01.dat"), "");
-  EXPECT_EQ(testsupport::ReadText(listPath_), "zero\r\none\r\n");
+  for (const char* name : {"Data-01.dat", "Data-00.dat"}) {
+    EXPECT_EQ(ErrorOf(name), "") << name;
+    EXPECT_EQ(testsupport::ReadText(listPath_), "zero\r\none\r\n") << name;
+  }
 }
 
 TEST_F(WriteSlotListEntryTest, NameWithoutSlotNumberIsReportedAndTheListUntouched) {

@@ -4,10 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native
-if [ ! -x build/native/cli/fbedit ] || [ ! -x build/native/tools/make_samples ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native -j "$(nproc 2>/dev/null || echo 2)" --target fbedit make_samples >/dev/null
-fi
+[ -f build/native/CMakeCache.txt ] || cmake --preset native >/dev/null
+cmake --build --preset native -j "$(nproc 2>/dev/null || echo 2)" --target fbedit make_samples >/dev/null
 demo=build/demo
 [ -f "$demo/DATA/SAVE/Data000.dat" ] || build/native/tools/make_samples "$demo"
 echo "\$ fbedit show $demo/DATA/SAVE/Data000.dat"

@@ -13,9 +13,11 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 
-home=$root/build/unprivileged
-mkdir -p "$home"
-# The test programs are copied, so the build folder need not be readable by that user.
+# A folder of that user's own, outside the checkout (which may sit where nobody else may go);
+# the test programs are copied into it.
+home=$(mktemp -d /tmp/fbedit-unprivileged.XXXXXX)
+chmod 755 "$home"
+trap 'rm -rf "$home"' EXIT
 cp build/native/datafiles/datafiles_tests "$home/"
 cp build/win64/datafiles/datafiles_tests.exe "$home/"
 chown -R "$user" "$home"
@@ -37,7 +39,7 @@ check native as_user "$home/datafiles_tests" || failed=1
 
 echo "--- win64 under wine64, as $user"
 prefix=$home/wineprefix
-export_wine="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d"
+export_wine="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"
 # Start wine's server and services detached, so they hold none of our pipes.
 as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/wineserver64 -p; /usr/lib/wine/wine64 wineboot' \
   </dev/null >/dev/null 2>&1
