@@ -48,6 +48,7 @@ wine_tests() {
 stage "build native" build native
 stage "build win64" build win64
 stage "build win32 (compile and link only)" build win32
+stage "Windows programs import only Windows' own DLLs" scripts/check-imports.sh
 stage "tests native" native_tests
 stage "tests win64 under wine64" wine_tests
 stage "read-only refusals as an unprivileged user" scripts/unprivileged-tests.sh
