@@ -354,7 +354,8 @@ int RewriteCgFlags(const datafiles::Path& file, bool on, std::ostream& out, std:
   return kExitRefused;
 }
 
-int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err) {
+int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err,
+              bool* outIsJson) {
   // Keywords and options are looked at up to "--"; everything after it is an operand.
   std::vector<std::string> words;  // UTF-8 form of each argument, for comparing
   std::vector<bool> isOption;
@@ -394,6 +395,7 @@ int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out,
 
   if (command == "show") {
     if (operands.size() != 1) return UsageError(err, "show takes one FILE");
+    if (outIsJson != nullptr) *outIsJson = json;
     return ShowSave(datafiles::Path(args[operands[0]]), json, out, err);
   }
   if (command == "cg") {

@@ -17,8 +17,10 @@ constexpr int kExitRefused = 1;  // refused, not opened, or not written; message
 constexpr int kExitUsage = 2;    // bad usage; a short usage text on stderr
 
 // The whole tool: `args` are the arguments after the program name, as the platform gives
-// them (UTF-16 on Windows, bytes elsewhere).
-int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err);
+// them (UTF-16 on Windows, bytes elsewhere). `outIsJson`, when given, tells whether `out`
+// received JSON (which stays UTF-8 wherever it goes).
+int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err,
+              bool* outIsJson = nullptr);
 
 // fbedit show [--json] FILE: everything the editor knows of a save. Never changes the file.
 int ShowSave(const datafiles::Path& file, bool json, std::ostream& out, std::ostream& err);

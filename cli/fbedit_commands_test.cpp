@@ -31,6 +31,7 @@ using testsupport::WriteBytes;
 struct Result {
   int code = -1;
   std::string out, err;
+  bool json = false;  // what the command says of its output
 };
 
 // A keyword or a file name given in UTF-8, as the platform passes arguments.
@@ -43,7 +44,7 @@ Result Fbedit(const Args&... args) {
   std::vector<PathString> list{Arg(args)...};
   std::ostringstream out, err;
   Result result;
-  result.code = fbedit::RunFbedit(list, out, err);
+  result.code = fbedit::RunFbedit(list, out, err, &result.json);
   result.out = out.str();
   result.err = err.str();
   return result;
@@ -168,9 +169,19 @@ TEST(FbeditShow, OptionsMayStandAnywhereBeforeTheFile) {
   WriteBytes(file, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
   const Result first = Fbedit("show", "--json", file);
   ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_TRUE(first.json);
   for (const Result& r : {Fbedit("show", file, "--json"), Fbedit("show", "--json", "--", file)}) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, first.out);
+    EXPECT_TRUE(r.json);
+  }
+  // Plain text, also for a file whose name looks like the option.
+  const Path named = dir / "--json";
+  WriteBytes(named, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  for (const Result& r : {Fbedit("show", file), Fbedit("show", "--", named)}) {
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(r.json);
+    EXPECT_NE(r.out.substr(0, 1), "{");
   }
 }
 

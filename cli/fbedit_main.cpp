@@ -82,14 +82,10 @@ bool WriteErr(const std::string& text) { return WriteTo(stderr, text); }
 
 #endif
 
-datafiles::PathString PathFromAscii(const char* ascii) {
-  return datafiles::PathString(ascii, ascii + std::char_traits<char>::length(ascii));
-}
-
 int Run(std::vector<datafiles::PathString> args) {
   std::ostringstream out, err;
-  const bool json = std::find(args.begin(), args.end(), PathFromAscii("--json")) != args.end();
-  int code = fbedit::RunFbedit(args, out, err);
+  bool json = false;
+  int code = fbedit::RunFbedit(args, out, err, &json);
   const bool errWritten = WriteErr(err.str());
   if (!WriteOut(out.str(), json) && code == fbedit::kExitDone) {
     WriteErr("fbedit: cannot write to standard output\n");

@@ -9,4 +9,11 @@ using Path = std::filesystem::path;
 using PathString = Path::string_type;  // std::wstring on Windows, std::string elsewhere
 using PathChar = Path::value_type;
 
+// An ASCII text (a fixed file name such as "PlayList.dat") as a path string.
+inline PathString PathFromAscii(const char* ascii) {
+  PathString s;
+  for (; *ascii != '\0'; ++ascii) s.push_back(static_cast<PathChar>(*ascii));
+  return s;
+}
+
 }  // namespace datafiles

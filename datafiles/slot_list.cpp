@@ -108,8 +108,7 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& fol
                         int month, int day, FileTime lastWrite) {
   // Everything that needs no file comes first.
   const std::string entry = SlotEntryLine(saveFileNameSjis, year, month, day, ToLocalDateTime(lastWrite));
-  PathString listPath = folder;
-  for (const char c : std::string_view("PlayList.dat")) listPath.push_back(PathChar(c));
+  const PathString listPath = folder + PathFromAscii("PlayList.dat");
 
   // The list is read before the slot number is looked at, so an unreadable list is
   // reported even for a name without one.

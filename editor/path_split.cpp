@@ -18,10 +18,4 @@ std::optional<SplitPath> SplitAtLastSeparator(const datafiles::PathString& path)
   return std::nullopt;
 }
 
-datafiles::PathString PathFromAscii(const char* ascii) {
-  datafiles::PathString s;
-  for (; *ascii != '\0'; ++ascii) s.push_back(static_cast<datafiles::PathChar>(*ascii));
-  return s;
-}
-
 }  // namespace editor

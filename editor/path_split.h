@@ -31,7 +31,6 @@ struct SplitPath {
 // and the name it had.
 std::optional<SplitPath> SplitAtLastSeparator(const datafiles::PathString& path);
 
-// An ASCII text as a path string ("Memory.dat", "DATA").
-datafiles::PathString PathFromAscii(const char* ascii);
+using datafiles::PathFromAscii;
 
 }  // namespace editor
