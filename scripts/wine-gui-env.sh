@@ -1,0 +1,95 @@
+# Prepares a wine64 prefix in which the editor's window can be shown, and an X display for it.
+# Source it from bash:
+#
+#   FB_GUI_PREFIX=/abs/prefix [FB_HEADLESS=1] . scripts/wine-gui-env.sh
+#   ... /usr/lib/wine/wine64 build/win64/editor/fb_edit.exe ...
+#   fb_gui_env_stop
+#
+# - Without a usable $DISPLAY (or with FB_HEADLESS=1) it starts Xvfb on a free display and turns
+#   on wine's virtual desktop (no window manager there: wine then draws the captions itself and
+#   a closing dialog costs no timeout). With a real display the windows go to it as usual.
+# - The prefix is booted with that display (wine's desktop process binds to the display it
+#   started with), Japanese UI faces are mapped to the IPA fonts, and wine's server is left
+#   running with its services started detached from the caller's pipes.
+# - Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES, FB_XVFB_PID (empty when no Xvfb was
+#   started) and defines fb_gui_env_stop, which ends the wine server and the Xvfb started here.
+# Returns non-zero (and says why) when the display or the prefix cannot be set up.
+
+fb_gui_env_setup() {
+  local wine=/usr/lib/wine
+  : "${FB_GUI_PREFIX:?set FB_GUI_PREFIX to the absolute path of the prefix}"
+  export WINEPREFIX=$FB_GUI_PREFIX
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=d}
+  FB_XVFB_PID=
+  mkdir -p "$(dirname "$WINEPREFIX")"
+
+  local headless=${FB_HEADLESS:-0}
+  if [ "$headless" != 1 ] && { [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; }; then
+    headless=1
+  fi
+  if [ "$headless" = 1 ]; then
+    # A display number that no X server holds.
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    export DISPLAY=":$n"
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    FB_XVFB_PID=$!
+    local i=0
+    until xdpyinfo >/dev/null 2>&1; do
+      i=$((i + 1))
+      if [ $i -ge 100 ] || ! kill -0 "$FB_XVFB_PID" 2>/dev/null; then
+        echo "wine-gui-env: Xvfb did not start on $DISPLAY" >&2
+        return 1
+      fi
+      sleep 0.1
+    done
+  fi
+  export FB_XVFB_PID
+
+  # A server left from an earlier run may be bound to another display: end it first.
+  "$wine/wineserver64" -k 2>/dev/null
+  "$wine/wineserver64" -w 2>/dev/null
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine/wine64" wineboot -i </dev/null >/dev/null 2>&1 || {
+      echo "wine-gui-env: could not create the prefix $WINEPREFIX" >&2
+      return 1
+    }
+  fi
+  local reg="$wine/wine64 reg add" subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+  local f
+  for f in "MS Shell Dlg" "MS Shell Dlg 2" "MS UI Gothic" "MS PGothic" "Tahoma"; do
+    $reg "$subst" /v "$f" /t REG_SZ /d IPAPGothic /f </dev/null >/dev/null 2>&1
+  done
+  $reg "$subst" /v "MS Gothic" /t REG_SZ /d IPAGothic /f </dev/null >/dev/null 2>&1
+  # The caption buttons are drawn with Marlett, which Debian's wine does not load on its own.
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
+  if [ "$headless" = 1 ]; then
+    $reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f </dev/null >/dev/null 2>&1
+    $reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f </dev/null >/dev/null 2>&1
+  else
+    "$wine/wine64" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1
+  fi
+  # Restart so that the settings apply, and keep a server running whose services hold none of
+  # our pipes.
+  "$wine/wineserver64" -k 2>/dev/null
+  "$wine/wineserver64" -w 2>/dev/null
+  "$wine/wineserver64" -p </dev/null >/dev/null 2>&1
+  "$wine/wine64" wineboot </dev/null >/dev/null 2>&1
+  return 0
+}
+
+fb_gui_env_stop() {
+  /usr/lib/wine/wineserver64 -k 2>/dev/null
+  /usr/lib/wine/wineserver64 -w 2>/dev/null
+  if [ -n "${FB_XVFB_PID:-}" ]; then
+    kill "$FB_XVFB_PID" 2>/dev/null
+    wait "$FB_XVFB_PID" 2>/dev/null
+    FB_XVFB_PID=
+  fi
+  return 0
+}
+
+fb_gui_env_setup
