@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,22 @@ TEST_F(IniFile, ReadsTheKeyOrTheDefault) {
   EXPECT_EQ(store_.ReadIniString(ini.c_str(), "Nowhere", "HDPath", dflt), dflt);
   const std::string missing = Name("missing.ini");
   EXPECT_EQ(store_.ReadIniString(missing.c_str(), "Work", "HDPath", dflt), dflt);
+}
+
+// The game's INI file is named without a folder: the call looks in the Windows folder.
+TEST_F(IniFile, BareNameIsLookedUpInTheWindowsFolder) {
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::string bare = "fb_edit_test_" + std::to_string(GetCurrentProcessId()) + ".ini";
+  const datafiles::Path file = datafiles::Path(windows) / bare;
+  try {
+    testsupport::WriteText(file, "[Work]\r\nHDPath=E:\\fuyu\r\n");
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "the Windows folder is not writable here";
+  }
+  EXPECT_EQ(store_.ReadIniString(bare.c_str(), "Work", "HDPath", L"C:fuyubard"), L"E:\\fuyu");
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
 }
 
 TEST_F(IniFile, TakesAtMost254Characters) {
