@@ -1,0 +1,87 @@
+// The program entry of fb_edit.exe: one copy at a time, the application object, the form
+// TForm1 in its native window, and the message loop. Every path returns 0.
+#include <windows.h>
+#include <commctrl.h>
+#undef MessageBox
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "datafiles/app_error.h"
+#include "datafiles/text_encoding.h"
+#include "editor/form/ufb_edit.h"
+#include "editor/win32/dpi.h"
+#include "editor/win32/native_dialogs.h"
+#include "editor/win32/registry_settings.h"
+#include "editor/win32/single_instance.h"
+#include "editor/win32/win32_backend.h"
+
+namespace {
+
+// The message of an error as Shift-JIS text: the program's own errors carry it already;
+// other texts are taken as ASCII, or else as the system's code page.
+std::string SjisMessage(const std::exception& error) {
+  const std::string what = error.what();
+  if (dynamic_cast<const datafiles::AppError*>(&error) != nullptr) return what;
+  bool ascii = true;
+  for (unsigned char c : what) ascii = ascii && c < 0x80;
+  if (ascii) return what;
+  const int length = MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), wide.data(), length);
+  }
+  return datafiles::SjisFromWide(wide);
+}
+
+// The standard error display; without a backend, the same box shown directly.
+void ShowStartError(ui::TApplication& application, const std::string& message) {
+  if (application.GetBackend() != nullptr) {
+    application.ShowException(message);
+  } else {
+    editor::win32::ShowMessageBox(nullptr, message + ".", application.Title(), ui::kMbOk | ui::kMbIconStop);
+  }
+}
+
+void Run(HINSTANCE instance) {
+  ui::TApplication application;
+  std::unique_ptr<editor::win32::Win32Backend> backend;
+  std::unique_ptr<editor::win32::RegistrySettingsStore> settings;
+  std::unique_ptr<editor::TForm1> form;
+  try {
+    editor::InitializeApplication(application);
+    backend = std::make_unique<editor::win32::Win32Backend>(application, instance);
+    settings = std::make_unique<editor::win32::RegistrySettingsStore>();
+    form = std::make_unique<editor::TForm1>(application, *settings);
+    backend->CreateWindows(*form);  // hidden
+    form->Create();                 // FormCreate: the settings and the window mode
+    form->SetVisible(true);         // centred on the screen
+    backend->RunMessageLoop();
+  } catch (const std::exception& error) {
+    try {
+      ShowStartError(application, SjisMessage(error));
+    } catch (...) {
+    }
+  }
+  // The windows go before the form they mirror.
+  if (backend) backend->DestroyWindows();
+  form.reset();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // A copy already runs: end at once, showing nothing.
+  if (editor::win32::ClaimSingleInstance() == nullptr) return 0;
+  editor::win32::EnableDpiAwareness();
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+  try {
+    Run(instance);
+  } catch (...) {
+  }
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "editor/win32/native_dialogs.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "datafiles/text_encoding.h"
+
+namespace editor::win32 {
+namespace {
+
+// Room for a long path: the dialog refuses names that do not fit.
+constexpr size_t kFileBufferChars = 32768;
+
+}  // namespace
+
+std::wstring FilterList(const std::string& filter) {
+  std::wstring list = datafiles::WideFromSjis(filter);
+  if (list.empty()) return list;
+  for (wchar_t& c : list) {
+    if (c == L'|') c = L'\0';
+  }
+  // Each entry ends in one NUL and the list in a second one.
+  list.push_back(L'\0');
+  list.push_back(L'\0');
+  return list;
+}
+
+bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
+  const std::wstring filter = FilterList(dialog.Filter());
+  const std::wstring initial_dir = dialog.InitialDir();
+  const std::wstring default_ext = datafiles::WideFromSjis(dialog.DefaultExt());
+  std::vector<wchar_t> file(kFileBufferChars, L'\0');
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // A preset name the dialog cannot take (too long, or not a valid name) is dropped and
+    // the dialog shown once more without it.
+    std::fill(file.begin(), file.end(), L'\0');
+    if (attempt == 0) {
+      const std::wstring& preset = dialog.FileName();
+      if (preset.size() < file.size()) std::copy(preset.begin(), preset.end(), file.begin());
+    }
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
+    ofn.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
+    // The program checks for itself that a file exists and whether it may be written.
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING |
+                OFN_PATHMUSTEXIST;
+    const BOOL ok = dialog.IsSave() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    if (ok) {
+      dialog.SetFileName(std::wstring(file.data()));
+      return true;
+    }
+    const DWORD error = CommDlgExtendedError();
+    if (error == 0) return false;  // cancelled
+    if (error == FNERR_INVALIDFILENAME && attempt == 0 && !dialog.FileName().empty()) continue;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
+    throw std::runtime_error(
+        datafiles::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
+  }
+  return false;
+}
+
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& title, unsigned flags) {
+  if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+  const std::wstring wide_text = datafiles::WideFromSjis(text);
+  const std::wstring wide_title = datafiles::WideFromSjis(title);
+  return ::MessageBoxW(owner, wide_text.c_str(), wide_title.c_str(), flags);
+}
+
+}  // namespace editor::win32

@@ -1,0 +1,25 @@
+#pragma once
+// The modal things: the standard Open and Save dialogs and the message box, owned by the
+// program's window.
+#include <windows.h>
+#undef MessageBox
+
+#include <string>
+
+#include "editor/ui/file_dialog.h"
+
+namespace editor::win32 {
+
+// Shows `dialog` as the standard Open or Save dialog with its initial folder, filter
+// ("description|pattern" pairs), file name and default extension. On OK sets the dialog's
+// FileName to the chosen path and returns true; on cancel returns false and changes nothing.
+// A dialog that cannot be shown throws std::runtime_error (Shift-JIS text).
+bool RunFileDialog(HWND owner, ui::TFileDialog& dialog);
+
+// The double-NUL list the common dialogs take, from "description|pattern|..." (Shift-JIS).
+std::wstring FilterList(const std::string& filter);
+
+// MessageBoxW with Shift-JIS texts; returns the button pressed.
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& title, unsigned flags);
+
+}  // namespace editor::win32

@@ -1,0 +1,93 @@
+#include "editor/win32/native_fonts.h"
+
+#include <cwchar>
+
+#include "datafiles/text_encoding.h"
+#include "editor/win32/dpi.h"
+
+namespace editor::win32 {
+namespace {
+
+// Proportional Japanese Gothic UI faces with metrics like the layout's face, best first.
+constexpr const wchar_t* kStandIns[] = {
+    L"MS PGothic", L"MS UI Gothic", L"Meiryo UI", L"Yu Gothic UI", L"IPAPGothic",
+    L"VL PGothic", L"Noto Sans CJK JP", L"Source Han Sans JP", L"TakaoPGothic",
+};
+
+int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // one is enough
+}
+
+std::wstring MessageFontFace() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    return metrics.lfMessageFont.lfFaceName;
+  }
+  return L"MS Shell Dlg 2";
+}
+
+}  // namespace
+
+bool FontFaceAvailable(const std::wstring& face) {
+  if (face.empty() || face.size() >= LF_FACESIZE) return false;
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(query.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return false;
+  EnumFontFamiliesExW(screen, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+std::wstring ChooseFontFace(const std::wstring& wanted) {
+  if (FontFaceAvailable(wanted)) return wanted;
+  for (const wchar_t* face : kStandIns) {
+    if (FontFaceAvailable(face)) return face;
+  }
+  return std::wstring();
+}
+
+FontCache::~FontCache() { Clear(); }
+
+HFONT FontCache::Get(const ui::TFont& font, double scale) {
+  // A negative height is the character height without internal leading; keep its sign.
+  int height = ScalePixels(font.Height, scale);
+  if (height == 0) height = font.Height < 0 ? -1 : 1;
+  const auto key = std::make_pair(font.Name, height);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+
+  auto face = faces_.find(font.Name);
+  if (face == faces_.end()) {
+    face = faces_.emplace(font.Name, ChooseFontFace(datafiles::WideFromSjis(font.Name))).first;
+  }
+  LOGFONTW spec{};
+  spec.lfHeight = height;
+  spec.lfWeight = FW_NORMAL;
+  spec.lfCharSet = static_cast<BYTE>(font.Charset);
+  spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  spec.lfQuality = DEFAULT_QUALITY;
+  spec.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  std::wstring name = face->second;
+  if (name.empty()) {
+    // No Japanese face at all: the message font, in whatever character set it has.
+    name = MessageFontFace();
+    spec.lfCharSet = DEFAULT_CHARSET;
+  }
+  wcsncpy(spec.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+  HFONT made = CreateFontIndirectW(&spec);
+  if (made == nullptr) made = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  else fonts_.emplace(key, made);
+  return made;
+}
+
+void FontCache::Clear() {
+  for (auto& entry : fonts_) DeleteObject(entry.second);
+  fonts_.clear();
+}
+
+}  // namespace editor::win32

@@ -1,0 +1,137 @@
+#pragma once
+// The native window of the editor: a Win32 mirror of the control layer.
+//
+// The control models are the truth. Win32Backend builds the main window (class "TForm1") and
+// one native control per model control, with the model's ids; it writes every change the
+// model tells it to the native control, and reports what the person does in the native
+// controls through the models' User... members. While it writes to a native control it
+// ignores that control's notifications, so nothing echoes back, and it never calls into the
+// model from inside Changed().
+//
+// Sizes: the model's places and sizes are pixels at 96 DPI. The window scales them by its
+// monitor's DPI / 96 and, in the large window mode, by the ratio of the two mode widths, so
+// the content grows with the larger window; the window's outer size is the model's size
+// scaled by DPI / 96 alone.
+#include <windows.h>
+#undef MessageBox
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "editor/ui/backend.h"
+#include "editor/ui/controls.h"
+#include "editor/win32/native_fonts.h"
+#include "editor/win32/native_menu.h"
+
+namespace editor::win32 {
+
+class Win32Backend : public ui::Backend {
+ public:
+  // Attaches itself to `application` at once, so that message boxes work from then on.
+  Win32Backend(ui::TApplication& application, HINSTANCE instance);
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  // Builds the main window and its controls from `form` (hidden until the form is shown).
+  // The form must outlive the windows: call DestroyWindows() before destroying it.
+  void CreateWindows(ui::TForm& form);
+  // Destroys the native windows (if still there) and forgets the form.
+  void DestroyWindows();
+
+  // Runs the message loop until the application terminates (the main form closed).
+  void RunMessageLoop();
+
+  HWND MainWindow() const { return main_; }
+
+  // --- ui::Backend ---
+  void Changed(ui::TObject& sender, ui::Property property, int index) override;
+  bool RunFileDialog(ui::TFileDialog& dialog) override;
+  int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+
+ private:
+  // One model control and its native window. `edit` is where the person types: the edit
+  // box itself, or the edit inside the combo box; nullptr for other controls.
+  struct Native {
+    ui::TControl* control = nullptr;
+    HWND hwnd = nullptr;
+    HWND edit = nullptr;
+  };
+  // Marks the time in which the backend writes to native windows: their notifications are
+  // not reported to the model then.
+  class Applying {
+   public:
+    explicit Applying(Win32Backend& backend) : backend_(backend) { ++backend_.applying_; }
+    ~Applying() { --backend_.applying_; }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+
+   private:
+    Win32Backend& backend_;
+  };
+
+  static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                   UINT_PTR id, DWORD_PTR backend);
+  LRESULT OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnTextMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  bool Reporting() const { return applying_ == 0 && form_ != nullptr && main_ != nullptr; }
+
+  void RegisterWindowClass();
+  void CreateControl(ui::TControl& control);
+  Native* Find(const ui::TObject* object);
+  Native* FindByWindow(HWND window);
+
+  // Model -> native.
+  void FormChanged(ui::Property property);
+  void ControlChanged(Native& native, ui::Property property, int index);
+  void MenuChanged(ui::TMenuItem& item);
+  void RebuildMenu();
+  void ShowText(Native& native);
+  void ShowSelection(Native& native);
+  void ShowItems(Native& native, int index);
+  void ShowStatusText(Native& native);
+  void ShowForm(bool visible);
+  void ApplyFocus();
+
+  // Layout.
+  double ModeRatio() const;
+  double Scale() const { return dpi_ / 96.0 * mode_ratio_; }
+  void Relayout();
+  void PlaceControl(Native& native);
+  void ApplyFont(Native& native);
+  void ApplyFormSize(bool keep_position);
+  void CenterOnWorkArea();
+
+  // Native -> model.
+  void OnCommand(WPARAM wparam, LPARAM lparam);
+  void ReportEdited(Native& native);
+  void ReportFocus(Native& native);
+  void ReportResize();
+  void OnMenuSelect(WPARAM wparam, LPARAM lparam);
+  void SyncFocus();
+  bool AcceptChar(Native& native, wchar_t character);
+  void Paste(Native& native);
+  // Takes the native selection of `native` into the model (without telling it back).
+  void AdoptSelection(Native& native);
+  void ShowError(const char* what);
+
+  ui::TApplication& application_;
+  HINSTANCE instance_;
+  ui::TForm* form_ = nullptr;
+  HWND main_ = nullptr;
+  int applying_ = 0;
+  bool shown_once_ = false;
+  bool initial_focus_done_ = false;
+  bool mouse_focus_ = false;  // a mouse button went down on a text control
+  UINT dpi_ = 96;
+  double mode_ratio_ = 1.0;
+  std::unordered_map<const ui::TObject*, Native> natives_;
+  std::unordered_map<HWND, const ui::TObject*> by_window_;
+  NativeMenu menu_;
+  std::unique_ptr<FontCache> fonts_;
+  HBRUSH face_brush_ = nullptr;
+};
+
+}  // namespace editor::win32
