@@ -1,0 +1,144 @@
+// The program as a whole: one copy at a time, the two window modes and their sizes, the
+// settings kept in the registry, the first-run folder from the game's INI file, the hint line
+// and the version box.
+#include "tests/gui/gui_test_support.h"
+
+namespace gui::testing {
+namespace {
+
+const Size kSmall{360, 305};
+const Size kLarge{445, 380};
+
+// Saves a picture of the window for people to look at, when the run asks for them.
+void Screenshot(Program& app, const wchar_t* name) {
+  wchar_t folder[MAX_PATH * 2] = {};
+  if (GetEnvironmentVariableW(L"FB_SCREENSHOT_DIR", folder, MAX_PATH * 2) == 0) return;
+  const std::wstring dir = WinePath(folder);
+  CreateDirectoryW(dir.c_str(), nullptr);
+  app.SaveScreenshot(dir + L"\\" + name);
+}
+
+using GuiApp = GuiTest;
+
+TEST_F(GuiApp, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
+  Start();
+  EXPECT_EQ(RunSecondCopy(), 0u);
+  EXPECT_TRUE(app().Running());
+  app().TypeInto(ids::MaskEdit(3), L"12");  // the first copy still answers
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"12");
+
+  app().Close();
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  Start();  // once the first copy has ended, a new start shows its window
+}
+
+TEST_F(GuiApp, WindowModesKeepTheirSizeAndComeBackAfterARestart) {
+  const Path save = WriteSave(dir.path(), "Data001.dat");
+  Start();
+  EXPECT_EQ(app().WindowSize(), kSmall) << "a first run is in Small Font mode";
+  Open(save.wstring());
+  Screenshot(app(), L"small-font.bmp");
+  app().Resize(500, 450);  // a dragged border
+  EXPECT_EQ(app().WaitForSize(kSmall), kSmall);
+
+  app().ChooseMenu(L'w', L'l');
+  EXPECT_EQ(app().WaitForSize(kLarge), kLarge);
+  Screenshot(app(), L"large-font.bmp");
+  app().Resize(300, 200);
+  EXPECT_EQ(app().WaitForSize(kLarge), kLarge);
+
+  // Closed with the caption's close button: the mode is stored.
+  app().Close();
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  EXPECT_EQ(ReadFontSize(), std::optional<DWORD>(0));
+
+  Start();
+  EXPECT_EQ(app().WindowSize(), kLarge);
+  app().ChooseMenu(L'w', L's');
+  EXPECT_EQ(app().WaitForSize(kSmall), kSmall);
+  app().ChooseMenu(L'f', L'x');  // 終了(&X)
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  EXPECT_EQ(ReadFontSize(), std::optional<DWORD>(1));
+}
+
+TEST_F(GuiApp, FolderChosenInADialogComesBackAfterARestart) {
+  const Path saves = dir / "saves";
+  const Path save = WriteSave(saves, "Data001.dat");
+  Start();
+  Open(save.wstring());
+  app().Close();
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  EXPECT_EQ(ReadFolder(), std::optional<std::wstring>(saves.wstring() + L"\\"));
+
+  // The next run's dialog opens there: a bare name finds the save.
+  Start();
+  Open(L"Data001.dat");
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().Caption(), CaptionFor(save));
+}
+
+TEST_F(GuiApp, FirstRunTakesTheFolderFromTheGameIniFile) {
+  const Path game = dir / "game";
+  const Path save = WriteSave(game / "DATA" / "SAVE", "Data001.dat");
+  WriteGameIni(game.wstring());
+  Start();
+  EXPECT_EQ(app().WindowSize(), kSmall);
+  Open(L"Data001.dat");  // the dialog starts in HDPath\DATA\SAVE\.
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().Caption(), CaptionFor(save));
+}
+
+TEST_F(GuiApp, FirstRunFolderIsStoredAtClose) {
+  const std::wstring game = (dir / "game").wstring();
+  const struct {
+    const char* what;
+    std::optional<std::wstring> hdPath;  // nullopt: no INI file
+    std::wstring folder;
+  } kCases[] = {
+      {"HDPath", game, game + L"\\DATA\\SAVE\\"},
+      {"HDPath ending in a backslash", game + L"\\", game + L"\\\\DATA\\SAVE\\"},
+      {"no INI file", std::nullopt, L"C:fuyubard\\DATA\\SAVE\\"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    DeleteSettingsKey();
+    RemoveGameIni();
+    if (c.hdPath) WriteGameIni(*c.hdPath);
+    Start();
+    app().Close();
+    EXPECT_EQ(app().WaitForExit(), 0u);
+    EXPECT_EQ(ReadFolder(), std::optional<std::wstring>(c.folder));
+    EXPECT_EQ(ReadFontSize(), std::optional<DWORD>(1));
+  }
+}
+
+TEST_F(GuiApp, StatusBarShowsTheHighlightedMenuItemsHint) {
+  Start();
+  EXPECT_EQ(app().Text(ids::kStatusBar), L"");
+  app().OpenMenu(L'f');  // the File menu opens with "開く(&O)..." highlighted
+  EXPECT_EQ(app().WaitForText(ids::kStatusBar, L8("セーブデータファイルを開きます")), L8("セーブデータファイルを開きます"));
+  app().PressKey(VK_ESCAPE);  // back to the menu bar, on "ファイル(&F)", which has no hint
+  EXPECT_EQ(app().WaitForText(ids::kStatusBar, L""), L"");
+  app().PressKey(VK_RIGHT);  // "サイズ(&W)"
+  EXPECT_EQ(app().WaitForText(ids::kStatusBar, L8("画面プロパティでのフォントサイズを指定します")),
+            L8("画面プロパティでのフォントサイズを指定します"));
+  app().PressKey(VK_ESCAPE);
+  app().PressKey(VK_ESCAPE);
+  EXPECT_FALSE(app().FileDialogShown());
+}
+
+TEST_F(GuiApp, VersionBox) {
+  Start();
+  app().ChooseMenu(L'a');
+  const MessageBoxSeen box = DismissMessage();
+  EXPECT_EQ(U8(box.title), "ふゆ・ｂａｒｄ");
+  EXPECT_EQ(box.icon, IconKind::kNone) << IconName(box.icon);
+  const std::string text = U8(box.text);
+  const std::string head = "   ふゆ・ｂａｒｄ エディタ\n\n     Version 0.16a\n\n";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  EXPECT_GT(text.size(), head.size()) << "a last line names the maker";
+  EXPECT_EQ(text.find('\n', head.size()), std::string::npos) << "five lines";
+}
+
+}  // namespace
+}  // namespace gui::testing

@@ -1,0 +1,712 @@
+#include "tests/gui/driver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+namespace gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long anything may take to appear. Generous: wine on a busy machine can be slow, and a
+// deadline here only decides "did not happen".
+constexpr auto kPatience = std::chrono::seconds(20);
+constexpr UINT kSendTimeoutMs = 10000;
+
+// Polls `done` every 20 ms until it holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience) {
+  const auto deadline = Clock::now() + patience;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+DWORD PidOf(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return pid;
+}
+
+// Every descendant of `parent` (EnumChildWindows is recursive).
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND DescendantById(HWND parent, int id) {
+  for (HWND child : Descendants(parent))
+    if (GetDlgCtrlID(child) == id) return child;
+  return nullptr;
+}
+
+HWND DescendantByClass(HWND parent, const wchar_t* className) {
+  for (HWND child : Descendants(parent))
+    if (ClassOf(child) == className) return child;
+  return nullptr;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+  } search{pid, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (PidOf(window) == s->pid) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+    throw DriverError("the program did not answer message " + std::to_string(message));
+  return LRESULT(result);
+}
+
+std::wstring WindowText(HWND window) {
+  const LRESULT length = Send(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(size_t(length) + 1, L'\0');
+  const LRESULT got = Send(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(size_t(std::max<LRESULT>(got, 0)));
+  return text;
+}
+
+// The edit box in which a person types: the box itself, or the edit inside a combo box.
+HWND TypingTarget(HWND control) {
+  if (ClassOf(control) == L"Edit") return control;
+  HWND edit = DescendantByClass(control, L"Edit");
+  if (edit == nullptr) throw DriverError("no edit box to type into");
+  return edit;
+}
+
+LPARAM KeyLParam(UINT vk, bool up) {
+  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+  LPARAM l = 1 | LPARAM(scan) << 16;
+  if (up) l |= LPARAM(0xC0000000);
+  return l;
+}
+
+// --- Screen pixels ---
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;  // rows top-down, 3 bytes a pixel, rows padded to 4 bytes
+  int stride() const { return (width * 3 + 3) & ~3; }
+};
+
+Pixels FromBitmap(HDC dc, HBITMAP bitmap, int width, int height) {
+  Pixels p;
+  p.width = width;
+  p.height = height;
+  p.bgr.resize(size_t(p.stride()) * size_t(height));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  GetDIBits(dc, bitmap, 0, UINT(height), p.bgr.data(), &info, DIB_RGB_COLORS);
+  return p;
+}
+
+Pixels CaptureScreen(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+  SelectObject(memory, old);
+  Pixels p = FromBitmap(memory, bitmap, width, height);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return p;
+}
+
+// `icon` drawn at its own size over the background colour, `width` by `height`.
+Pixels RenderIcon(HICON icon, int width, int height, COLORREF background) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH brush = CreateSolidBrush(background);
+  RECT all{0, 0, width, height};
+  FillRect(memory, &all, brush);
+  DeleteObject(brush);
+  DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+  SelectObject(memory, old);
+  Pixels p = FromBitmap(memory, bitmap, width, height);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return p;
+}
+
+// The share of pixels of the top-left 32 x 32 that are (nearly) equal.
+double Likeness(const Pixels& a, const Pixels& b) {
+  const int w = std::min({a.width, b.width, 32}), h = std::min({a.height, b.height, 32});
+  if (w <= 0 || h <= 0) return 0;
+  int same = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* pa = &a.bgr[size_t(y * a.stride() + x * 3)];
+      const uint8_t* pb = &b.bgr[size_t(y * b.stride() + x * 3)];
+      if (std::abs(pa[0] - pb[0]) < 24 && std::abs(pa[1] - pb[1]) < 24 && std::abs(pa[2] - pb[2]) < 24) ++same;
+    }
+  return double(same) / double(w * h);
+}
+
+// Which standard icon a message box shows: the icon static's pixels on the screen against
+// each standard icon drawn here over the same background.
+IconKind IconOf(HWND box) {
+  HWND icon = nullptr;
+  for (HWND child : Descendants(box)) {
+    if (ClassOf(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        IsWindowVisible(child)) {
+      icon = child;
+      break;
+    }
+  }
+  if (icon == nullptr || Send(icon, STM_GETICON, 0, 0) == 0) return IconKind::kNone;
+  RECT r{};
+  GetWindowRect(icon, &r);
+  const Pixels shown = CaptureScreen(r);
+  if (shown.width < 16 || shown.height < 16) return IconKind::kOther;
+  const uint8_t* corner = &shown.bgr[0];
+  const COLORREF background = RGB(corner[2], corner[1], corner[0]);
+  const struct {
+    IconKind kind;
+    LPCWSTR id;
+  } kCandidates[] = {{IconKind::kExclamation, IDI_EXCLAMATION},
+                     {IconKind::kStop, IDI_HAND},
+                     {IconKind::kInformation, IDI_ASTERISK},
+                     {IconKind::kQuestion, IDI_QUESTION}};
+  IconKind best = IconKind::kOther;
+  double bestLikeness = 0.85;  // below this the icon is none of the standard ones
+  for (const auto& c : kCandidates) {
+    const double likeness = Likeness(shown, RenderIcon(LoadIconW(nullptr, c.id), shown.width, shown.height, background));
+    if (likeness > bestLikeness) {
+      bestLikeness = likeness;
+      best = c.kind;
+    }
+  }
+  return best;
+}
+
+void WriteBmp(const Pixels& p, const std::wstring& path) {
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = p.width;
+  info.biHeight = -p.height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  info.biSizeImage = DWORD(p.bgr.size());
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + info.biSizeImage;
+  FILE* out = _wfopen(path.c_str(), L"wb");
+  if (out == nullptr) throw DriverError("cannot write " + U8(path));
+  fwrite(&file, sizeof file, 1, out);
+  fwrite(&info, sizeof info, 1, out);
+  fwrite(p.bgr.data(), 1, p.bgr.size(), out);
+  fclose(out);
+}
+
+HANDLE StartFbEdit(DWORD* pid) {
+  const std::wstring exe = FbEditPath();
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    throw DriverError("cannot start " + U8(exe) + " (error " + std::to_string(GetLastError()) + ")");
+  CloseHandle(info.hThread);
+  *pid = info.dwProcessId;
+  return info.hProcess;
+}
+
+constexpr wchar_t kSettingsKey[] = L"Software\\Tarn\\FB_EDIT";
+
+}  // namespace
+
+std::wstring W(const char* utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring wide(size_t(std::max(n, 1)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+std::string U8(const std::wstring& wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), &utf8[0], n, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring WinePath(const std::wstring& path) {
+  if (path.empty() || path[0] != L'/') return path;
+  std::wstring out = L"Z:" + path;
+  std::replace(out.begin(), out.end(), L'/', L'\\');
+  return out;
+}
+
+std::wstring FbEditPath() {
+  wchar_t buffer[MAX_PATH * 2] = {};
+  if (GetEnvironmentVariableW(L"FB_EDIT_EXE", buffer, MAX_PATH * 2) > 0) return WinePath(buffer);
+  GetModuleFileNameW(nullptr, buffer, MAX_PATH * 2);
+  std::wstring self = buffer;
+  const std::wstring dir = self.substr(0, self.find_last_of(L'\\') + 1);
+  for (const std::wstring& candidate : {dir + L"fb_edit.exe", dir + L"..\\..\\editor\\fb_edit.exe"})
+    if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
+  throw DriverError("fb_edit.exe not found (set FB_EDIT_EXE)");
+}
+
+const char* IconName(IconKind icon) {
+  switch (icon) {
+    case IconKind::kNone: return "none";
+    case IconKind::kExclamation: return "exclamation";
+    case IconKind::kStop: return "stop";
+    case IconKind::kInformation: return "information";
+    case IconKind::kQuestion: return "question";
+    case IconKind::kOther: break;
+  }
+  return "other";
+}
+
+// --- Program ---
+
+Program::Program() { process_ = StartFbEdit(&pid_); }
+
+Program::~Program() {
+  if (process_ == nullptr) return;
+  if (Running()) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 10000);
+  }
+  CloseHandle(process_);
+}
+
+bool Program::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+void Program::Terminate() {
+  if (Running()) TerminateProcess(process_, 99);
+  WaitForSingleObject(process_, 10000);
+}
+
+HWND Program::WaitForMainWindow() {
+  const bool shown = WaitFor([&] {
+    if (!Running()) return true;
+    for (HWND w : TopLevelWindowsOf(pid_))
+      if (ClassOf(w) == L"TForm1" && IsWindowVisible(w)) {
+        main_ = w;
+        return true;
+      }
+    return false;
+  });
+  if (!Running()) {
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    throw DriverError("fb_edit.exe ended (exit code " + std::to_string(code) + ") without showing its window");
+  }
+  if (!shown || main_ == nullptr) throw DriverError("the TForm1 window did not appear");
+  WaitForInputIdle(process_, 10000);
+  Flush();
+  return main_;
+}
+
+HWND Program::Main() const {
+  if (main_ == nullptr) throw DriverError("no main window yet");
+  return main_;
+}
+
+HWND Program::Control(int id) const {
+  HWND control = DescendantById(Main(), id);
+  if (control == nullptr) throw DriverError("the window has no control with ID " + std::to_string(id));
+  return control;
+}
+
+bool Program::HasControl(int id) const { return DescendantById(Main(), id) != nullptr; }
+
+std::wstring Program::Text(int id) const { return WindowText(Control(id)); }
+
+std::wstring Program::Caption() const {
+  wchar_t text[1024] = {};
+  GetWindowTextW(Main(), text, 1024);
+  return text;
+}
+
+bool Program::Visible(int id) const { return IsWindowVisible(Control(id)) != FALSE; }
+
+bool Program::ButtonDown(int id) const {
+  HWND button = Control(id);
+  return Send(button, BM_GETCHECK, 0, 0) == BST_CHECKED || (Send(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+}
+
+Size Program::WindowSize() const {
+  RECT r{};
+  GetWindowRect(Main(), &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+Size Program::WaitForSize(Size expected) {
+  Size seen;
+  WaitFor([&] { return (seen = WindowSize()) == expected; }, std::chrono::seconds(5));
+  return seen;
+}
+
+std::wstring Program::WaitForText(int id, const std::wstring& expected) {
+  std::wstring seen;
+  WaitFor([&] { return (seen = Text(id)) == expected; }, std::chrono::seconds(5));
+  return seen;
+}
+
+void Program::PostClick(HWND window, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageW(window, WM_MOUSEMOVE, 0, at);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+void Program::TypeInto(int id, const std::wstring& text) {
+  HWND edit = TypingTarget(Control(id));
+  RECT r{};
+  GetClientRect(edit, &r);
+  PostClick(edit, r.right / 2, r.bottom / 2);
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t c : text) PostMessageW(edit, WM_CHAR, WPARAM(c), 1);
+  Flush();
+}
+
+void Program::ClickSpin(int id, bool up) {
+  HWND spin = Control(id);
+  RECT r{};
+  GetClientRect(spin, &r);
+  PostClick(spin, r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+  Flush();
+}
+
+void Program::PressButton(int id) {
+  PostMessageW(Control(id), BM_CLICK, 0, 0);
+  Flush();
+}
+
+void Program::PickComboEntry(int index) {
+  HWND combo = Control(ids::kComboBox);
+  HWND edit = TypingTarget(combo);
+  RECT r{};
+  GetClientRect(edit, &r);
+  PostClick(edit, 2, r.bottom / 2);
+  auto key = [&](UINT vk) {
+    PostMessageW(edit, WM_KEYDOWN, vk, KeyLParam(vk, false));
+    PostMessageW(edit, WM_KEYUP, vk, KeyLParam(vk, true));
+    Flush();
+  };
+  key(VK_F4);  // opens the list
+  for (int step = 0; step < 20; ++step) {
+    const LRESULT current = Send(combo, CB_GETCURSEL, 0, 0);
+    if (current == index) break;
+    key(current < index ? VK_DOWN : VK_UP);
+  }
+  key(VK_RETURN);
+  if (Send(combo, CB_GETDROPPEDSTATE, 0, 0)) key(VK_F4);
+  if (Send(combo, CB_GETCURSEL, 0, 0) != index)
+    throw DriverError("the item box did not select entry " + std::to_string(index));
+}
+
+void Program::OpenMenu(wchar_t top) {
+  PostMessageW(Main(), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(towlower(top)));
+  Flush();
+}
+
+void Program::ChooseMenu(wchar_t top, wchar_t item) {
+  PostMessageW(Main(), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(towlower(top)));
+  if (item != 0) {
+    // The key as the keyboard sends it; the menu's own TranslateMessage makes the character.
+    const UINT vk = UINT(towupper(item));
+    PostMessageW(Main(), WM_KEYDOWN, vk, KeyLParam(vk, false));
+    PostMessageW(Main(), WM_KEYUP, vk, KeyLParam(vk, true));
+  }
+}
+
+void Program::PressKey(UINT vk) {
+  PostMessageW(Main(), WM_KEYDOWN, vk, KeyLParam(vk, false));
+  PostMessageW(Main(), WM_KEYUP, vk, KeyLParam(vk, true));
+  Flush();
+}
+
+void Program::Close() { PostMessageW(Main(), WM_CLOSE, 0, 0); }
+
+void Program::Resize(int width, int height) {
+  SetWindowPos(Main(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Flush();
+}
+
+// A posted message takes its turn behind everything posted before it, and a handler may post
+// more (a menu posts its command; a key press its character). So a marker is posted to an
+// edit box of the window, waited for, and the round repeated: the edit's text limit serves,
+// put back at once. Three rounds cover the chains this program has.
+void Program::Flush() {
+  HWND edit = Control(ids::MaskEdit(13));
+  const LRESULT limit = Send(edit, EM_GETLIMITTEXT, 0, 0);
+  for (int round = 0; round < 3; ++round) {
+    const WPARAM marker = WPARAM(40000 + (++flushMarker_ % 10000));
+    PostMessageW(edit, EM_SETLIMITTEXT, marker, 0);
+    const bool handled = WaitFor([&] { return !Running() || WPARAM(Send(edit, EM_GETLIMITTEXT, 0, 0)) == marker; });
+    if (!Running()) throw DriverError("fb_edit.exe ended while handling input");
+    Send(edit, EM_SETLIMITTEXT, WPARAM(limit), 0);
+    if (!handled) throw DriverError("the program did not get round to its input");
+  }
+}
+
+std::vector<HWND> Program::TopLevelDialogs() const {
+  std::vector<HWND> dialogs;
+  for (HWND w : TopLevelWindowsOf(pid_))
+    if (ClassOf(w) == L"#32770" && IsWindowVisible(w)) dialogs.push_back(w);
+  return dialogs;
+}
+
+FileDialogSeen Program::WaitForFileDialog() {
+  FileDialogSeen seen;
+  const bool found = WaitFor([&] {
+    for (HWND d : TopLevelDialogs())
+      if (DescendantById(d, kFileNameBox) != nullptr) {
+        seen.window = d;
+        return true;
+      }
+    return false;
+  });
+  if (!found) {
+    if (MessageBoxShown()) {
+      const MessageBoxSeen box = WaitForMessageBox();
+      throw DriverError("a message box instead of the file dialog: " + U8(box.title) + " | " + U8(box.text));
+    }
+    throw DriverError("no file dialog appeared");
+  }
+  seen.fileName = WindowText(TypingTarget(DescendantById(seen.window, kFileNameBox)));
+  if (HWND type = DescendantById(seen.window, kFileTypeBox)) seen.fileType = WindowText(type);
+  seen.owner = GetWindow(seen.window, GW_OWNER);
+  return seen;
+}
+
+void Program::AnswerFileDialog(const FileDialogSeen& dialog, const std::wstring& path) {
+  if (!path.empty()) {
+    HWND edit = TypingTarget(DescendantById(dialog.window, kFileNameBox));
+    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  }
+  PostMessageW(GetDlgItem(dialog.window, IDOK), BM_CLICK, 0, 0);
+  WaitUntilGone(dialog.window, "the file dialog");
+  Flush();
+}
+
+void Program::CancelFileDialog(const FileDialogSeen& dialog) {
+  PostMessageW(GetDlgItem(dialog.window, IDCANCEL), BM_CLICK, 0, 0);
+  WaitUntilGone(dialog.window, "the file dialog");
+  Flush();
+}
+
+int Program::FileListCount(const FileDialogSeen& dialog, std::optional<int> expected) {
+  int count = -1;
+  WaitFor(
+      [&] {
+        HWND list = DescendantByClass(dialog.window, L"SysListView32");
+        if (list == nullptr) return false;
+        count = int(Send(list, LVM_GETITEMCOUNT, 0, 0));
+        return !expected || count == *expected;
+      },
+      std::chrono::seconds(5));
+  return count;
+}
+
+bool Program::FileDialogShown() const {
+  for (HWND d : TopLevelDialogs())
+    if (DescendantById(d, kFileNameBox) != nullptr) return true;
+  return false;
+}
+
+bool Program::MessageBoxShown() const {
+  for (HWND d : TopLevelDialogs())
+    if (DescendantById(d, kMessageText) != nullptr && DescendantById(d, kFileNameBox) == nullptr) return true;
+  return false;
+}
+
+MessageBoxSeen Program::WaitForMessageBox() {
+  MessageBoxSeen seen;
+  const bool found = WaitFor([&] {
+    for (HWND d : TopLevelDialogs())
+      if (DescendantById(d, kMessageText) != nullptr && DescendantById(d, kFileNameBox) == nullptr) {
+        seen.window = d;
+        return true;
+      }
+    return false;
+  });
+  if (!found) throw DriverError("no message box appeared");
+  wchar_t title[256] = {};
+  GetWindowTextW(seen.window, title, 256);
+  seen.title = title;
+  seen.text = WindowText(DescendantById(seen.window, kMessageText));
+  seen.owner = GetWindow(seen.window, GW_OWNER);
+  // The box draws itself once shown; let it, before its icon is looked at.
+  RedrawWindow(seen.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  seen.icon = IconOf(seen.window);
+  return seen;
+}
+
+void Program::PressMessageButton(const MessageBoxSeen& box, int buttonId) {
+  HWND button = GetDlgItem(box.window, buttonId);
+  if (button == nullptr) throw DriverError("the message box has no button " + std::to_string(buttonId));
+  PostMessageW(button, BM_CLICK, 0, 0);
+  WaitUntilGone(box.window, "the message box");
+  Flush();
+}
+
+void Program::WaitUntilGone(HWND window, const char* what) {
+  if (!WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); }))
+    throw DriverError(std::string(what) + " did not close");
+}
+
+DWORD Program::WaitForExit() {
+  if (WaitForSingleObject(process_, DWORD(std::chrono::milliseconds(kPatience).count())) != WAIT_OBJECT_0)
+    throw DriverError("fb_edit.exe did not end");
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void Program::SaveScreenshot(const std::wstring& bmpPath) {
+  RedrawWindow(Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Flush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the window paint
+  RECT r{};
+  GetWindowRect(Main(), &r);
+  WriteBmp(CaptureScreen(r), bmpPath);
+}
+
+DWORD RunSecondCopy() {
+  DWORD pid = 0;
+  HANDLE process = StartFbEdit(&pid);
+  bool showedWindow = false;
+  const bool ended = WaitFor([&] {
+    for (HWND w : TopLevelWindowsOf(pid))
+      if (IsWindowVisible(w)) showedWindow = true;
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  });
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  if (!ended) TerminateProcess(process, 99);
+  CloseHandle(process);
+  if (!ended) throw DriverError("the second copy did not end");
+  if (showedWindow) throw DriverError("the second copy showed a window");
+  return code;
+}
+
+// --- Settings ---
+
+void DeleteSettingsKey() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+}
+
+bool SettingsKeyExists() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::optional<DWORD> ReadFontSize() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, value = 0, size = sizeof value;
+  const LONG rc = RegQueryValueExW(key, L"FontSize", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return std::nullopt;
+  return value;
+}
+
+std::optional<std::wstring> ReadFolder() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  wchar_t value[1024] = {};
+  DWORD type = 0, size = sizeof value - sizeof(wchar_t);
+  const LONG rc = RegQueryValueExW(key, L"Folder", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
+  return std::wstring(value);
+}
+
+void WriteSettings(std::optional<DWORD> fontSize, std::optional<std::wstring> folder) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    throw DriverError("cannot create the settings key");
+  if (fontSize)
+    RegSetValueExW(key, L"FontSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*fontSize), sizeof(DWORD));
+  if (folder)
+    RegSetValueExW(key, L"Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder->c_str()),
+                   DWORD((folder->size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+std::wstring GameIniPath() {
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  return std::wstring(windows) + L"\\fuyubard_.ini";
+}
+
+void WriteGameIni(const std::wstring& hdPath) {
+  // The game writes its INI file in the ANSI code page; the test paths are plain ASCII.
+  const std::wstring text = L"[Work]\r\nHDPath=" + hdPath + L"\r\n";
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(size_t(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), &bytes[0], n, nullptr, nullptr);
+  FILE* out = _wfopen(GameIniPath().c_str(), L"wb");
+  if (out == nullptr) throw DriverError("cannot write " + U8(GameIniPath()));
+  fwrite(bytes.data(), 1, bytes.size(), out);
+  fclose(out);
+}
+
+void RemoveGameIni() { DeleteFileW(GameIniPath().c_str()); }
+
+bool MayWriteReadOnlyFiles() {
+  wchar_t dir[MAX_PATH] = {}, file[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, dir);
+  GetTempFileNameW(dir, L"ro", 0, file);
+  SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY);
+  HANDLE h = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool may = h != INVALID_HANDLE_VALUE;
+  if (may) CloseHandle(h);
+  SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(file);
+  return may;
+}
+
+}  // namespace gui

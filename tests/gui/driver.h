@@ -1,0 +1,185 @@
+#pragma once
+// Drives fb_edit.exe from a second process, as a person at the keyboard and mouse would:
+// it starts the program, finds the window and its controls by their fixed IDs, types into
+// boxes, clicks spin arrows and character buttons, picks items, chooses menu items by their
+// access keys, fills the Open and Save dialogs and answers message boxes.
+//
+// Everything that waits for the program polls with a short sleep up to a deadline; a
+// deadline passed means "did not happen" and throws DriverError (a test failure with a
+// message), never a judgement of speed. A Program that goes out of scope ends the process it
+// started, so a failing test never leaves the window behind.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+class DriverError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The program's control IDs (GetDlgCtrlID) and menu commands: its automation contract.
+namespace ids {
+inline int MaskEdit(int n) { return 100 + n; }     // MaskEdit1..21
+inline int UpDown(int n) { return 200 + n; }       // UpDown1..12, 15..21
+inline int SpeedButton(int n) { return 300 + n; }  // SpeedButton1..10
+inline int Label(int n) { return 500 + n; }        // Label1..21
+constexpr int kComboBox = 400;
+constexpr int kStatusBar = 401;
+constexpr int kDivider = 402;
+}  // namespace ids
+
+// Standard dialog controls.
+constexpr int kFileNameBox = 0x47C;   // the file-name combo box of the Open/Save dialogs
+constexpr int kFileTypeBox = 0x470;   // the file-type combo box
+constexpr int kMessageText = 0xFFFF;  // the text of a message box
+
+// UTF-8 (source literals) to UTF-16 and back.
+std::wstring W(const char* utf8);
+std::string U8(const std::wstring& wide);
+
+// A Linux path ("/x/y") as wine sees it ("Z:\x\y"); other paths unchanged.
+std::wstring WinePath(const std::wstring& path);
+
+// Where fb_edit.exe is: FB_EDIT_EXE if set, else beside this program, else the build's
+// editor folder seen from tests/gui.
+std::wstring FbEditPath();
+
+// How a message box looked.
+enum class IconKind { kNone, kExclamation, kStop, kInformation, kQuestion, kOther };
+struct MessageBoxSeen {
+  HWND window = nullptr;
+  std::wstring title;
+  std::wstring text;
+  IconKind icon = IconKind::kOther;
+  HWND owner = nullptr;
+};
+const char* IconName(IconKind icon);
+
+// An Open/Save dialog on the screen.
+struct FileDialogSeen {
+  HWND window = nullptr;
+  std::wstring fileName;  // the text of the file-name box
+  std::wstring fileType;  // the text of the file-type box (the filter's description)
+  HWND owner = nullptr;
+};
+
+// The window's outer size.
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
+
+class Program {
+ public:
+  // Starts fb_edit.exe (no handles inherited, so the process holds none of ctest's pipes).
+  Program();
+  // Ends the process if it still runs.
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  DWORD Pid() const { return pid_; }
+  HANDLE Process() const { return process_; }
+
+  // Waits for this process's visible TForm1 window and for the program to be idle.
+  HWND WaitForMainWindow();
+  HWND Main() const;
+
+  // --- Reading the window ---
+  HWND Control(int id) const;  // throws when the window has no such control
+  bool HasControl(int id) const;
+  std::wstring Text(int id) const;
+  std::wstring Caption() const;
+  bool Visible(int id) const;
+  bool ButtonDown(int id) const;  // a character button in its down state
+  Size WindowSize() const;
+  // Waits until the window has the size `expected`; gives the last size seen either way.
+  Size WaitForSize(Size expected);
+  // Waits until the control's text is `expected`; gives the last text seen either way.
+  std::wstring WaitForText(int id, const std::wstring& expected);
+
+  // --- Acting on it ---
+  // Clicks into the box (focus), selects all its text and types `text` character by
+  // character ('\b' is the backspace key), then waits until the program has handled it.
+  void TypeInto(int id, const std::wstring& text);
+  // Clicks the upper or lower arrow of an up-down control.
+  void ClickSpin(int id, bool up);
+  // Presses a character button.
+  void PressButton(int id);
+  // Focuses the item box, opens its list (F4), moves to entry `index` with the arrow keys
+  // and closes the list with Enter.
+  void PickComboEntry(int index);
+  // Chooses a menu item with the keyboard: Alt+`top`, then `item` (0: the top item is a
+  // command of its own). Posted: the item's command may open a modal dialog.
+  void ChooseMenu(wchar_t top, wchar_t item = 0);
+  // Opens the menu `top` by its access key and stays in it (to look at hints).
+  void OpenMenu(wchar_t top);
+  // A key press (down and up) posted to the main window.
+  void PressKey(UINT vk);
+  // Asks the window to close (WM_CLOSE), as its caption's close button does.
+  void Close();
+  // Resizes the window from outside, as a dragged border does.
+  void Resize(int width, int height);
+
+  // Returns once the program has handled everything posted to it so far.
+  void Flush();
+
+  // --- Dialogs and message boxes (top-level #32770 windows of this process) ---
+  FileDialogSeen WaitForFileDialog();
+  // Types `path` into the file-name box and presses OK; waits until the dialog closed.
+  void AnswerFileDialog(const FileDialogSeen& dialog, const std::wstring& path);
+  void CancelFileDialog(const FileDialogSeen& dialog);
+  // The number of entries the dialog's file list shows (waits until `expected` if given).
+  int FileListCount(const FileDialogSeen& dialog, std::optional<int> expected = std::nullopt);
+  MessageBoxSeen WaitForMessageBox();
+  // Presses a button (IDOK, IDYES, IDNO) and waits until the box closed.
+  void PressMessageButton(const MessageBoxSeen& box, int buttonId = IDOK);
+  // True when a message box / file dialog of this process is on the screen now.
+  bool MessageBoxShown() const;
+  bool FileDialogShown() const;
+
+  // Waits for the process to end; its exit code.
+  DWORD WaitForExit();
+  bool Running() const;
+  void Terminate();
+
+  // Captures the window as it is on the screen into a 24-bit .bmp file.
+  void SaveScreenshot(const std::wstring& bmpPath);
+
+ private:
+  std::vector<HWND> TopLevelDialogs() const;
+  void PostClick(HWND window, int x, int y);
+  void WaitUntilGone(HWND window, const char* what);
+
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+  HWND main_ = nullptr;
+  int flushMarker_ = 0;
+};
+
+// Starts a second copy and waits for it to end; its exit code. Fails (throws) when it shows
+// a window or does not end.
+DWORD RunSecondCopy();
+
+// --- The current user's settings of the program ---
+void DeleteSettingsKey();
+bool SettingsKeyExists();
+std::optional<DWORD> ReadFontSize();
+std::optional<std::wstring> ReadFolder();
+void WriteSettings(std::optional<DWORD> fontSize, std::optional<std::wstring> folder);
+
+// The game's INI file in the Windows folder: written with HDPath = `hdPath`, or removed.
+std::wstring GameIniPath();
+void WriteGameIni(const std::wstring& hdPath);
+void RemoveGameIni();
+
+// True when this process may open a read-only file for writing (root under wine).
+bool MayWriteReadOnlyFiles();
+
+}  // namespace gui
