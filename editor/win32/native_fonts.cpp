@@ -53,17 +53,26 @@ std::wstring ChooseFontFace(const std::wstring& wanted) {
 
 FontCache::~FontCache() { Clear(); }
 
+const std::wstring& FontCache::FaceFor(const std::string& name) {
+  auto face = faces_.find(name);
+  if (face == faces_.end()) face = faces_.emplace(name, ChooseFontFace(datafiles::WideFromSjis(name))).first;
+  return face->second;
+}
+
+bool FontCache::IsStandIn(const ui::TFont& font) {
+  return FaceFor(font.Name) != datafiles::WideFromSjis(font.Name);
+}
+
 HFONT FontCache::Get(const ui::TFont& font, double scale) {
   // A negative height is the character height without internal leading; keep its sign.
   int height = ScalePixels(font.Height, scale);
   if (height == 0) height = font.Height < 0 ? -1 : 1;
+  return GetHeight(font, height);
+}
+
+HFONT FontCache::GetHeight(const ui::TFont& font, int height) {
   const auto key = std::make_pair(font.Name, height);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-
-  auto face = faces_.find(font.Name);
-  if (face == faces_.end()) {
-    face = faces_.emplace(font.Name, ChooseFontFace(datafiles::WideFromSjis(font.Name))).first;
-  }
   LOGFONTW spec{};
   spec.lfHeight = height;
   spec.lfWeight = FW_NORMAL;
@@ -72,7 +81,7 @@ HFONT FontCache::Get(const ui::TFont& font, double scale) {
   spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   spec.lfQuality = DEFAULT_QUALITY;
   spec.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  std::wstring name = face->second;
+  std::wstring name = FaceFor(font.Name);
   if (name.empty()) {
     // No Japanese face at all: the message font, in whatever character set it has.
     name = MessageFontFace();

@@ -30,12 +30,18 @@ class FontCache {
 
   // The font for `font` with its height multiplied by `scale`.
   HFONT Get(const ui::TFont& font, double scale);
+  // The font for `font` at this pixel height (negative: the character height).
+  HFONT GetHeight(const ui::TFont& font, int height);
+  // True when another face stands in for the one `font` names.
+  bool IsStandIn(const ui::TFont& font);
   // Deletes every font made so far. Only after no window uses them any more.
   void Clear();
 
  private:
   std::map<std::pair<std::string, int>, HFONT> fonts_;  // (face name, pixel height)
   std::map<std::string, std::wstring> faces_;           // wanted face -> face used
+
+  const std::wstring& FaceFor(const std::string& name);
 };
 
 }  // namespace editor::win32

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -278,15 +279,48 @@ void Win32Backend::Relayout() {
   for (auto& entry : natives_) ApplyFont(entry.second);
   for (auto& entry : natives_) PlaceControl(entry.second);
   old_fonts.reset();
+  // Controls that moved leave their old places behind: paint everything anew.
+  RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void Win32Backend::ApplyFont(Native& native) {
   HFONT font = fonts_->Get(native.control->Font(), Scale());
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (native.control->Kind() == ui::ComponentKind::MaskEdit) {
-    const int margin = ScalePixels(1, Scale());
-    SendMessageW(native.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+    SendMessageW(native.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                 MAKELPARAM(ScalePixels(1, Scale()), 0));
   }
+}
+
+void Win32Backend::FitEditFont(Native& native) {
+  // The boxes are sized for the digits of the layout's face. A stand-in face whose digits
+  // are wider would scroll a full box out of sight, so the box takes the largest height (down
+  // to four fifths of its own) at which as many digits as it takes fit.
+  const ui::TFont& font = native.control->Font();
+  if (!fonts_->IsStandIn(font)) return;
+  const int max_length = static_cast<ui::TTextControl&>(*native.control).MaxLength();
+  if (max_length <= 0) return;
+  RECT client{};
+  GetClientRect(native.hwnd, &client);
+  const int room = client.right - ScalePixels(1, Scale()) - 1;  // the left margin and the caret
+  const std::wstring digits(static_cast<size_t>(max_length), L'0');
+  const int wanted = ScalePixels(font.Height, Scale());
+  const int smallest = ScalePixels(font.Height, Scale() * 0.8);
+  HDC dc = GetDC(native.hwnd);
+  if (dc == nullptr) return;
+  HFONT chosen = fonts_->Get(font, Scale());
+  const int step = wanted < 0 ? 1 : -1;
+  for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
+    HFONT candidate = fonts_->GetHeight(font, height);
+    HGDIOBJ old = SelectObject(dc, candidate);
+    SIZE extent{};
+    const bool measured = GetTextExtentPoint32W(dc, digits.c_str(), max_length, &extent);
+    SelectObject(dc, old);
+    chosen = candidate;
+    if (measured && extent.cx <= room) break;
+  }
+  ReleaseDC(native.hwnd, dc);
+  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
 }
 
 void Win32Backend::PlaceControl(Native& native) {
@@ -319,25 +353,27 @@ void Win32Backend::PlaceControl(Native& native) {
   }
 
   if (control.Kind() == ui::ComponentKind::ComboBox) {
-    // The closed box is `height` tall; its list drops below it.
-    auto& combo = static_cast<const ui::TComboBox&>(control);
-    if (combo.ItemHeight() > 0) {
-      SendMessageW(native.hwnd, CB_SETITEMHEIGHT, 0, ScalePixels(combo.ItemHeight(), scale));
-    }
+    // The closed box is `height` tall and its list drops below it. (The list keeps the
+    // height of its font's lines: ItemHeight counts for owner-drawn lists only.)
     const int item_height = static_cast<int>(SendMessageW(native.hwnd, CB_GETITEMHEIGHT, 0, 0));
     const int list_height = kDroppedItems * std::max(item_height, 1) + 2;
     SetWindowPos(native.hwnd, nullptr, left, top, width, height + list_height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT closed{};
-    GetWindowRect(native.hwnd, &closed);
-    const int field = static_cast<int>(SendMessageW(native.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    const int difference = height - (closed.bottom - closed.top);
-    if (difference != 0 && field + difference > 0) {
-      SendMessageW(native.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + difference);
+    // The closed height follows the height of the selection field, which systems count
+    // differently: step it until the box has the height wanted.
+    int field = static_cast<int>(SendMessageW(native.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      RECT closed{};
+      GetWindowRect(native.hwnd, &closed);
+      const int difference = height - (closed.bottom - closed.top);
+      if (difference == 0 || field + difference <= 0) break;
+      field += difference;
+      SendMessageW(native.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     }
     return;
   }
   SetWindowPos(native.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (control.Kind() == ui::ComponentKind::MaskEdit) FitEditFont(native);
 }
 
 void Win32Backend::ApplyFormSize(bool keep_position) {
@@ -504,8 +540,12 @@ void Win32Backend::ControlChanged(Native& native, ui::Property property, int ind
     case ui::Property::StatusText:
       ShowStatusText(native);
       break;
+    case ui::Property::MaxLength:
+      // Enforced when the person types; a box's font fits the digits it takes.
+      if (control.Kind() == ui::ComponentKind::MaskEdit) FitEditFont(native);
+      break;
     default:
-      break;  // MaxLength is enforced when the person types; hints show through the model
+      break;
   }
 }
 

@@ -101,6 +101,7 @@ class Win32Backend : public ui::Backend {
   void Relayout();
   void PlaceControl(Native& native);
   void ApplyFont(Native& native);
+  void FitEditFont(Native& native);
   void ApplyFormSize(bool keep_position);
   void CenterOnWorkArea();
 
