@@ -286,10 +286,13 @@ void Win32Backend::Relayout() {
 void Win32Backend::ApplyFont(Native& native) {
   HFONT font = fonts_->Get(native.control->Font(), Scale());
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (native.control->Kind() == ui::ComponentKind::MaskEdit) {
-    SendMessageW(native.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-                 MAKELPARAM(ScalePixels(1, Scale()), 0));
-  }
+  if (native.control->Kind() == ui::ComponentKind::MaskEdit) SetEditMargins(native);
+}
+
+void Win32Backend::SetEditMargins(Native& native) {
+  // A new font resets the margins: a narrow one on the left only, so the digits have room.
+  SendMessageW(native.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+               MAKELPARAM(ScalePixels(1, Scale()), 0));
 }
 
 void Win32Backend::FitEditFont(Native& native) {
@@ -302,7 +305,8 @@ void Win32Backend::FitEditFont(Native& native) {
   if (max_length <= 0) return;
   RECT client{};
   GetClientRect(native.hwnd, &client);
-  const int room = client.right - ScalePixels(1, Scale()) - 1;  // the left margin and the caret
+  // Less the left margin, the edit's own inset of one pixel and the caret.
+  const int room = client.right - ScalePixels(1, Scale()) - 2;
   const std::wstring digits(static_cast<size_t>(max_length), L'0');
   const int wanted = ScalePixels(font.Height, Scale());
   const int smallest = ScalePixels(font.Height, Scale() * 0.8);
@@ -321,6 +325,10 @@ void Win32Backend::FitEditFont(Native& native) {
   }
   ReleaseDC(native.hwnd, dc);
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  SetEditMargins(native);
+  // The box scrolled its text for the former font: from the start again, then the caret.
+  SendMessageW(native.hwnd, EM_SETSEL, 0, 0);
+  ShowSelection(native);
 }
 
 void Win32Backend::PlaceControl(Native& native) {

@@ -102,6 +102,7 @@ class Win32Backend : public ui::Backend {
   void PlaceControl(Native& native);
   void ApplyFont(Native& native);
   void FitEditFont(Native& native);
+  void SetEditMargins(Native& native);
   void ApplyFormSize(bool keep_position);
   void CenterOnWorkArea();
 
