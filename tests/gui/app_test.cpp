@@ -115,16 +115,22 @@ TEST_F(GuiApp, FirstRunFolderIsStoredAtClose) {
 TEST_F(GuiApp, StatusBarShowsTheHighlightedMenuItemsHint) {
   Start();
   EXPECT_EQ(app().Text(ids::kStatusBar), L"");
+  auto hintAfter = [&](UINT key, const char* hint) {
+    if (key != 0) app().PressKey(key);
+    return U8(app().WaitForText(ids::kStatusBar, W(hint)));
+  };
   app().OpenMenu(L'f');  // the File menu opens with "開く(&O)..." highlighted
-  EXPECT_EQ(app().WaitForText(ids::kStatusBar, L8("セーブデータファイルを開きます")), L8("セーブデータファイルを開きます"));
-  app().PressKey(VK_ESCAPE);  // back to the menu bar, on "ファイル(&F)", which has no hint
-  EXPECT_EQ(app().WaitForText(ids::kStatusBar, L""), L"");
-  app().PressKey(VK_RIGHT);  // "サイズ(&W)"
-  EXPECT_EQ(app().WaitForText(ids::kStatusBar, L8("画面プロパティでのフォントサイズを指定します")),
-            L8("画面プロパティでのフォントサイズを指定します"));
-  app().PressKey(VK_ESCAPE);
-  app().PressKey(VK_ESCAPE);
+  EXPECT_EQ(hintAfter(0, "セーブデータファイルを開きます"), "セーブデータファイルを開きます");
+  EXPECT_EQ(hintAfter(VK_DOWN, "現在のデータに名前を付けて保存します"), "現在のデータに名前を付けて保存します");
+  // Back on the menu bar, on "ファイル(&F)", which has no hint.
+  EXPECT_EQ(hintAfter(VK_ESCAPE, ""), "");
+  EXPECT_EQ(hintAfter(VK_RIGHT, "画面プロパティでのフォントサイズを指定します"), "画面プロパティでのフォントサイズを指定します");
+  EXPECT_EQ(hintAfter(VK_RIGHT, "ＣＧもーどの指定をします"), "ＣＧもーどの指定をします");
+  EXPECT_EQ(hintAfter(VK_RIGHT, ""), "") << "バージョン情報(&A)... has no hint";
+  EXPECT_EQ(hintAfter(VK_LEFT, "ＣＧもーどの指定をします"), "ＣＧもーどの指定をします");
+  EXPECT_EQ(hintAfter(VK_ESCAPE, ""), "") << "out of the menu";
   EXPECT_FALSE(app().FileDialogShown());
+  EXPECT_FALSE(app().MessageBoxShown());
 }
 
 TEST_F(GuiApp, VersionBox) {

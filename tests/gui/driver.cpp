@@ -80,6 +80,18 @@ std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
   return search.found;
 }
 
+// The program's top-level windows, for messages about what did not appear.
+std::string DescribeWindows(DWORD pid) {
+  std::string out;
+  for (HWND w : TopLevelWindowsOf(pid)) {
+    wchar_t title[128] = {};
+    GetWindowTextW(w, title, 128);
+    out += "[" + U8(ClassOf(w)) + " \"" + U8(title) + "\"" + (IsWindowVisible(w) ? "" : " hidden") +
+           (GetForegroundWindow() == w ? " foreground" : "") + "] ";
+  }
+  return out;
+}
+
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
@@ -449,6 +461,9 @@ void Program::OpenMenu(wchar_t top) {
 void Program::ChooseMenu(wchar_t top, wchar_t item) {
   PostMessageW(Main(), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(towlower(top)));
   if (item != 0) {
+    // The menu opens its popup through a message it posts to itself: the item's key must
+    // come after that, as a person's would.
+    Flush();
     // The key as the keyboard sends it; the menu's own TranslateMessage makes the character.
     const UINT vk = UINT(towupper(item));
     PostMessageW(Main(), WM_KEYDOWN, vk, KeyLParam(vk, false));
@@ -508,7 +523,7 @@ FileDialogSeen Program::WaitForFileDialog() {
       const MessageBoxSeen box = WaitForMessageBox();
       throw DriverError("a message box instead of the file dialog: " + U8(box.title) + " | " + U8(box.text));
     }
-    throw DriverError("no file dialog appeared");
+    throw DriverError("no file dialog appeared; windows of the program: " + DescribeWindows(pid_));
   }
   seen.fileName = WindowText(TypingTarget(DescendantById(seen.window, kFileNameBox)));
   if (HWND type = DescendantById(seen.window, kFileTypeBox)) seen.fileType = WindowText(type);
