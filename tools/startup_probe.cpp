@@ -1,15 +1,16 @@
 // startup_probe: measures how fast a window program becomes usable, and helps scripts wait for
 // and close a window of another process.
 //
-//   startup_probe [--runs N] [--warmup N] [--timeout MS] [--json] EXE...
+//   startup_probe [--runs N] [--warmup N] [--pause MS] [--timeout MS] [--json] EXE...
 //       Starts each EXE N times after the warm-up starts, the programs taking turns and one copy
 //       at a time (a program may allow only one), and for each start measures
 //         - the time from just before CreateProcessW to the window being ready for input:
 //           WaitForInputIdle has returned, and a visible top-level window of the process that
 //           has no owner answers WM_NULL;
 //         - the process's working set at that moment (GetProcessMemoryInfo).
-//       Then it posts WM_CLOSE to that window and waits for the process to end. Prints the
-//       minimum and median of both, as text or JSON (with every sample).
+//       Then it posts WM_CLOSE to that window, waits for the process to end and pauses (250 ms
+//       unless told) so that one start's clean-up does not weigh on the next. Prints the minimum
+//       and median of both, as text or JSON (with every sample).
 //   startup_probe wait-window CLASS [TIMEOUT_MS]
 //       Waits until a visible top-level window of CLASS answers WM_NULL and prints its outer
 //       rectangle as "LEFT TOP WIDTH HEIGHT" in screen pixels.
@@ -226,7 +227,7 @@ bool ParseCount(const wchar_t* text, DWORD& value) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: startup_probe [--runs N] [--warmup N] [--timeout MS] [--json] EXE...\n"
+               "usage: startup_probe [--runs N] [--warmup N] [--pause MS] [--timeout MS] [--json] EXE...\n"
                "       startup_probe wait-window CLASS [TIMEOUT_MS]\n"
                "       startup_probe close-window CLASS [TIMEOUT_MS]\n");
   return 2;
@@ -284,15 +285,15 @@ int wmain(int argc, wchar_t** argv) {
                                                      : CloseWindowCommand(argv[2], timeoutMs);
   }
 
-  DWORD runs = 15, warmups = 1;
+  DWORD runs = 15, warmups = 1, pauseMs = 250;
   bool json = false;
   std::vector<std::wstring> programs;
   for (int i = 1; i < argc; ++i) {
     std::wstring arg = argv[i];
     if (arg == L"--json") {
       json = true;
-    } else if (arg == L"--runs" || arg == L"--warmup" || arg == L"--timeout") {
-      DWORD& target = arg == L"--runs" ? runs : arg == L"--warmup" ? warmups : timeoutMs;
+    } else if (arg == L"--runs" || arg == L"--warmup" || arg == L"--pause" || arg == L"--timeout") {
+      DWORD& target = arg == L"--runs" ? runs : arg == L"--warmup" ? warmups : arg == L"--pause" ? pauseMs : timeoutMs;
       if (++i >= argc || !ParseCount(argv[i], target)) return Usage();
     } else if (arg.size() > 1 && arg[0] == L'-') {
       return Usage();
@@ -316,6 +317,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
       if (run >= warmups) result.samples.push_back(sample);
+      Sleep(pauseMs);
     }
   }
   if (json)
