@@ -38,7 +38,7 @@ wine_tests() {
   # The test programs need no display; the prefix is created on first use by the emulator.
   # A test is retried once: on a loaded machine wine has been seen, rarely, to lose a test
   # process at start with no output at all; a real fault fails both runs.
-  env -u DISPLAY ctest --preset win64 -j "$jobs" --repeat until-pass:2 --output-junit "$logs/win64-junit.xml" \
+  env -u DISPLAY ctest --preset win64 -j "$jobs" -LE gui --repeat until-pass:2 --output-junit "$logs/win64-junit.xml" \
     2>&1 | tee "$logs/ctest-win64.log"
   rc=${PIPESTATUS[0]}
   WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null
@@ -51,12 +51,13 @@ stage "build win32 (compile and link only)" build win32
 stage "Windows programs import only Windows' own DLLs" scripts/check-imports.sh
 stage "tests native" native_tests
 stage "tests win64 under wine64" wine_tests
+stage "GUI tests under wine64 and Xvfb" scripts/gui-tests.sh build/win64
 stage "read-only refusals as an unprivileged user" scripts/unprivileged-tests.sh
 stage "fuzzing (short bounded run)" scripts/fuzz-smoke.sh
 
 echo
 echo "=== Summary"
-for log in "$logs/ctest-native.log" "$logs/ctest-win64.log"; do
+for log in "$logs/ctest-native.log" "$logs/ctest-win64.log" "$logs/ctest-gui.log"; do
   [ -f "$log" ] && { echo "--- $(basename "$log" .log)"; grep -E "tests passed|tests failed|The following tests|^\s+[0-9]+ - " "$log"; }
 done
 [ -f "$logs/fuzz-summary.txt" ] && { echo "--- fuzzing"; cat "$logs/fuzz-summary.txt"; }
