@@ -71,13 +71,11 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::DestroyWindows() {
-  ui::TForm* form = form_;
   form_ = nullptr;  // nothing reaches the model any more
   if (main_ != nullptr && IsWindow(main_)) DestroyWindow(main_);
   main_ = nullptr;
   natives_.clear();
   by_window_.clear();
-  (void)form;
 }
 
 void Win32Backend::RegisterWindowClass() {
