@@ -175,8 +175,9 @@ void Win32Backend::CreateControl(ui::TControl& control) {
       text = Wide(static_cast<ui::TLabel&>(control).Caption());
       break;
     case ui::ComponentKind::Shape:
+      // Painted black through WM_CTLCOLORSTATIC: the one-pixel pen fills a line this thin.
       window_class = L"STATIC";
-      style |= SS_BLACKRECT;
+      style |= SS_LEFT | SS_NOPREFIX;
       break;
     case ui::ComponentKind::StatusBar:
       window_class = STATUSCLASSNAMEW;
@@ -682,6 +683,10 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       break;
     }
     case WM_CTLCOLORSTATIC: {
+      Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
+      if (native != nullptr && native->control->Kind() == ui::ComponentKind::Shape) {
+        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+      }
       HDC dc = reinterpret_cast<HDC>(wparam);
       SetTextColor(dc, RGB(0, 0, 0));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
