@@ -417,6 +417,36 @@ void Program::TypeInto(int id, const std::wstring& text) {
   Flush();
 }
 
+HWND Program::FocusWindow() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Main(), nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+int Program::FocusedId() const {
+  HWND focus = FocusWindow();
+  if (focus == nullptr || focus == Main()) return 0;
+  HWND parent = GetParent(focus);
+  if (parent != Main() && parent != nullptr && GetDlgCtrlID(parent) == ids::kComboBox) return ids::kComboBox;
+  return GetDlgCtrlID(focus);
+}
+
+void Program::TypeIntoFocus(const std::wstring& text) {
+  HWND focus = FocusWindow();
+  if (focus == nullptr) throw DriverError("no control has the keyboard focus");
+  for (wchar_t c : text) PostMessageW(focus, WM_CHAR, WPARAM(c), 1);
+  Flush();
+}
+
+void Program::PressKeyInFocus(UINT vk) {
+  HWND focus = FocusWindow();
+  if (focus == nullptr) throw DriverError("no control has the keyboard focus");
+  PostMessageW(focus, WM_KEYDOWN, vk, KeyLParam(vk, false));
+  PostMessageW(focus, WM_KEYUP, vk, KeyLParam(vk, true));
+  Flush();
+}
+
 void Program::ClickSpin(int id, bool up) {
   HWND spin = Control(id);
   RECT r{};

@@ -108,6 +108,13 @@ class Program {
   // Clicks into the box (focus), selects all its text and types `text` character by
   // character ('\b' is the backspace key), then waits until the program has handled it.
   void TypeInto(int id, const std::wstring& text);
+  // Types into the control that has the keyboard focus, as it is (no click, no selection).
+  void TypeIntoFocus(const std::wstring& text);
+  // A key press (down and up) into the control that has the keyboard focus.
+  void PressKeyInFocus(UINT vk);
+  // The ID of the control with the keyboard focus (the item box for the edit inside it);
+  // 0 when none of the window's controls has it.
+  int FocusedId() const;
   // Clicks the upper or lower arrow of an up-down control.
   void ClickSpin(int id, bool up);
   // Presses a character button.
@@ -154,6 +161,7 @@ class Program {
 
  private:
   std::vector<HWND> TopLevelDialogs() const;
+  HWND FocusWindow() const;
   void PostClick(HWND window, int x, int y);
   void WaitUntilGone(HWND window, const char* what);
 
