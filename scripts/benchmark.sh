@@ -42,7 +42,9 @@ FB_HEADLESS=1 FB_GUI_PREFIX=$root/build/bench-prefix . scripts/wine-gui-env.sh >
   { tail -n 40 "$logs/wine-setup.log"; exit 1; }
 
 echo "measuring: $runs starts of each program after one warm-up start each..."
-table=$("$wine" "$probe" --runs "$runs" --warmup 1 "$bare" "$editor")
+# Output to a file, not a pipe: a wine service started on the way could hold a pipe open.
+"$wine" "$probe" --runs "$runs" --warmup 1 "$bare" "$editor" >"$logs/startup.txt" </dev/null
+table=$(cat "$logs/startup.txt")
 
 column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # column 3 min, 4 median
 imports() { "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' '; }

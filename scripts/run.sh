@@ -62,7 +62,7 @@ else
   say "built ${exe#"$root"/}"
 fi
 
-say "preparing wine in build/run-prefix (the first time takes about a minute)..."
+say "preparing wine in build/run-prefix (a new prefix takes a little longer)..."
 FB_GUI_PREFIX=$root/build/run-prefix . scripts/wine-gui-env.sh >"$logs/wine-setup.log" 2>&1 ||
   { show_log "$logs/wine-setup.log"; fail "wine or the display could not be set up"; }
 
@@ -106,8 +106,11 @@ editor_pid=$!
 rect=
 for _ in $(seq 30); do
   kill -0 "$editor_pid" 2>/dev/null || { show_log "$logs/editor.log"; fail "the editor ended before showing its window"; }
-  if rect=$("$wine" "$probe" wait-window "$window_class" 2000 2>/dev/null); then break; fi
-  rect=
+  # Output to a file, not a pipe: a wine service started on the way could hold a pipe open.
+  if "$wine" "$probe" wait-window "$window_class" 2000 >"$logs/window.txt" 2>/dev/null </dev/null; then
+    rect=$(cat "$logs/window.txt")
+    break
+  fi
 done
 [ -n "$rect" ] || fail "the editor's window did not appear within a minute"
 read -r left top width height <<<"$rect"
@@ -123,7 +126,7 @@ else
 fi
 
 say "closing the editor..."
-if "$wine" "$probe" close-window "$window_class" 15000 >/dev/null 2>&1; then
+if "$wine" "$probe" close-window "$window_class" 15000 >/dev/null 2>&1 </dev/null; then
   wait "$editor_pid" 2>/dev/null || true
 else
   say "the editor did not close by itself; stopping wine"
