@@ -240,6 +240,47 @@ TEST_F(GuiFiles, SaveAsToANameThatDoesNotExistIsRefusedAndCreatesNothing) {
   app().CancelFileDialog(next);
 }
 
+// A slot-list failure ends Save As after the save itself was written, and the application's
+// standard error display shows it: the program's title, the text with a full stop, the stop icon.
+TEST_F(GuiFiles, SlotListFailureIsShownByTheStandardErrorDisplay) {
+  const Path saves = dir / "nolist";
+  fs::create_directories(saves);
+  const Path path = saves / "Data001.dat";
+  testsupport::WriteBytes(path, SaveBytes(DefaultSampleSave()));  // no PlayList.dat beside it
+  Start();
+  Open(path.wstring());
+  app().TypeInto(ids::MaskEdit(15), L"99");
+  SaveAs(path.wstring());
+  EXPECT_EQ(Describe(DismissMessage()),
+            "ふゆ・ｂａｒｄ エディタ | ﾌｧｲﾙ " + U8((saves / "PlayList.dat").wstring()) + " は開けません. | stop");
+  SampleSave expected = DefaultSampleSave();
+  ApplyItemRules(expected.characters[0]);
+  expected.world.land = 99;
+  EXPECT_EQ(ReadBytes(path), SaveBytes(expected));
+  EXPECT_FALSE(fs::exists(saves / "PlayList.dat"));
+  EXPECT_TRUE(app().Running());
+}
+
+// Japanese folder names pass through the dialogs, the caption and the slot list; the
+// Shift-JIS form of "表" holds the byte of a backslash.
+TEST_F(GuiFiles, JapaneseFolderNamesWork) {
+  const Path folder = dir.path() / fs::u8path("ソフト表");
+  const Path path = WriteSave(folder, "Data003.dat");
+  Start();
+  Open(path.wstring());
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().Caption(), CaptionFor(path));
+  EXPECT_EQ(app().Text(ids::SpeedButton(1)), SampleName(0));
+  SaveAs(L"Data003.dat");  // the dialog opens in that folder
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(ReadText(folder / "PlayList.dat"),
+            datafiles::ReplaceLine(testsupport::PlayListText(5), 3,
+                                   datafiles::SlotEntryLine("Data003.dat", 3, 5, 14, LocalWriteTime(path))));
+  app().Close();
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  EXPECT_EQ(ReadFolder(), std::optional<std::wstring>(folder.wstring() + L"\\"));
+}
+
 // Root may open read-only files for writing; scripts/gui-tests.sh runs this as "nobody".
 TEST_F(GuiFiles, ReadOnlySaveIsRefusedAndTheLoadedOneStays) {
   if (MayWriteReadOnlyFiles()) GTEST_SKIP() << "this process may write read-only files";
