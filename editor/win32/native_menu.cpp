@@ -32,6 +32,7 @@ HMENU NativeMenu::Build(const ui::TMainMenu& menu) {
   places_.clear();
   by_place_.clear();
   by_id_.clear();
+  by_popup_.clear();
   bar_ = CreateMenu();
   if (bar_ != nullptr) AddItems(bar_, menu.Items());
   return bar_;
@@ -53,6 +54,7 @@ void NativeMenu::AddItems(HMENU target, const std::vector<ui::TMenuItem*>& items
       AddItems(popup, item->Items());
       info.fMask |= MIIM_SUBMENU;
       info.hSubMenu = popup;
+      by_popup_[popup] = item;
     } else {
       info.fMask |= MIIM_ID;
       info.wID = static_cast<UINT>(item->Id());
@@ -78,6 +80,11 @@ bool NativeMenu::Update(const ui::TMenuItem& item) {
 ui::TMenuItem* NativeMenu::ItemById(int id) const {
   auto it = by_id_.find(id);
   return it == by_id_.end() ? nullptr : it->second;
+}
+
+ui::TMenuItem* NativeMenu::ItemOpening(HMENU popup) const {
+  auto it = by_popup_.find(popup);
+  return it == by_popup_.end() ? nullptr : it->second;
 }
 
 ui::TMenuItem* NativeMenu::ItemAt(HMENU menu, int position) const {

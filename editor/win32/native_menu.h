@@ -33,6 +33,8 @@ class NativeMenu {
   ui::TMenuItem* ItemById(int id) const;
   // The item at `position` of the native menu `menu`, or nullptr.
   ui::TMenuItem* ItemAt(HMENU menu, int position) const;
+  // The item whose pop-up menu `popup` is, or nullptr.
+  ui::TMenuItem* ItemOpening(HMENU popup) const;
 
  private:
   struct Place {
@@ -46,6 +48,7 @@ class NativeMenu {
   std::unordered_map<const ui::TMenuItem*, Place> places_;
   std::map<std::pair<HMENU, int>, ui::TMenuItem*> by_place_;
   std::unordered_map<int, ui::TMenuItem*> by_id_;
+  std::unordered_map<HMENU, ui::TMenuItem*> by_popup_;
 };
 
 }  // namespace editor::win32

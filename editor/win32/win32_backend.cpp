@@ -715,7 +715,20 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_MENUSELECT:
       OnMenuSelect(wparam, lparam);
       return 0;
+    case WM_ENTERMENULOOP:
+      in_menu_loop_ = true;
+      return 0;
+    case WM_UNINITMENUPOPUP:
+      // A pop-up closed (Esc) and the menu stays open: the highlight is back on the item
+      // that opened it, which the system does not report as a selection of its own.
+      if (Reporting() && in_menu_loop_ && form_->Menu() != nullptr) {
+        if (ui::TMenuItem* opener = menu_.ItemOpening(reinterpret_cast<HMENU>(wparam))) {
+          form_->Menu()->UserHighlight(opener);
+        }
+      }
+      return 0;
     case WM_EXITMENULOOP:
+      in_menu_loop_ = false;
       if (Reporting() && form_->Menu() != nullptr) form_->Menu()->UserCloseMenu();
       return 0;
     case WM_ACTIVATE:

@@ -127,6 +127,7 @@ class Win32Backend : public ui::Backend {
   bool shown_once_ = false;
   bool initial_focus_done_ = false;
   bool mouse_focus_ = false;  // a mouse button went down on a text control
+  bool in_menu_loop_ = false;  // the menu is open
   UINT dpi_ = 96;
   double mode_ratio_ = 1.0;
   std::unordered_map<const ui::TObject*, Native> natives_;

@@ -152,6 +152,19 @@ TEST_F(Win32BackendTest, AHighlightedMenuItemShowsItsHintInTheStatusBar) {
   EXPECT_EQ(L"画面プロパティでのフォントサイズを指定します", TextOf(Control(401)));
   SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
   EXPECT_EQ(L"", TextOf(Control(401)));
+
+  // Esc closes a pop-up and leaves its opener highlighted, reported by the pop-up's close only.
+  SendMessageW(main, WM_ENTERMENULOOP, FALSE, 0);
+  HMENU sizes = GetSubMenu(GetMenu(main), 1);
+  SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(1011, MF_STRING), reinterpret_cast<LPARAM>(sizes));
+  EXPECT_EQ(L"フォントサイズが小さいフォントの時に指定します", TextOf(Control(401)));
+  SendMessageW(main, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sizes), 0);
+  EXPECT_EQ(L"画面プロパティでのフォントサイズを指定します", TextOf(Control(401)));
+  SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(1001, MF_STRING), reinterpret_cast<LPARAM>(file));
+  SendMessageW(main, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_EQ(L"", TextOf(Control(401))) << "ファイル(&F) has no hint";
+  SendMessageW(main, WM_EXITMENULOOP, FALSE, 0);
+  EXPECT_EQ(L"", TextOf(Control(401)));
 }
 
 TEST_F(Win32BackendTest, MenuStatesFollowTheModel) {
