@@ -328,11 +328,6 @@ Program::~Program() {
 
 bool Program::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
-void Program::Terminate() {
-  if (Running()) TerminateProcess(process_, 99);
-  WaitForSingleObject(process_, 10000);
-}
-
 HWND Program::WaitForMainWindow() {
   const bool shown = WaitFor([&] {
     if (!Running()) return true;
@@ -364,8 +359,6 @@ HWND Program::Control(int id) const {
   if (control == nullptr) throw DriverError("the window has no control with ID " + std::to_string(id));
   return control;
 }
-
-bool Program::HasControl(int id) const { return DescendantById(Main(), id) != nullptr; }
 
 std::wstring Program::Text(int id) const { return WindowText(Control(id)); }
 

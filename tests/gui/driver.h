@@ -93,7 +93,6 @@ class Program {
 
   // --- Reading the window ---
   HWND Control(int id) const;  // throws when the window has no such control
-  bool HasControl(int id) const;
   std::wstring Text(int id) const;
   std::wstring Caption() const;
   bool Visible(int id) const;
@@ -154,7 +153,6 @@ class Program {
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();
   bool Running() const;
-  void Terminate();
 
   // Captures the window as it is on the screen into a 24-bit .bmp file.
   void SaveScreenshot(const std::wstring& bmpPath);
