@@ -13,7 +13,7 @@ namespace {
 // ReadFile and WriteFile take 32-bit counts; larger transfers go in pieces of this size.
 constexpr size_t kMaxTransfer = 1u << 30;
 
-HANDLE OpenDiskFile(const Path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+HANDLE OpenDiskFile(const PathString& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   if (GetFileType(h) != FILE_TYPE_DISK) {  // a device, a pipe or a console is no game file
@@ -57,7 +57,7 @@ bool WriteAll(HANDLE h, const uint8_t* data, size_t count) {
 
 GameFile::Handle GameFile::InvalidHandle() { return INVALID_HANDLE_VALUE; }
 
-std::optional<GameFile> GameFile::OpenExisting(const Path& path, Writes writes) {
+std::optional<GameFile> GameFile::OpenExisting(const PathString& path, Writes writes) {
   const DWORD flags = writes == Writes::WriteThrough ? FILE_FLAG_WRITE_THROUGH : FILE_ATTRIBUTE_NORMAL;
   HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           OPEN_EXISTING, flags);
@@ -94,7 +94,7 @@ void GameFile::Close() {
   handle_ = InvalidHandle();
 }
 
-std::optional<std::string> ReadWholeFileUnshared(const Path& path) {
+std::optional<std::string> ReadWholeFileUnshared(const PathString& path) {
   HANDLE h = OpenDiskFile(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   // Read to the end of the file; its size is only where the buffer starts.
@@ -118,21 +118,24 @@ std::optional<std::string> ReadWholeFileUnshared(const Path& path) {
   return bytes;
 }
 
-bool ReplaceFileAtomically(const Path& path, std::string_view bytes) {
+bool ReplaceFileAtomically(const PathString& path, std::string_view bytes) {
   // Only an existing file is replaced (MoveFileExW would create one).
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
 
   // A new file beside the target, under a name no other file has.
   static std::atomic<unsigned> counter{0};
-  const Path folder = path.parent_path();
-  Path temp;
+  // Split by hand: std::filesystem would link the locale machinery into every program.
+  const size_t cut = path.find_last_of(L"\\/:");
+  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+  const std::wstring fileName = cut == std::wstring::npos ? path : path.substr(cut + 1);
+  std::wstring temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::wstring name = L"~" + path.filename().native() + L"." +
+    const std::wstring name = L"~" + fileName + L"." +
                               std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(counter.fetch_add(1)) + L".tmp";
-    temp = folder / name;
+    temp = folder + name;
     h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
         GetLastError() != ERROR_ALREADY_EXISTS)

@@ -112,7 +112,7 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& fol
 
   // The list is read before the slot number is looked at, so an unreadable list is
   // reported even for a name without one.
-  const std::optional<std::string> read = ReadWholeFileUnshared(Path(listPath));
+  const std::optional<std::string> read = ReadWholeFileUnshared(listPath);
   if (!read) throw AppError(MessageWith("ﾌｧｲﾙ %s は開けません", SjisFromPath(listPath)));
   const std::string text = WithCrLfLineBreaks(*read);
 
@@ -122,7 +122,7 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& fol
 
   // A negative slot names no line: the list is written back unchanged, as for a missing line.
   const std::string updated = ReplaceLine(text, *slot, entry);
-  if (!ReplaceFileAtomically(Path(listPath), updated))
+  if (!ReplaceFileAtomically(listPath, updated))
     throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", SjisFromPath(listPath)));
 }
 

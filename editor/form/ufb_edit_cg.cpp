@@ -45,7 +45,7 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   if (!OpenDialog.Execute()) return;
   const datafiles::PathString path = OpenDialog.FileName();
 
-  std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(datafiles::Path(path));
+  std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(path);
   if (!opened) {
     ShowError(datafiles::messages::CannotOpenFile());
     return;

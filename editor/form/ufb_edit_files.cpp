@@ -36,7 +36,7 @@ void TForm1::KO1Click(ui::TObject*) {
   if (!OpenDialog.Execute()) return;
   const datafiles::PathString path = OpenDialog.FileName();
 
-  std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(datafiles::Path(path));
+  std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {
     // Everything stays as it was, a held image included.
     ShowError(datafiles::messages::CannotOpenFile());
@@ -119,7 +119,7 @@ void TForm1::KS1Click(ui::TObject*) {
   const datafiles::PathString path = SaveDialog.FileName();
 
   // Only an existing file is a target; a new name creates nothing.
-  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(datafiles::Path(path));
+  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
   if (!target) {
     ShowError(datafiles::messages::CannotOpenFile());
     return;
