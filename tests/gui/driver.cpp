@@ -40,16 +40,15 @@ DWORD PidOf(HWND window) {
   return pid;
 }
 
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 // Every descendant of `parent` (EnumChildWindows is recursive).
 std::vector<HWND> Descendants(HWND parent) {
   std::vector<HWND> found;
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -66,18 +65,11 @@ HWND DescendantByClass(HWND parent, const wchar_t* className) {
 }
 
 std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    std::vector<HWND> found;
-  } search{pid, {}};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (PidOf(window) == s->pid) s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  std::vector<HWND> all, found;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+  for (HWND w : all)
+    if (PidOf(w) == pid) found.push_back(w);
+  return found;
 }
 
 // The program's top-level windows, for messages about what did not appear.
@@ -117,9 +109,9 @@ HWND TypingTarget(HWND control) {
 
 LPARAM KeyLParam(UINT vk, bool up) {
   const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-  LPARAM l = 1 | LPARAM(scan) << 16;
-  if (up) l |= LPARAM(0xC0000000);
-  return l;
+  // Repeat count 1, the scan code; for a release, the previous-state and transition bits.
+  const DWORD bits = 1u | scan << 16 | (up ? 0xC0000000u : 0u);
+  return LPARAM(ULONG_PTR(bits));
 }
 
 // --- Screen pixels ---
