@@ -5,7 +5,7 @@
 set -euo pipefail
 
 native=(cmake make g++ googletest libgtest-dev nlohmann-json3-dev)
-windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xvfb x11-utils fonts-ipafont-gothic imagemagick)
+windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 fonts-wine xvfb x11-utils fonts-ipafont-gothic imagemagick)
 fuzzing=(clang libclang-rt-14-dev)
 
 case "${1:-all}" in
