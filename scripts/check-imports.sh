@@ -15,7 +15,7 @@ for preset in win64 win32; do
       echo "!!! $exe imports DLLs that Windows does not have: $(echo $bad)"
       failed=1
     fi
-  done < <(find "build/$preset" -name '*.exe' -not -path '*/wineprefix/*' -not -path '*/CMakeFiles/*')
+  done < <(find "build/$preset" -name '*.exe' -not -path '*/drive_c/*' -not -path '*/wineprefix/*' -not -path '*/CMakeFiles/*')
 done
 [ $count -gt 0 ] || { echo "!!! no Windows programs found: build the win64 and win32 presets first"; exit 1; }
 [ $failed -eq 0 ] && echo "$count Windows programs import only Windows' own DLLs"

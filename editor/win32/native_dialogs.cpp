@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "datafiles/app_error.h"
 #include "datafiles/text_encoding.h"
 
 namespace editor::win32 {
@@ -15,6 +16,38 @@ namespace {
 
 // Room for a long path: the dialog refuses names that do not fit.
 constexpr size_t kFileBufferChars = 32768;
+
+// The common dialogs are loaded when first shown, not at start: most runs of the editor
+// never show one before the window is ready, and the library costs start-up time.
+struct CommonDialogs {
+  using FileDialogFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+  using ExtendedErrorFn = DWORD(WINAPI*)();
+  FileDialogFn getOpenFileName = nullptr;
+  FileDialogFn getSaveFileName = nullptr;
+  ExtendedErrorFn extendedError = nullptr;
+};
+
+// Loads comdlg32.dll from the system folder once; throws when it cannot be had.
+const CommonDialogs& LoadCommonDialogs() {
+  static CommonDialogs dialogs;
+  if (dialogs.extendedError != nullptr) return dialogs;
+  HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) module = LoadLibraryW(L"comdlg32.dll");  // systems before KB2533623
+  if (module != nullptr) {
+    dialogs.getOpenFileName =
+        reinterpret_cast<CommonDialogs::FileDialogFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));
+    dialogs.getSaveFileName =
+        reinterpret_cast<CommonDialogs::FileDialogFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetSaveFileNameW")));
+    dialogs.extendedError =
+        reinterpret_cast<CommonDialogs::ExtendedErrorFn>(reinterpret_cast<void*>(GetProcAddress(module, "CommDlgExtendedError")));
+  }
+  if (dialogs.getOpenFileName == nullptr || dialogs.getSaveFileName == nullptr ||
+      dialogs.extendedError == nullptr) {
+    dialogs.extendedError = nullptr;
+    throw datafiles::AppError(datafiles::SjisFromUtf8("ファイルのダイアログを表示できません (comdlg32.dll)"));
+  }
+  return dialogs;
+}
 
 }  // namespace
 
@@ -31,6 +64,7 @@ std::wstring FilterList(const std::string& filter) {
 }
 
 bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
+  const CommonDialogs& dialogs = LoadCommonDialogs();
   const std::wstring filter = FilterList(dialog.Filter());
   const std::wstring initial_dir = dialog.InitialDir();
   const std::wstring default_ext = datafiles::WideFromSjis(dialog.DefaultExt());
@@ -56,17 +90,17 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
     // The program checks for itself that a file exists and whether it may be written.
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING |
                 OFN_PATHMUSTEXIST;
-    const BOOL ok = dialog.IsSave() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    const BOOL ok = dialog.IsSave() ? dialogs.getSaveFileName(&ofn) : dialogs.getOpenFileName(&ofn);
     if (ok) {
       dialog.SetFileName(std::wstring(file.data()));
       return true;
     }
-    const DWORD error = CommDlgExtendedError();
+    const DWORD error = dialogs.extendedError();
     if (error == 0) return false;  // cancelled
     if (error == FNERR_INVALIDFILENAME && attempt == 0 && !dialog.FileName().empty()) continue;
     char code[16];
     std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
-    throw std::runtime_error(
+    throw datafiles::AppError(
         datafiles::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
   }
   return false;
