@@ -16,7 +16,7 @@ build=$(cd "${1:-build/win64}" && pwd) || exit 1
 logs=$root/build/test-logs
 shots=$root/build/screenshots
 mkdir -p "$logs" "$shots"
-rm -f "$shots"/*.bmp
+rm -f "$shots"/*.bmp "$shots"/*.png
 
 if [ ! -f "$build/tests/gui/gui_tests.exe" ] || [ ! -f "$build/editor/fb_edit.exe" ]; then
   echo "gui-tests: build gui_tests and fb_edit in $build first" >&2
@@ -46,6 +46,7 @@ user=nobody
 if [ "$(id -u)" -eq 0 ]; then
   echo "--- read-only refusals in the window, as $user"
   home=$(mktemp -d /tmp/fbedit-gui-unprivileged.XXXXXX)
+  trap 'rm -rf "$home"' EXIT
   chmod 755 "$home"
   cp "$build/tests/gui/gui_tests.exe" "$build/editor/fb_edit.exe" scripts/wine-gui-env.sh "$home/"
   chown -R "$user" "$home"

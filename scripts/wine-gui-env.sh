@@ -82,8 +82,9 @@ fb_gui_env_setup() {
 }
 
 fb_gui_env_stop() {
-  /usr/lib/wine/wineserver64 -k 2>/dev/null
-  /usr/lib/wine/wineserver64 -w 2>/dev/null
+  # Safe under `set -e`: a server that is not running is no failure here.
+  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  /usr/lib/wine/wineserver64 -w 2>/dev/null || true
   if [ -n "${FB_XVFB_PID:-}" ]; then
     kill "$FB_XVFB_PID" 2>/dev/null
     wait "$FB_XVFB_PID" 2>/dev/null

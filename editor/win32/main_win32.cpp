@@ -19,22 +19,6 @@
 
 namespace {
 
-// The message of an error as Shift-JIS text: the program's own errors carry it already;
-// other texts are taken as ASCII, or else as the system's code page.
-std::string SjisMessage(const std::exception& error) {
-  const std::string what = error.what();
-  if (dynamic_cast<const datafiles::AppError*>(&error) != nullptr) return what;
-  bool ascii = true;
-  for (unsigned char c : what) ascii = ascii && c < 0x80;
-  if (ascii) return what;
-  const int length = MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), wide.data(), length);
-  }
-  return datafiles::SjisFromWide(wide);
-}
-
 // The standard error display; without a backend, the same box shown directly.
 void ShowStartError(ui::TApplication& application, const std::string& message) {
   if (application.GetBackend() != nullptr) {
@@ -60,7 +44,7 @@ void Run(HINSTANCE instance) {
     backend->RunMessageLoop();
   } catch (const std::exception& error) {
     try {
-      ShowStartError(application, SjisMessage(error));
+      ShowStartError(application, editor::win32::SjisErrorText(error));
     } catch (...) {
     }
   }

@@ -32,7 +32,12 @@ const CommonDialogs& LoadCommonDialogs() {
   static CommonDialogs dialogs;
   if (dialogs.extendedError != nullptr) return dialogs;
   HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr) module = LoadLibraryW(L"comdlg32.dll");  // systems before KB2533623
+  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+    // Windows 7 without the update that knows the flag: the full path in the system folder.
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) module = LoadLibraryW((std::wstring(folder, length) + L"\\comdlg32.dll").c_str());
+  }
   if (module != nullptr) {
     dialogs.getOpenFileName =
         reinterpret_cast<CommonDialogs::FileDialogFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));
@@ -104,6 +109,19 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
         datafiles::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
   }
   return false;
+}
+
+std::string SjisErrorText(const std::exception& error) {
+  const std::string what = error.what();
+  if (dynamic_cast<const datafiles::AppError*>(&error) != nullptr) return what;
+  bool ascii = true;
+  for (unsigned char c : what) ascii = ascii && c < 0x80;
+  if (ascii) return what;
+  const int length = MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), nullptr, 0);
+  if (length <= 0) return what;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), wide.data(), length);
+  return datafiles::SjisFromWide(wide);
 }
 
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& title, unsigned flags) {

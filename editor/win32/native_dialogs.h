@@ -4,6 +4,7 @@
 #include <windows.h>
 #undef MessageBox
 
+#include <exception>
 #include <string>
 
 #include "editor/ui/file_dialog.h"
@@ -13,11 +14,15 @@ namespace editor::win32 {
 // Shows `dialog` as the standard Open or Save dialog with its initial folder, filter
 // ("description|pattern" pairs), file name and default extension. On OK sets the dialog's
 // FileName to the chosen path and returns true; on cancel returns false and changes nothing.
-// A dialog that cannot be shown throws std::runtime_error (Shift-JIS text).
+// A dialog that cannot be shown throws datafiles::AppError.
 bool RunFileDialog(HWND owner, ui::TFileDialog& dialog);
 
 // The double-NUL list the common dialogs take, from "description|pattern|..." (Shift-JIS).
 std::wstring FilterList(const std::string& filter);
+
+// The message of an error as Shift-JIS text: the program's own errors (datafiles::AppError)
+// carry it already; other texts are ASCII or else in the system's code page.
+std::string SjisErrorText(const std::exception& error);
 
 // MessageBoxW with Shift-JIS texts; returns the button pressed.
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& title, unsigned flags);

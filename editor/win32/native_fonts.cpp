@@ -73,22 +73,22 @@ HFONT FontCache::Get(const ui::TFont& font, double scale) {
 HFONT FontCache::GetHeight(const ui::TFont& font, int height) {
   const auto key = std::make_pair(font.Name, height);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  LOGFONTW spec{};
-  spec.lfHeight = height;
-  spec.lfWeight = FW_NORMAL;
-  spec.lfCharSet = static_cast<BYTE>(font.Charset);
-  spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  spec.lfQuality = DEFAULT_QUALITY;
-  spec.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  LOGFONTW logfont{};
+  logfont.lfHeight = height;
+  logfont.lfWeight = FW_NORMAL;
+  logfont.lfCharSet = static_cast<BYTE>(font.Charset);
+  logfont.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  logfont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  logfont.lfQuality = DEFAULT_QUALITY;
+  logfont.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   std::wstring name = FaceFor(font.Name);
   if (name.empty()) {
     // No Japanese face at all: the message font, in whatever character set it has.
     name = MessageFontFace();
-    spec.lfCharSet = DEFAULT_CHARSET;
+    logfont.lfCharSet = DEFAULT_CHARSET;
   }
-  wcsncpy(spec.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-  HFONT made = CreateFontIndirectW(&spec);
+  wcsncpy(logfont.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+  HFONT made = CreateFontIndirectW(&logfont);
   if (made == nullptr) made = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   else fonts_.emplace(key, made);
   return made;

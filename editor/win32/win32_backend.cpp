@@ -15,9 +15,7 @@
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_dialogs.h"
 
-#if __has_include("editor/resources/resource_ids.h")
 #include "editor/resources/resource_ids.h"
-#endif
 
 namespace editor::win32 {
 namespace {
@@ -87,13 +85,11 @@ void Win32Backend::RegisterWindowClass() {
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   wc.lpszClassName = kWindowClass;
-#ifdef IDI_FB_EDIT
   wc.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_FB_EDIT), IMAGE_ICON, 0, 0,
                                            LR_DEFAULTSIZE | LR_SHARED));
   wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_FB_EDIT), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-#endif
   if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
   RegisterClassExW(&wc);
 }
@@ -655,7 +651,7 @@ LRESULT CALLBACK Win32Backend::MainProc(HWND window, UINT message, WPARAM wparam
   try {
     return self->OnMainMessage(message, wparam, lparam);
   } catch (const std::exception& e) {
-    self->ShowError(e.what());
+    self->ShowError(SjisErrorText(e).c_str());
   } catch (...) {
     self->ShowError("unknown error");
   }
@@ -741,8 +737,10 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       SyncFocus();
       return 0;
     case WM_CLOSE:
-      // The model decides; closing the form destroys the window.
-      if (form_ != nullptr) form_->UserClose();
+      // The model decides; closing the form destroys the window. While a dialog or message
+      // box of a command is open (the window disabled), a close from outside waits: the
+      // command must not go on without its window.
+      if (form_ != nullptr && IsWindowEnabled(main_)) form_->UserClose();
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -877,7 +875,7 @@ LRESULT CALLBACK Win32Backend::TextProc(HWND window, UINT message, WPARAM wparam
   try {
     return self->OnTextMessage(window, message, wparam, lparam);
   } catch (const std::exception& e) {
-    self->ShowError(e.what());
+    self->ShowError(SjisErrorText(e).c_str());
   } catch (...) {
     self->ShowError("unknown error");
   }
@@ -938,7 +936,11 @@ void Win32Backend::Paste(Native& native) {
   if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(native.edit)) {
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
       if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-        clip = text;
+        // Up to the first zero, and never past the block (another program may leave it out).
+        const size_t room = GlobalSize(data) / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < room && text[length] != L'\0') ++length;
+        clip.assign(text, length);
         GlobalUnlock(data);
       }
     }

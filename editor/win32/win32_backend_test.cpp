@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -72,10 +73,23 @@ TEST_F(Win32BackendTest, EveryControlCarriesItsIdAndTheWindowItsModeSize) {
   wchar_t name[32] = {};
   GetClassNameW(main, name, 32);
   EXPECT_STREQ(L"TForm1", name);
-  for (int id : {101, 121, 201, 212, 215, 221, 301, 310, 400, 401, 402, 501, 521}) {
-    EXPECT_NE(Control(id), nullptr) << id;
+  // The whole automation contract: boxes, spins (no 13 and 14), buttons, item box, status
+  // bar, divider, labels, and the menu commands.
+  std::vector<int> ids{400, 401, 402};
+  for (int n = 1; n <= 21; ++n) {
+    ids.push_back(100 + n);
+    ids.push_back(500 + n);
+    if (n != 13 && n != 14) ids.push_back(200 + n);
   }
+  for (int k = 1; k <= 10; ++k) ids.push_back(300 + k);
+  for (int id : ids) EXPECT_NE(Control(id), nullptr) << id;
   EXPECT_EQ(Control(213), nullptr);
+  EXPECT_EQ(Control(214), nullptr);
+  HMENU bar = GetMenu(main);
+  ASSERT_NE(bar, nullptr);
+  for (UINT id : {1001u, 1002u, 1003u, 1011u, 1012u, 1021u, 1022u, 1031u}) {
+    EXPECT_NE(GetMenuState(bar, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+  }
   RECT outer{};
   GetWindowRect(main, &outer);
   const double scale = GetDeviceCaps(GetDC(nullptr), LOGPIXELSY) / 96.0;

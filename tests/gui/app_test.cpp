@@ -1,6 +1,10 @@
 // The program as a whole: one copy at a time, the two window modes and their sizes, the
 // settings kept in the registry, the first-run folder from the game's INI file, the hint line
 // and the version box.
+#include <cwchar>
+#include <string>
+#include <vector>
+
 #include "tests/gui/gui_test_support.h"
 
 namespace gui::testing {
@@ -144,6 +148,42 @@ TEST_F(GuiApp, VersionBox) {
   EXPECT_EQ(text.substr(0, head.size()), head) << text;
   EXPECT_GT(text.size(), head.size()) << "a last line names the maker";
   EXPECT_EQ(text.find('\n', head.size()), std::string::npos) << "five lines";
+}
+
+// What Windows shows of the file itself: the version in its properties, the icon, and the
+// manifest that asks for visual styles and per-monitor DPI awareness.
+TEST(GuiProgramFile, CarriesItsVersionIconAndManifest) {
+  const std::wstring exe = FbEditPath();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+  struct Translation {
+    WORD language, codePage;
+  };
+  Translation* translations = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translations), &length));
+  ASSERT_GE(length, sizeof(Translation));
+  wchar_t key[64];
+  swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", translations[0].language,
+           translations[0].codePage);
+  wchar_t* version = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&version), &length));
+  EXPECT_EQ(std::wstring(version), L"Version 0.16a");
+
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr);
+  HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(manifest, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+  const std::string text(bytes, SizeofResource(module, manifest));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
+  FreeLibrary(module);
 }
 
 }  // namespace

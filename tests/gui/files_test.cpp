@@ -23,7 +23,9 @@ void ApplyItemRules(testsupport::SampleCharacter& c) {
 bool SaveAsUnavailable(Program& app) {
   app.ChooseMenu(L'f', L's');
   app.Flush();
-  const bool unavailable = !app.FileDialogShown();
+  // A command that shows a dialog disables the window before its dialog loop handles any
+  // posted message, so this does not depend on whether the dialog is painted yet.
+  const bool unavailable = IsWindowEnabled(app.Main()) && !app.FileDialogShown();
   if (!unavailable) app.CancelFileDialog(app.WaitForFileDialog());
   app.PressKey(VK_ESCAPE);  // in case the menu stayed open on the disabled item
   app.PressKey(VK_ESCAPE);
