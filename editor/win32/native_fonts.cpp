@@ -54,8 +54,11 @@ std::wstring ChooseFontFace(const std::wstring& wanted) {
 FontCache::~FontCache() { Clear(); }
 
 const std::wstring& FontCache::FaceFor(const std::string& name) {
-  auto face = faces_.find(name);
-  if (face == faces_.end()) face = faces_.emplace(name, ChooseFontFace(datafiles::WideFromSjis(name))).first;
+  // Asking the system for faces is slow: each wanted face is looked up once per run, for every
+  // cache (a new one is made whenever the window's scale changes).
+  static std::map<std::string, std::wstring> chosen;
+  auto face = chosen.find(name);
+  if (face == chosen.end()) face = chosen.emplace(name, ChooseFontFace(datafiles::WideFromSjis(name))).first;
   return face->second;
 }
 

@@ -39,7 +39,6 @@ class FontCache {
 
  private:
   std::map<std::pair<std::string, int>, HFONT> fonts_;  // (face name, pixel height)
-  std::map<std::string, std::wstring> faces_;           // wanted face -> face used
 
   const std::wstring& FaceFor(const std::string& name);
 };

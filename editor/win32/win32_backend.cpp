@@ -271,6 +271,7 @@ void Win32Backend::Relayout() {
   // New fonts first; the old ones go once no control uses them.
   std::unique_ptr<FontCache> old_fonts = std::move(fonts_);
   fonts_ = std::make_unique<FontCache>();
+  fitted_.clear();  // its fonts belong to the old cache
   for (auto& entry : natives_) ApplyFont(entry.second);
   for (auto& entry : natives_) PlaceControl(entry.second);
   old_fonts.reset();
@@ -280,7 +281,8 @@ void Win32Backend::Relayout() {
 
 void Win32Backend::ApplyFont(Native& native) {
   HFONT font = fonts_->Get(native.control->Font(), Scale());
-  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // A hidden window paints nothing now; Relayout repaints everything at its end.
+  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(main_));
   if (native.control->Kind() == ui::ComponentKind::MaskEdit) SetEditMargins(native);
 }
 
@@ -305,21 +307,29 @@ void Win32Backend::FitEditFont(Native& native) {
   const std::wstring digits(static_cast<size_t>(max_length), L'0');
   const int wanted = ScalePixels(font.Height, Scale());
   const int smallest = ScalePixels(font.Height, Scale() * 0.8);
-  HDC dc = GetDC(native.hwnd);
-  if (dc == nullptr) return;
-  HFONT chosen = fonts_->Get(font, Scale());
-  const int step = wanted < 0 ? 1 : -1;
-  for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
-    HFONT candidate = fonts_->GetHeight(font, height);
-    HGDIOBJ old = SelectObject(dc, candidate);
-    SIZE extent{};
-    const bool measured = GetTextExtentPoint32W(dc, digits.c_str(), max_length, &extent);
-    SelectObject(dc, old);
-    chosen = candidate;
-    if (measured && extent.cx <= room) break;
+  // Boxes alike in font, length and width take the same height: measured once per layout.
+  const FitKey key{font.Name, wanted, max_length, room};
+  HFONT chosen = nullptr;
+  if (auto known = fitted_.find(key); known != fitted_.end()) {
+    chosen = known->second;
+  } else {
+    HDC dc = GetDC(native.hwnd);
+    if (dc == nullptr) return;
+    chosen = fonts_->Get(font, Scale());
+    const int step = wanted < 0 ? 1 : -1;
+    for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
+      HFONT candidate = fonts_->GetHeight(font, height);
+      HGDIOBJ old = SelectObject(dc, candidate);
+      SIZE extent{};
+      const bool measured = GetTextExtentPoint32W(dc, digits.c_str(), max_length, &extent);
+      SelectObject(dc, old);
+      chosen = candidate;
+      if (measured && extent.cx <= room) break;
+    }
+    ReleaseDC(native.hwnd, dc);
+    fitted_[key] = chosen;
   }
-  ReleaseDC(native.hwnd, dc);
-  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), IsWindowVisible(main_));
   SetEditMargins(native);
   // The box scrolled its text for the former font: from the start again, then the caret.
   SendMessageW(native.hwnd, EM_SETSEL, 0, 0);
@@ -375,7 +385,9 @@ void Win32Backend::PlaceControl(Native& native) {
     }
     return;
   }
-  SetWindowPos(native.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // While the window is hidden nothing needs painting; Relayout repaints everything at its end.
+  const UINT quiet = IsWindowVisible(main_) ? 0 : SWP_NOREDRAW | SWP_NOCOPYBITS;
+  SetWindowPos(native.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | quiet);
   if (control.Kind() == ui::ComponentKind::MaskEdit) FitEditFont(native);
 }
 

@@ -15,7 +15,9 @@
 #include <windows.h>
 #undef MessageBox
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 
@@ -134,6 +136,10 @@ class Win32Backend : public ui::Backend {
   std::unordered_map<HWND, const ui::TObject*> by_window_;
   NativeMenu menu_;
   std::unique_ptr<FontCache> fonts_;
+  // The font height chosen for edit boxes of one font, length and width (FitEditFont), from
+  // fonts_; emptied whenever fonts_ is replaced.
+  using FitKey = std::tuple<std::string, int, int, int>;  // face, wanted height, length, room
+  std::map<FitKey, HFONT> fitted_;
   HBRUSH face_brush_ = nullptr;
 };
 
