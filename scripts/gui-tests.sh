@@ -36,6 +36,20 @@ rc=0
   exit "${PIPESTATUS[0]}"
 ) || rc=$?
 
+# --- The window's mirror once more with the display at 144 DPI (150 % scaling) ---
+echo "--- the window's layout at 144 DPI"
+(
+  export FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1 FB_GUI_DPI=144
+  . scripts/wine-gui-env.sh || exit 1
+  trap fb_gui_env_stop EXIT
+  FB_EXPECT_DPI=144 /usr/lib/wine/wine64 "$build/editor/win32/win32_window_tests.exe" </dev/null \
+    >"$logs/gui-144dpi.log" 2>&1
+  status=$?
+  grep -E '^\[ *(OK|FAILED) *\]|tests? ran|PASSED' "$logs/gui-144dpi.log"
+  [ $status -eq 0 ] || echo "!!! the window tests failed at 144 DPI (log: $logs/gui-144dpi.log)"
+  exit $status
+) || rc=1
+
 for bmp in "$shots"/*.bmp; do
   [ -f "$bmp" ] || continue
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp" && echo "gui-tests: screenshot ${bmp%.bmp}.png"

@@ -1,13 +1,15 @@
 # Prepares a wine64 prefix in which the editor's window can be shown, and an X display for it.
 # Source it from bash:
 #
-#   FB_GUI_PREFIX=/abs/prefix [FB_HEADLESS=1] . scripts/wine-gui-env.sh
+#   FB_GUI_PREFIX=/abs/prefix [FB_HEADLESS=1] [FB_GUI_DPI=144] . scripts/wine-gui-env.sh
 #   ... /usr/lib/wine/wine64 build/win64/editor/fb_edit.exe ...
 #   fb_gui_env_stop
 #
 # - Without a usable $DISPLAY (or with FB_HEADLESS=1) it starts Xvfb on a free display and turns
 #   on wine's virtual desktop (no window manager there: wine then draws the captions itself and
 #   a closing dialog costs no timeout). With a real display the windows go to it as usual.
+# - The display's DPI is FB_GUI_DPI (default 96, set again at every setup so that a prefix
+#   never keeps another from an earlier run).
 # - The prefix is booted with that display (wine's desktop process binds to the display it
 #   started with), Japanese UI faces are mapped to the IPA fonts, and wine's server is left
 #   running with its services started detached from the caller's pipes.
@@ -72,6 +74,7 @@ fb_gui_env_setup() {
   else
     "$wine/wine64" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1
   fi
+  $reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${FB_GUI_DPI:-96}" /f </dev/null >/dev/null 2>&1
   # Restart so that the settings apply, and keep a server running whose services hold none of
   # our pipes.
   "$wine/wineserver64" -k 2>/dev/null

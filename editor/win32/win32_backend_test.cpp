@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "datafiles/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/settings.h"
+#include "editor/win32/dpi.h"
 #include "editor/win32/native_dialogs.h"
 #include "editor/win32/win32_backend.h"
 
@@ -44,6 +46,7 @@ std::wstring TextOf(HWND window) {
 class Win32BackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    EnableDpiAwareness();  // as the program does: the window is laid out in real pixels
     InitializeApplication(app);
     backend = std::make_unique<Win32Backend>(app, GetModuleHandleW(nullptr));
     form = std::make_unique<TForm1>(app, settings);
@@ -96,6 +99,52 @@ TEST_F(Win32BackendTest, EveryControlCarriesItsIdAndTheWindowItsModeSize) {
   EXPECT_NEAR(outer.right - outer.left, 360 * scale, 1);
   EXPECT_NEAR(outer.bottom - outer.top, 305 * scale, 1);
   EXPECT_EQ(L"戦闘力", TextOf(Control(502)));
+}
+
+// Where a control stands in the window's client area, in pixels.
+RECT ClientBounds(HWND main, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// At 96 DPI the layout's own numbers; at any other DPI everything scales with it, and Large
+// Font mode scales the inside of the window once more by the ratio of the two mode widths.
+// The window tests run once more with the display at 144 DPI (FB_EXPECT_DPI says so).
+TEST_F(Win32BackendTest, LayoutFollowsTheDisplayDpiAndTheMode) {
+  const UINT dpi = DpiForWindow(main);
+  if (const char* expected = std::getenv("FB_EXPECT_DPI")) {
+    ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected))) << "the display was not set to that DPI";
+  }
+  const double scale = dpi / 96.0;
+  struct Mode {
+    const char* name;
+    int width, height;
+    double inside;  // how much larger the controls are than the layout's numbers
+  };
+  const Mode modes[] = {{"Small Font", 360, 305, scale}, {"Large Font", 445, 380, scale * 445 / 360}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    if (mode.width == 445) form->LargeFontClick(nullptr);
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    EXPECT_NEAR(outer.right - outer.left, mode.width * scale, 1);
+    EXPECT_NEAR(outer.bottom - outer.top, mode.height * scale, 1);
+    // Funds: (48, 168), 60 by 20; the day spin: (176, 144), 16 by 20.
+    const RECT funds = ClientBounds(main, Control(113));
+    EXPECT_NEAR(funds.left, 48 * mode.inside, 1);
+    EXPECT_NEAR(funds.top, 168 * mode.inside, 1);
+    EXPECT_NEAR(funds.right - funds.left, 60 * mode.inside, 1);
+    EXPECT_NEAR(funds.bottom - funds.top, 20 * mode.inside, 1);
+    const RECT day = ClientBounds(main, Control(212));
+    EXPECT_NEAR(day.left, 176 * mode.inside, 1);
+    EXPECT_NEAR(day.right - day.left, 16 * mode.inside, 1);
+    // The labels' font: 13 pixels of character height at 96 DPI in Small Font mode.
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(502), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_NEAR(font.lfHeight, -13 * mode.inside, 1);
+  }
 }
 
 TEST_F(Win32BackendTest, AnEditInTheBoxRunsTheChangeRuleAndShowsItsResult) {
