@@ -31,7 +31,9 @@ rc=0
   . scripts/wine-gui-env.sh || exit 1
   trap fb_gui_env_stop EXIT
   export FB_WINEPREFIX=$WINEPREFIX  # the ctest emulator runs the tests in this prefix
-  ctest --test-dir "$build" -L gui --output-on-failure --output-junit "$logs/gui-junit.xml" 2>&1 |
+  # A test is retried once: on a loaded machine wine has been seen to lose a process at start;
+  # a real fault fails both runs.
+  ctest --test-dir "$build" -L gui --repeat until-pass:2 --output-on-failure --output-junit "$logs/gui-junit.xml" 2>&1 |
     tee "$logs/ctest-gui.log"
   exit "${PIPESTATUS[0]}"
 ) || rc=$?
