@@ -1,7 +1,8 @@
 #include "editor/win32/dpi.h"
 
 #include <cmath>
-#include <string>
+
+#include "editor/win32/system_library.h"
 
 namespace editor::win32 {
 namespace {
@@ -9,16 +10,7 @@ namespace {
 template <typename Function>
 Function Lookup(const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
-  // Only from the system folder: a DLL of that name beside the program must never be loaded.
-  if (handle == nullptr) handle = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (handle == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Windows 7 without the update that knows the flag: the full path in the system folder.
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-      handle = LoadLibraryW((std::wstring(folder, length) + L"\\" + module).c_str());
-    }
-  }
+  if (handle == nullptr) handle = LoadSystemLibrary(module);
   if (handle == nullptr) return nullptr;
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }

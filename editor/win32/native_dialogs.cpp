@@ -10,6 +10,7 @@
 
 #include "datafiles/app_error.h"
 #include "datafiles/text_encoding.h"
+#include "editor/win32/system_library.h"
 
 namespace editor::win32 {
 namespace {
@@ -31,13 +32,7 @@ struct CommonDialogs {
 const CommonDialogs& LoadCommonDialogs() {
   static CommonDialogs dialogs;
   if (dialogs.extendedError != nullptr) return dialogs;
-  HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Windows 7 without the update that knows the flag: the full path in the system folder.
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) module = LoadLibraryW((std::wstring(folder, length) + L"\\comdlg32.dll").c_str());
-  }
+  HMODULE module = LoadSystemLibrary(L"comdlg32.dll");
   if (module != nullptr) {
     dialogs.getOpenFileName =
         reinterpret_cast<CommonDialogs::FileDialogFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));

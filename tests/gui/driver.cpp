@@ -137,13 +137,15 @@ Pixels FromBitmap(HDC dc, HBITMAP bitmap, int width, int height) {
   return p;
 }
 
-Pixels CaptureScreen(const RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
+// The pixels that `paint(memory, screen)` draws into a bitmap of the screen's format,
+// `width` by `height`.
+template <typename Paint>
+Pixels Render(int width, int height, Paint paint) {
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+  paint(memory, screen);
   SelectObject(memory, old);
   Pixels p = FromBitmap(memory, bitmap, width, height);
   DeleteObject(bitmap);
@@ -152,23 +154,22 @@ Pixels CaptureScreen(const RECT& r) {
   return p;
 }
 
+Pixels CaptureScreen(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  return Render(width, height, [&](HDC memory, HDC screen) {
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+  });
+}
+
 // `icon` drawn at its own size over the background colour, `width` by `height`.
 Pixels RenderIcon(HICON icon, int width, int height, COLORREF background) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  HBRUSH brush = CreateSolidBrush(background);
-  RECT all{0, 0, width, height};
-  FillRect(memory, &all, brush);
-  DeleteObject(brush);
-  DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
-  SelectObject(memory, old);
-  Pixels p = FromBitmap(memory, bitmap, width, height);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return p;
+  return Render(width, height, [&](HDC memory, HDC) {
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all{0, 0, width, height};
+    FillRect(memory, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+  });
 }
 
 // The share of pixels of the top-left 32 x 32 that are (nearly) equal.
