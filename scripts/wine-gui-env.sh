@@ -8,8 +8,9 @@
 # - Without a usable $DISPLAY (or with FB_HEADLESS=1) it starts Xvfb on a free display and turns
 #   on wine's virtual desktop (no window manager there: wine then draws the captions itself and
 #   a closing dialog costs no timeout). With a real display the windows go to it as usual.
-# - The display's DPI is FB_GUI_DPI (default 96, set again at every setup so that a prefix
-#   never keeps another from an earlier run).
+# - The display's DPI is FB_GUI_DPI; under Xvfb it is 96 unless FB_GUI_DPI says otherwise (set
+#   again at every setup, so that a prefix never keeps another from an earlier run). On a real
+#   display the prefix keeps whatever DPI was chosen for it (winecfg).
 # - The prefix is booted with that display (wine's desktop process binds to the display it
 #   started with), Japanese UI faces are mapped to the IPA fonts, and wine's server is left
 #   running with its services started detached from the caller's pipes.
@@ -74,7 +75,9 @@ fb_gui_env_setup() {
   else
     "$wine/wine64" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1
   fi
-  $reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${FB_GUI_DPI:-96}" /f </dev/null >/dev/null 2>&1
+  if [ "$headless" = 1 ] || [ -n "${FB_GUI_DPI:-}" ]; then
+    $reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${FB_GUI_DPI:-96}" /f </dev/null >/dev/null 2>&1
+  fi
   # Restart so that the settings apply, and keep a server running whose services hold none of
   # our pipes.
   "$wine/wineserver64" -k 2>/dev/null
