@@ -6,9 +6,8 @@
 #   scripts/gui-tests.sh [BUILD_DIR]     (default build/win64; gui_tests and fb_edit built)
 #
 # Run as root, the tests of read-only files skip themselves (root may write those under
-# wine); they are then run once more as the unprivileged user "nobody", in a prefix and on a
-# display of that user's own, and must pass there without skipping.
-# Exit code: non-zero when ctest failed or the unprivileged run failed or skipped.
+# wine); scripts/unprivileged-tests.sh runs them as the unprivileged user "nobody".
+# Exit code: non-zero when a test failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -57,26 +56,4 @@ for bmp in "$shots"/*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp" && echo "gui-tests: screenshot ${bmp%.bmp}.png"
 done
 
-# --- The read-only refusals as "nobody" ---
-user=nobody
-if [ "$(id -u)" -eq 0 ]; then
-  echo "--- read-only refusals in the window, as $user"
-  home=$(mktemp -d /tmp/fbedit-gui-unprivileged.XXXXXX)
-  trap 'rm -rf "$home"' EXIT
-  chmod 755 "$home"
-  cp "$build/tests/gui/gui_tests.exe" "$build/editor/fb_edit.exe" scripts/wine-gui-env.sh "$home/"
-  chown -R "$user" "$home"
-  out=$(runuser -u "$user" -- env -u DISPLAY -u WINEPREFIX HOME="$home" TMPDIR="$home" \
-    FB_GUI_PREFIX="$home/prefix" FB_HEADLESS=1 bash -c '
-      cd "$HOME" && . ./wine-gui-env.sh || exit 1
-      trap fb_gui_env_stop EXIT
-      /usr/lib/wine/wine64 ./gui_tests.exe --gtest_filter="*ReadOnly*" </dev/null 2>&1' 2>&1)
-  urc=$?
-  echo "$out" | tee "$logs/gui-unprivileged.log" | grep -E '^\[ *(OK|FAILED|SKIPPED) *\]|tests? ran|PASSED'
-  if [ $urc -ne 0 ] || echo "$out" | grep -q '\[  SKIPPED \]' || ! echo "$out" | grep -q '\[  PASSED  \]'; then
-    echo "!!! read-only window tests failed or skipped as $user (log: $logs/gui-unprivileged.log)"
-    [ $rc -ne 0 ] || rc=1
-  fi
-  rm -rf "$home"
-fi
 exit "$rc"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Root may open read-only files for writing (natively and under wine), so the tests of
 # read-only refusals skip themselves as root. This runs them again as the unprivileged user
-# "nobody", natively and under wine64 (in a wine prefix of nobody's own), and fails if any of
-# them still skips or fails.
+# "nobody": the data layer's natively and under wine64, and the window's (a read-only save or
+# Memory.dat refused by fb_edit.exe) under wine64 and Xvfb, in a wine prefix and on a display
+# of nobody's own. It fails if any of them still skips or fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +20,8 @@ home=$(mktemp -d /tmp/fbedit-unprivileged.XXXXXX)
 chmod 755 "$home"
 trap 'rm -rf "$home"' EXIT
 cp build/native/datafiles/datafiles_tests "$home/"
-cp build/win64/datafiles/datafiles_tests.exe "$home/"
+cp build/win64/datafiles/datafiles_tests.exe build/win64/tests/gui/gui_tests.exe \
+  build/win64/editor/fb_edit.exe scripts/wine-gui-env.sh "$home/"
 chown -R "$user" "$home"
 as_user() { runuser -u "$user" -- env -u DISPLAY HOME="$home" TMPDIR="$home" "$@"; }
 
@@ -45,4 +47,11 @@ as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/
   </dev/null >/dev/null 2>&1
 check win64 as_user env $export_wine /usr/lib/wine/wine64 "$home/datafiles_tests.exe" || failed=1
 as_user env $export_wine /usr/lib/wine/wineserver64 -k 2>/dev/null
+
+echo "--- the window under wine64 and Xvfb, as $user"
+# gui_tests finds fb_edit.exe beside itself; the window gets a prefix and an Xvfb of its own.
+check window as_user env FB_GUI_PREFIX="$home/gui-prefix" FB_HEADLESS=1 bash -c '
+  cd "$HOME" && . ./wine-gui-env.sh || exit 1
+  trap fb_gui_env_stop EXIT
+  /usr/lib/wine/wine64 ./gui_tests.exe "$@" </dev/null' gui_tests || failed=1
 exit $failed
