@@ -208,17 +208,6 @@ void Win32Backend::CreateControl(ui::TControl& control) {
       SetWindowSubclass(hwnd, TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
       break;
     }
-    case ui::ComponentKind::UpDown: {
-      auto& spin = static_cast<ui::TUpDown&>(control);
-      SendMessageW(hwnd, UDM_SETRANGE32, static_cast<WPARAM>(std::min(spin.Min(), spin.Max())),
-                   static_cast<LPARAM>(std::max(spin.Min(), spin.Max())));
-      SendMessageW(hwnd, UDM_SETPOS32, 0, spin.Position());
-      break;
-    }
-    case ui::ComponentKind::SpeedButton:
-      SendMessageW(hwnd, BM_SETCHECK,
-                   static_cast<ui::TSpeedButton&>(control).Down() ? BST_CHECKED : BST_UNCHECKED, 0);
-      break;
     case ui::ComponentKind::StatusBar: {
       int right_edges[] = {-1};  // one part across the whole width
       SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
@@ -238,11 +227,23 @@ void Win32Backend::CreateControl(ui::TControl& control) {
   by_window_[hwnd] = &control;
   if (native.edit != nullptr) by_window_[native.edit] = &control;
 
+  // The model's state as a change would show it.
   Native& stored = natives_[&control];
-  if (control.Kind() == ui::ComponentKind::ComboBox) {
-    ShowItems(stored, -1);
-  } else if (control.Kind() == ui::ComponentKind::StatusBar) {
-    ShowStatusText(stored);
+  switch (control.Kind()) {
+    case ui::ComponentKind::ComboBox:
+      ShowItems(stored, -1);
+      break;
+    case ui::ComponentKind::StatusBar:
+      ShowStatusText(stored);
+      break;
+    case ui::ComponentKind::UpDown:
+      ControlChanged(stored, ui::Property::Range, -1);
+      break;
+    case ui::ComponentKind::SpeedButton:
+      ControlChanged(stored, ui::Property::Down, -1);
+      break;
+    default:
+      break;
   }
 }
 
@@ -712,12 +713,13 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       dpi_ = HIWORD(wparam);
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
       Relayout();
-      Applying applying(*this);
-      const double factor = dpi_ / 96.0;
-      SetWindowPos(main_, nullptr, suggested->left, suggested->top,
-                   ScalePixels(form_ != nullptr ? form_->Width() : 0, factor),
-                   ScalePixels(form_ != nullptr ? form_->Height() : 0, factor),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      {
+        // Where the system suggests; the size is the mode's at the new DPI.
+        Applying applying(*this);
+        SetWindowPos(main_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      ApplyFormSize(true);
       return 0;
     }
     case WM_MENUSELECT:
