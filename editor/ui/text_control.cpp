@@ -100,6 +100,10 @@ std::string TTextControl::FitInsertion(std::string_view insertion) const {
   return std::string(WholeCharsWithin(insertion, room));
 }
 
+std::string TTextControl::FitPaste(std::string_view clipboard) const {
+  return FitInsertion(clipboard.substr(0, clipboard.find_first_of("\r\n")));
+}
+
 bool TTextControl::UserTypeChar(std::string_view character) {
   if (character.empty() || FitInsertion(character).size() != character.size()) return false;
   ReplaceSelectionByUser(character);
@@ -107,9 +111,7 @@ bool TTextControl::UserTypeChar(std::string_view character) {
 }
 
 bool TTextControl::UserPaste(std::string_view text) {
-  // A one-line box takes the clipboard's text up to its first line break.
-  text = text.substr(0, text.find_first_of("\r\n"));
-  const std::string fit = FitInsertion(text);
+  const std::string fit = FitPaste(text);
   if (fit.empty()) return false;
   const std::string before = text_;
   ReplaceSelectionByUser(fit);

@@ -75,6 +75,9 @@ class TTextControl : public TControl {
   // What of `insertion` the person may put over the current selection under MaxLength:
   // whole characters only, possibly none. For a native layer that filters keystrokes.
   std::string FitInsertion(std::string_view insertion) const;
+  // What of a clipboard text a paste puts over the current selection: its first line (a
+  // one-line box), fitted by FitInsertion. Both the native and the headless paste use it.
+  std::string FitPaste(std::string_view clipboard) const;
 
  protected:
   TTextControl(TForm& owner, std::string name, ComponentKind kind);
