@@ -24,8 +24,9 @@ editor32=build/win32/editor/fb_edit.exe
 logs=$root/build/bench-logs
 report=$root/build/benchmark.txt
 
-cleanup() { if declare -F fb_gui_env_stop >/dev/null; then fb_gui_env_stop; fi; }
-trap cleanup EXIT
+# shellcheck source=scripts/wine-gui-env.sh
+. scripts/wine-gui-env.sh  # defines fb_gui_env_setup and fb_gui_env_stop; starts nothing yet
+trap fb_gui_env_stop EXIT  # before anything starts: wine and Xvfb end with the script
 mkdir -p "$logs"
 
 scripts/install-deps.sh all
@@ -38,7 +39,7 @@ cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edi
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
 echo "preparing wine in build/bench-prefix under Xvfb..."
-FB_HEADLESS=1 FB_GUI_PREFIX=$root/build/bench-prefix . scripts/wine-gui-env.sh >"$logs/wine-setup.log" 2>&1 ||
+FB_HEADLESS=1 FB_GUI_PREFIX=$root/build/bench-prefix fb_gui_env_setup >"$logs/wine-setup.log" 2>&1 ||
   { tail -n 40 "$logs/wine-setup.log"; exit 1; }
 
 echo "measuring: $runs starts of each program after one warm-up start each..."

@@ -27,13 +27,15 @@ say() { echo "run: $*"; }
 fail() { echo "run: $*" >&2; exit 1; }
 show_log() { echo "--- last lines of $1:" >&2; tail -n 40 "$1" >&2; }
 
+# shellcheck source=scripts/wine-gui-env.sh
+. scripts/wine-gui-env.sh  # defines fb_gui_env_setup and fb_gui_env_stop; starts nothing yet
+
+# Set before anything starts: whatever ends the script ends the editor, wine and Xvfb too.
 cleanup() {
   if [ -n "${editor_pid:-}" ] && kill -0 "$editor_pid" 2>/dev/null; then
     kill "$editor_pid" 2>/dev/null || true
   fi
-  if declare -F fb_gui_env_stop >/dev/null; then
-    fb_gui_env_stop
-  fi
+  fb_gui_env_stop
 }
 trap cleanup EXIT
 
@@ -63,7 +65,7 @@ else
 fi
 
 say "preparing wine in build/run-prefix (a new prefix takes a little longer)..."
-FB_GUI_PREFIX=$root/build/run-prefix . scripts/wine-gui-env.sh >"$logs/wine-setup.log" 2>&1 ||
+FB_GUI_PREFIX=$root/build/run-prefix fb_gui_env_setup >"$logs/wine-setup.log" 2>&1 ||
   { show_log "$logs/wine-setup.log"; fail "wine or the display could not be set up"; }
 
 # A path as wine's programs see it: the Linux root is drive Z:.
@@ -114,16 +116,33 @@ for _ in $(seq 30); do
 done
 [ -n "$rect" ] || fail "the editor's window did not appear within a minute"
 read -r left top width height <<<"$rect"
-sleep 1 # let the window finish painting
 
 # The virtual desktop lies at the top left of the Xvfb screen, so screen and desktop coordinates
-# agree; a window partly off screen is cut to the screen.
-if import -window root -crop "${width}x${height}+${left}+${top}" +repage "$screenshot" 2>"$logs/screenshot.log"; then
+# agree; a window partly off screen is cut to the screen. The picture is taken once two
+# captures with a round of the editor's messages between them agree: by then the window shows
+# what it has painted.
+capture() { import -window root -crop "${width}x${height}+${left}+${top}" +repage "ppm:$1" 2>"$logs/screenshot.log"; }
+shot=$logs/screenshot
+steady=0
+if capture "$shot-1.ppm"; then
+  for _ in $(seq 30); do
+    "$wine" "$probe" wait-window "$window_class" 2000 >/dev/null 2>&1 </dev/null || break
+    capture "$shot-2.ppm" || break
+    if cmp -s "$shot-1.ppm" "$shot-2.ppm"; then
+      steady=1
+      break
+    fi
+    mv "$shot-2.ppm" "$shot-1.ppm"
+  done
+fi
+if [ -f "$shot-1.ppm" ] && convert "$shot-1.ppm" "$screenshot" 2>>"$logs/screenshot.log"; then
   say "screenshot of the editor's window (${width}x${height}): ${screenshot#"$root"/}"
+  [ $steady = 1 ] || say "(the window was still changing when the picture was taken)"
 else
   show_log "$logs/screenshot.log"
   say "could not take the screenshot"
 fi
+rm -f "$shot-1.ppm" "$shot-2.ppm"
 
 say "closing the editor..."
 if "$wine" "$probe" close-window "$window_class" 15000 >/dev/null 2>&1 </dev/null; then

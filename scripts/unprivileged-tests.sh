@@ -14,16 +14,31 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 
+as_user() { runuser -u "$user" -- env -u DISPLAY HOME="$home" TMPDIR="$home" "$@"; }
+
+# Set before anything starts. The wine servers in that user's prefixes end by themselves a
+# minute after their last program, and at once here, before their folder goes.
+home=
+cleanup() {
+  [ -n "$home" ] || return 0
+  local prefix
+  for prefix in "$home/wineprefix" "$home/gui-prefix"; do
+    [ -d "$prefix" ] || continue
+    as_user env WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null
+    as_user env WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -w 2>/dev/null
+  done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
 # A folder of that user's own, outside the checkout (which may sit where nobody else may go);
 # the test programs are copied into it.
 home=$(mktemp -d /tmp/fbedit-unprivileged.XXXXXX)
 chmod 755 "$home"
-trap 'rm -rf "$home"' EXIT
 cp build/native/datafiles/datafiles_tests "$home/"
 cp build/win64/datafiles/datafiles_tests.exe build/win64/tests/gui/gui_tests.exe \
   build/win64/editor/fb_edit.exe scripts/wine-gui-env.sh "$home/"
 chown -R "$user" "$home"
-as_user() { runuser -u "$user" -- env -u DISPLAY HOME="$home" TMPDIR="$home" "$@"; }
 
 check() {  # check NAME COMMAND... : runs the filtered tests, fails on a failure or a skip
   local name=$1 out; shift
@@ -43,7 +58,7 @@ echo "--- win64 under wine64, as $user"
 prefix=$home/wineprefix
 export_wine="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"
 # Start wine's server and services detached, so they hold none of our pipes.
-as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/wineserver64 -p; /usr/lib/wine/wine64 wineboot' \
+as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/wineserver64 -p60; /usr/lib/wine/wine64 wineboot' \
   </dev/null >/dev/null 2>&1
 check win64 as_user env $export_wine /usr/lib/wine/wine64 "$home/datafiles_tests.exe" || failed=1
 as_user env $export_wine /usr/lib/wine/wineserver64 -k 2>/dev/null
@@ -53,5 +68,6 @@ echo "--- the window under wine64 and Xvfb, as $user"
 check window as_user env FB_GUI_PREFIX="$home/gui-prefix" FB_HEADLESS=1 bash -c '
   cd "$HOME" && . ./wine-gui-env.sh || exit 1
   trap fb_gui_env_stop EXIT
+  fb_gui_env_setup || exit 1
   /usr/lib/wine/wine64 ./gui_tests.exe "$@" </dev/null' gui_tests || failed=1
 exit $failed

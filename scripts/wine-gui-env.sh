@@ -1,26 +1,33 @@
 # Prepares a wine64 prefix in which the editor's window can be shown, and an X display for it.
-# Source it from bash:
+# Sourcing it only defines two functions; the caller sets the clean-up trap first, so that an
+# Xvfb or wine server started by a setup that fails half-way is ended too:
 #
-#   FB_GUI_PREFIX=/abs/prefix [FB_HEADLESS=1] [FB_GUI_DPI=144] . scripts/wine-gui-env.sh
+#   . scripts/wine-gui-env.sh
+#   trap fb_gui_env_stop EXIT
+#   FB_GUI_PREFIX=/abs/prefix [FB_HEADLESS=1] [FB_GUI_DPI=144] fb_gui_env_setup || exit 1
 #   ... /usr/lib/wine/wine64 build/win64/editor/fb_edit.exe ...
-#   fb_gui_env_stop
 #
-# - Without a usable $DISPLAY (or with FB_HEADLESS=1) it starts Xvfb on a free display and turns
-#   on wine's virtual desktop (no window manager there: wine then draws the captions itself and
+# - Without a usable $DISPLAY (or with FB_HEADLESS=1) it starts Xvfb on a display number the X
+#   server picks itself (-displayfd), so parallel runs never meet on one display, and turns on
+#   wine's virtual desktop (no window manager there: wine then draws the captions itself and
 #   a closing dialog costs no timeout). With a real display the windows go to it as usual.
 # - The display's DPI is FB_GUI_DPI; under Xvfb it is 96 unless FB_GUI_DPI says otherwise (set
 #   again at every setup, so that a prefix never keeps another from an earlier run). On a real
 #   display the prefix keeps whatever DPI was chosen for it (winecfg).
 # - The prefix is booted with that display (wine's desktop process binds to the display it
 #   started with), Japanese UI faces are mapped to the IPA fonts, and wine's server is left
-#   running with its services started detached from the caller's pipes.
-# - Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES, FB_XVFB_PID (empty when no Xvfb was
-#   started) and defines fb_gui_env_stop, which ends the wine server and the Xvfb started here.
-# Returns non-zero (and says why) when the display or the prefix cannot be set up.
+#   running with its services started detached from the caller's pipes. The server ends by
+#   itself a minute after its last program, should fb_gui_env_stop never run.
+# - Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and FB_XVFB_PID (empty when no Xvfb
+#   was started). fb_gui_env_stop ends the wine server of that prefix and the Xvfb started here;
+#   it does nothing when nothing was started.
+# fb_gui_env_setup returns non-zero (and says why) when the display or the prefix cannot be set up.
 
 fb_gui_env_setup() {
   local wine=/usr/lib/wine
   : "${FB_GUI_PREFIX:?set FB_GUI_PREFIX to the absolute path of the prefix}"
+  # Recorded before anything starts: the prefix whose server fb_gui_env_stop ends.
+  FB_GUI_ENV_PREFIX=$FB_GUI_PREFIX
   export WINEPREFIX=$FB_GUI_PREFIX
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=d}
@@ -32,21 +39,19 @@ fb_gui_env_setup() {
     headless=1
   fi
   if [ "$headless" = 1 ]; then
-    # A display number that no X server holds.
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    export DISPLAY=":$n"
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    # Xvfb takes the first free display number and writes it to the pipe once it accepts
+    # connections; an Xvfb that fails closes the pipe, and the read ends with nothing.
+    local fifo number=
+    fifo=$(mktemp -d) && mkfifo "$fifo/display" || return 1
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo/display" </dev/null >/dev/null 2>&1 &
     FB_XVFB_PID=$!
-    local i=0
-    until xdpyinfo >/dev/null 2>&1; do
-      i=$((i + 1))
-      if [ $i -ge 100 ] || ! kill -0 "$FB_XVFB_PID" 2>/dev/null; then
-        echo "wine-gui-env: Xvfb did not start on $DISPLAY" >&2
-        return 1
-      fi
-      sleep 0.1
-    done
+    read -r -t 60 number <"$fifo/display"
+    rm -rf "$fifo"
+    if [ -z "$number" ]; then
+      echo "wine-gui-env: Xvfb did not start" >&2
+      return 1
+    fi
+    export DISPLAY=":$number"
   fi
   export FB_XVFB_PID
 
@@ -79,18 +84,24 @@ fb_gui_env_setup() {
     $reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${FB_GUI_DPI:-96}" /f </dev/null >/dev/null 2>&1
   fi
   # Restart so that the settings apply, and keep a server running whose services hold none of
-  # our pipes.
+  # our pipes. It stays a minute after the last wine program, far longer than any pause
+  # between the programs of a run, and then ends by itself.
   "$wine/wineserver64" -k 2>/dev/null
   "$wine/wineserver64" -w 2>/dev/null
-  "$wine/wineserver64" -p </dev/null >/dev/null 2>&1
+  "$wine/wineserver64" -p60 </dev/null >/dev/null 2>&1
   "$wine/wine64" wineboot </dev/null >/dev/null 2>&1
   return 0
 }
 
 fb_gui_env_stop() {
-  # Safe under `set -e`: a server that is not running is no failure here.
-  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+  # Safe under `set -e`, and in a trap set before the setup ran: a server that is not running
+  # is no failure here, and without a recorded prefix no server is touched (a bare
+  # `wineserver -k` would end the one of the user's own ~/.wine).
+  if [ -n "${FB_GUI_ENV_PREFIX:-}" ]; then
+    WINEPREFIX=$FB_GUI_ENV_PREFIX /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    WINEPREFIX=$FB_GUI_ENV_PREFIX /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    FB_GUI_ENV_PREFIX=
+  fi
   if [ -n "${FB_XVFB_PID:-}" ]; then
     kill "$FB_XVFB_PID" 2>/dev/null
     wait "$FB_XVFB_PID" 2>/dev/null
@@ -98,5 +109,3 @@ fb_gui_env_stop() {
   fi
   return 0
 }
-
-fb_gui_env_setup
