@@ -7,6 +7,7 @@
 #
 # Run as root, the tests of read-only files skip themselves (root may write those under
 # wine); scripts/unprivileged-tests.sh runs them as the unprivileged user "nobody".
+# A test is retried once; one that needed the retry is named as flaky after the run.
 # Exit code: non-zero when a test failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -15,34 +16,36 @@ build=$(cd "${1:-build/win64}" && pwd) || exit 1
 logs=$root/build/test-logs
 shots=$root/build/screenshots
 mkdir -p "$logs" "$shots"
-rm -f "$shots"/*.bmp "$shots"/*.png
+rm -f "$shots"/*.bmp "$shots"/*.png "$logs/ctest-gui.log" "$logs/gui-144dpi.log"
 
 if [ ! -f "$build/tests/gui/gui_tests.exe" ] || [ ! -f "$build/editor/fb_edit.exe" ]; then
   echo "gui-tests: build gui_tests and fb_edit in $build first" >&2
   exit 1
 fi
 
+# Each part runs in a subshell of its own with its own Xvfb and wine server; the clean-up trap
+# is set before either starts, so a setup that fails half-way leaves nothing running either.
+. scripts/wine-gui-env.sh
+
 # --- As the current user, through ctest ---
 rc=0
 (
-  export FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1
-  # shellcheck source=scripts/wine-gui-env.sh
-  . scripts/wine-gui-env.sh || exit 1
   trap fb_gui_env_stop EXIT
+  FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1 fb_gui_env_setup || exit 1
   export FB_WINEPREFIX=$WINEPREFIX  # the ctest emulator runs the tests in this prefix
   # A test is retried once: on a loaded machine wine has been seen to lose a process at start;
-  # a real fault fails both runs.
+  # a real fault fails both runs. A test that needed its retry is named below.
   ctest --test-dir "$build" -L gui --repeat until-pass:2 --output-on-failure --output-junit "$logs/gui-junit.xml" 2>&1 |
     tee "$logs/ctest-gui.log"
   exit "${PIPESTATUS[0]}"
 ) || rc=$?
+scripts/retried-tests.sh "$logs/ctest-gui.log"
 
 # --- The window's mirror once more with the display at 144 DPI (150 % scaling) ---
 echo "--- the window's layout at 144 DPI"
 (
-  export FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1 FB_GUI_DPI=144
-  . scripts/wine-gui-env.sh || exit 1
   trap fb_gui_env_stop EXIT
+  FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1 FB_GUI_DPI=144 fb_gui_env_setup || exit 1
   FB_EXPECT_DPI=144 /usr/lib/wine/wine64 "$build/editor/win32/win32_window_tests.exe" </dev/null \
     >"$logs/gui-144dpi.log" 2>&1
   status=$?

@@ -3,17 +3,31 @@
 # configures and builds the three presets (native, win64, win32), runs the native tests,
 # runs the 64-bit Windows tests under wine64 in the build's own prefix, repeats the tests of
 # read-only files as an unprivileged user (root may write those), and fuzzes each
-# file reader for a short while. Every stage runs; the exit code is non-zero if any failed.
+# file reader for a short while. Every stage runs unless a build it needs failed (then it is
+# skipped with one line); the exit code is non-zero if any stage failed or was skipped.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 logs=$root/build/test-logs
-failed=()
+wine_prefix=$root/build/win64/wineprefix
+failed=() skipped=()
 
-stage() {  # stage NAME COMMAND... : runs one stage, remembers a failure, carries on
-  local name=$1; shift
+# Set before anything starts: the wine server that the win64 tests start in the build's
+# prefix (it would end by itself a minute after the last test) ends with this command.
+trap 'WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
+
+stage() {  # stage NAME [--after STAGE]... COMMAND... : runs one stage, remembers a failure, carries on
+  local name=$1 need; shift
   echo "=== $name"
+  while [ "${1:-}" = --after ]; do
+    need=$2; shift 2
+    if printf '%s\n' "${failed[@]}" "${skipped[@]}" | grep -qxF -- "$need"; then
+      echo "--- skipped: $need failed"
+      skipped+=("$name")
+      return
+    fi
+  done
   if ! "$@"; then
     failed+=("$name")
     echo "!!! $name FAILED"
@@ -22,6 +36,8 @@ stage() {  # stage NAME COMMAND... : runs one stage, remembers a failure, carrie
 
 scripts/install-deps.sh all || { echo "installing the build dependencies failed" >&2; exit 1; }
 mkdir -p "$logs"
+# Logs of an earlier run would speak for stages that do not run this time.
+rm -f "$logs"/ctest-*.log "$logs"/*-junit.xml "$logs/fuzz-summary.txt"
 
 build() {  # build PRESET
   cmake --preset "$1" >"$logs/configure-$1.log" 2>&1 || { cat "$logs/configure-$1.log"; return 1; }
@@ -34,35 +50,38 @@ native_tests() {
 }
 
 wine_tests() {
-  local prefix=$root/build/win64/wineprefix rc
+  local rc
   # The test programs need no display; the prefix is created on first use by the emulator.
   # A test is retried once: on a loaded machine wine has been seen, rarely, to lose a test
-  # process at start with no output at all; a real fault fails both runs.
+  # process at start with no output at all; a real fault fails both runs. The summary names
+  # every test that needed its retry.
   env -u DISPLAY ctest --preset win64 -j "$jobs" -LE gui --repeat until-pass:2 --output-junit "$logs/win64-junit.xml" \
     2>&1 | tee "$logs/ctest-win64.log"
   rc=${PIPESTATUS[0]}
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null
+  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -k 2>/dev/null
   return "$rc"
 }
 
 stage "build native" build native
 stage "build win64" build win64
-stage "build win32 (compile and link only)" build win32
-stage "Windows programs import only Windows' own DLLs" scripts/check-imports.sh
-stage "tests native" native_tests
-stage "tests win64 under wine64" wine_tests
-stage "GUI tests under wine64 and Xvfb" scripts/gui-tests.sh build/win64
-stage "read-only refusals as an unprivileged user" scripts/unprivileged-tests.sh
+stage "build win32" build win32  # compile and link only
+stage "Windows programs import only Windows' own DLLs" --after "build win64" --after "build win32" scripts/check-imports.sh
+stage "tests native" --after "build native" native_tests
+stage "tests win64 under wine64" --after "build win64" wine_tests
+stage "GUI tests under wine64 and Xvfb" --after "build win64" scripts/gui-tests.sh build/win64
+stage "read-only refusals as an unprivileged user" --after "build native" --after "build win64" scripts/unprivileged-tests.sh
 stage "fuzzing (short bounded run)" scripts/fuzz-smoke.sh
 
 echo
 echo "=== Summary"
 for log in "$logs/ctest-native.log" "$logs/ctest-win64.log" "$logs/ctest-gui.log"; do
-  [ -f "$log" ] && { echo "--- $(basename "$log" .log)"; grep -E "tests passed|tests failed|The following tests|^\s+[0-9]+ - " "$log"; }
+  [ -f "$log" ] || continue
+  echo "--- $(basename "$log" .log)"
+  grep -E "tests passed|tests failed|The following tests|^\s+[0-9]+ - " "$log"
+  scripts/retried-tests.sh "$log"
 done
 [ -f "$logs/fuzz-summary.txt" ] && { echo "--- fuzzing"; cat "$logs/fuzz-summary.txt"; }
-if [ ${#failed[@]} -gt 0 ]; then
-  printf 'FAILED: %s\n' "${failed[@]}"
-  exit 1
-fi
+[ ${#skipped[@]} -gt 0 ] && printf 'SKIPPED: %s\n' "${skipped[@]}"
+[ ${#failed[@]} -gt 0 ] && printf 'FAILED: %s\n' "${failed[@]}"
+[ ${#failed[@]} -eq 0 ] && [ ${#skipped[@]} -eq 0 ] || exit 1
 echo "ALL PASSED"
