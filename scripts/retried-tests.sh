@@ -9,7 +9,7 @@ set -uo pipefail
 log=${1:?usage: $0 CTEST_LOG}
 [ -f "$log" ] || exit 0
 failed=$(sed -n '/^The following tests FAILED:/,$p' "$log" | sed -n 's/^\s*[0-9]* - \(.*\) (.*)$/\1/p')
-sed -n 's/^    Start \{1,\}[0-9]\{1,\}: \(.*\)$/\1/p' "$log" | sort | uniq -c | while read -r runs name; do
+sed -n 's/^ *Start  *[0-9][0-9]*: \(.*\)$/\1/p' "$log" | sort | uniq -c | while read -r runs name; do
   [ "$runs" -gt 1 ] || continue
   if grep -qxF -- "$name" <<<"$failed"; then
     echo "retried: $name failed all $runs runs"
