@@ -142,7 +142,7 @@ TEST_F(GuiApp, VersionBox) {
   app().ChooseMenu(L'a');
   const MessageBoxSeen box = DismissMessage();
   EXPECT_EQ(U8(box.title), "ふゆ・ｂａｒｄ");
-  EXPECT_EQ(box.icon, IconKind::kNone) << IconName(box.icon);
+  EXPECT_EQ(ButtonNames(box.buttons), "OK");
   const std::string text = U8(box.text);
   const std::string head = "   ふゆ・ｂａｒｄ エディタ\n\n     Version 0.16a\n\n";
   EXPECT_EQ(text.substr(0, head.size()), head) << text;

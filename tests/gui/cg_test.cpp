@@ -51,7 +51,7 @@ TEST_F(GuiCg, AllOnAndClearRewriteMemoryDatAndLeaveTheWindowAlone) {
     EXPECT_EQ(dialog.fileType, L8("セーブデータ"));
     EXPECT_EQ(app().FileListCount(dialog, 1), 1) << "the filter lists Memory.dat only";
     app().AnswerFileDialog(dialog, L"");  // the proposed name, in the game folder
-    EXPECT_EQ(Describe(DismissMessage()), "ふゆ・ｂａｒｄ | 書き換えました | none");
+    EXPECT_EQ(Describe(DismissMessage()), "ふゆ・ｂａｒｄ | 書き換えました | OK");
     EXPECT_EQ(ReadBytes(memory), Flagged(command.flag));
   }
 
@@ -81,7 +81,7 @@ TEST_F(GuiCg, ReadOnlyMemoryDatIsRefusedAndUntouched) {
   Start();
   app().ChooseMenu(L'm', L'n');
   app().AnswerFileDialog(app().WaitForFileDialog(), memory.wstring());
-  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | exclamation");
+  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | OK");
   EXPECT_EQ(ReadBytes(memory), testsupport::MemoryBytes());
 }
 

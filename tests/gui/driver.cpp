@@ -18,13 +18,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr UINT kSendTimeoutMs = 10000;
 
-// Polls `done` every 20 ms until it holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience) {
+// Polls `done` every `interval` until it holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
+             std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
   const auto deadline = Clock::now() + patience;
   for (;;) {
     if (done()) return true;
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(interval);
   }
 }
 
@@ -137,90 +138,20 @@ Pixels FromBitmap(HDC dc, HBITMAP bitmap, int width, int height) {
   return p;
 }
 
-// The pixels that `paint(memory, screen)` draws into a bitmap of the screen's format,
-// `width` by `height`.
-template <typename Paint>
-Pixels Render(int width, int height, Paint paint) {
+// The screen's pixels in `r`.
+Pixels CaptureScreen(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  paint(memory, screen);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
   SelectObject(memory, old);
   Pixels p = FromBitmap(memory, bitmap, width, height);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return p;
-}
-
-Pixels CaptureScreen(const RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  return Render(width, height, [&](HDC memory, HDC screen) {
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
-  });
-}
-
-// `icon` drawn at its own size over the background colour, `width` by `height`.
-Pixels RenderIcon(HICON icon, int width, int height, COLORREF background) {
-  return Render(width, height, [&](HDC memory, HDC) {
-    HBRUSH brush = CreateSolidBrush(background);
-    RECT all{0, 0, width, height};
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
-  });
-}
-
-// The share of pixels of the top-left 32 x 32 that are (nearly) equal.
-double Likeness(const Pixels& a, const Pixels& b) {
-  const int w = std::min({a.width, b.width, 32}), h = std::min({a.height, b.height, 32});
-  if (w <= 0 || h <= 0) return 0;
-  int same = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* pa = &a.bgr[size_t(y * a.stride() + x * 3)];
-      const uint8_t* pb = &b.bgr[size_t(y * b.stride() + x * 3)];
-      if (std::abs(pa[0] - pb[0]) < 24 && std::abs(pa[1] - pb[1]) < 24 && std::abs(pa[2] - pb[2]) < 24) ++same;
-    }
-  return double(same) / double(w * h);
-}
-
-// Which standard icon a message box shows: the icon static's pixels on the screen against
-// each standard icon drawn here over the same background.
-IconKind IconOf(HWND box) {
-  HWND icon = nullptr;
-  for (HWND child : Descendants(box)) {
-    if (ClassOf(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-        IsWindowVisible(child)) {
-      icon = child;
-      break;
-    }
-  }
-  if (icon == nullptr || Send(icon, STM_GETICON, 0, 0) == 0) return IconKind::kNone;
-  RECT r{};
-  GetWindowRect(icon, &r);
-  const Pixels shown = CaptureScreen(r);
-  if (shown.width < 16 || shown.height < 16) return IconKind::kOther;
-  const uint8_t* corner = &shown.bgr[0];
-  const COLORREF background = RGB(corner[2], corner[1], corner[0]);
-  const struct {
-    IconKind kind;
-    LPCWSTR id;
-  } kCandidates[] = {{IconKind::kExclamation, IDI_EXCLAMATION},
-                     {IconKind::kStop, IDI_HAND},
-                     {IconKind::kInformation, IDI_ASTERISK},
-                     {IconKind::kQuestion, IDI_QUESTION}};
-  IconKind best = IconKind::kOther;
-  double bestLikeness = 0.85;  // below this the icon is none of the standard ones
-  for (const auto& c : kCandidates) {
-    const double likeness = Likeness(shown, RenderIcon(LoadIconW(nullptr, c.id), shown.width, shown.height, background));
-    if (likeness > bestLikeness) {
-      bestLikeness = likeness;
-      best = c.kind;
-    }
-  }
-  return best;
 }
 
 void WriteBmp(const Pixels& p, const std::wstring& path) {
@@ -259,6 +190,23 @@ HANDLE StartFbEdit(DWORD* pid) {
 
 constexpr wchar_t kSettingsKey[] = L"Software\\Tarn\\FB_EDIT";
 
+// The buttons a message box may have, by their IDs.
+constexpr struct MessageButton {
+  int id;
+  const char* name;
+} kMessageButtons[] = {{IDOK, "OK"},     {IDCANCEL, "Cancel"},     {IDABORT, "Abort"},
+                       {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"},     {IDYES, "Yes"},
+                       {IDNO, "No"},       {IDHELP, "Help"},         {IDTRYAGAIN, "Try Again"},
+                       {IDCONTINUE, "Continue"}};
+
+// The screen coordinates of a window, as text.
+std::wstring RectText(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
+         std::to_wstring(r.bottom);
+}
+
 }  // namespace
 
 std::wstring W(const char* utf8) {
@@ -294,16 +242,15 @@ std::wstring FbEditPath() {
   throw DriverError("fb_edit.exe not found (set FB_EDIT_EXE)");
 }
 
-const char* IconName(IconKind icon) {
-  switch (icon) {
-    case IconKind::kNone: return "none";
-    case IconKind::kExclamation: return "exclamation";
-    case IconKind::kStop: return "stop";
-    case IconKind::kInformation: return "information";
-    case IconKind::kQuestion: return "question";
-    case IconKind::kOther: break;
+std::string ButtonNames(const std::vector<int>& buttons) {
+  std::string names;
+  for (int id : buttons) {
+    std::string name = "ID " + std::to_string(id);
+    for (const MessageButton& b : kMessageButtons)
+      if (b.id == id) name = b.name;
+    names += (names.empty() ? "" : " ") + name;
   }
-  return "other";
+  return names;
 }
 
 // --- Program ---
@@ -469,8 +416,19 @@ void Program::PickComboEntry(int index) {
     throw DriverError("the item box did not select entry " + std::to_string(index));
 }
 
+// A popup menu is a top-level window of its own class.
+void Program::WaitForPopupMenu(wchar_t top) {
+  const bool open = WaitFor([&] {
+    for (HWND w : TopLevelWindowsOf(pid_))
+      if (ClassOf(w) == L"#32768" && IsWindowVisible(w)) return true;
+    return false;
+  });
+  if (!open) throw DriverError(std::string("the menu with access key ") + char(top) + " did not open");
+}
+
 void Program::OpenMenu(wchar_t top) {
   PostMessageW(Main(), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(towlower(top)));
+  WaitForPopupMenu(top);
   Flush();
 }
 
@@ -479,6 +437,7 @@ void Program::ChooseMenu(wchar_t top, wchar_t item) {
   if (item != 0) {
     // The menu opens its popup through a message it posts to itself: the item's key must
     // come after that, as a person's would.
+    WaitForPopupMenu(top);
     Flush();
     // The key as the keyboard sends it; the menu's own TranslateMessage makes the character.
     const UINT vk = UINT(towupper(item));
@@ -501,20 +460,82 @@ void Program::Resize(int width, int height) {
 }
 
 // A posted message takes its turn behind everything posted before it, and a handler may post
-// more (a menu posts its command; a key press its character). So a marker is posted to an
-// edit box of the window, waited for, and the round repeated: the edit's text limit serves,
-// put back at once. Three rounds cover the chains this program has.
+// more (a menu posts its command; a key press its character; the window its focus update).
+// So a marker is posted to an edit box of the window and waited for (the edit's text limit
+// serves, put back at once), and the round repeated until one leaves the screen as it was.
+// The first round is never the last: a handler run in it may have posted work that shows
+// only in the next.
 void Program::Flush() {
   HWND edit = Control(ids::MaskEdit(13));
   const LRESULT limit = Send(edit, EM_GETLIMITTEXT, 0, 0);
-  for (int round = 0; round < 3; ++round) {
+  const auto deadline = Clock::now() + kPatience;
+  std::wstring before;
+  for (int round = 1;; ++round) {
     const WPARAM marker = WPARAM(40000 + (++flushMarker_ % 10000));
     PostMessageW(edit, EM_SETLIMITTEXT, marker, 0);
-    const bool handled = WaitFor([&] { return !Running() || WPARAM(Send(edit, EM_GETLIMITTEXT, 0, 0)) == marker; });
+    const bool handled =
+        WaitFor([&] { return !Running() || WPARAM(Send(edit, EM_GETLIMITTEXT, 0, 0)) == marker; }, kPatience,
+                std::chrono::milliseconds(2));
     if (!Running()) throw DriverError("fb_edit.exe ended while handling input");
     Send(edit, EM_SETLIMITTEXT, WPARAM(limit), 0);
     if (!handled) throw DriverError("the program did not get round to its input");
+    const std::wstring after = Appearance();
+    if (round >= 2 && after == before) return;
+    if (Clock::now() >= deadline)
+      throw DriverError("the window still changed after " + std::to_string(round) + " rounds of messages (" +
+                        std::to_string(kPatience.count()) + " s)");
+    before = after;
   }
+}
+
+std::wstring Program::Appearance() const {
+  std::wstring seen;
+  // The focus, caret, capture and menu state of the window's thread.
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(Main(), nullptr), &thread)) {
+    for (const auto value : {ULONG_PTR(thread.flags), ULONG_PTR(thread.hwndActive), ULONG_PTR(thread.hwndFocus),
+                             ULONG_PTR(thread.hwndCapture), ULONG_PTR(thread.hwndMenuOwner),
+                             ULONG_PTR(thread.hwndMoveSize), ULONG_PTR(thread.hwndCaret)})
+      seen += std::to_wstring(value) + L" ";
+    seen += std::to_wstring(thread.rcCaret.left) + L"," + std::to_wstring(thread.rcCaret.top) + L"\n";
+  }
+  // Every top-level window of the process (the main window, dialogs, message boxes, open
+  // menus): place, style (visible, enabled) and caption.
+  wchar_t text[512];
+  for (HWND w : TopLevelWindowsOf(pid_)) {
+    GetWindowTextW(w, text, 512);
+    seen += std::to_wstring(ULONG_PTR(w)) + L" " + RectText(w) + L" " +
+            std::to_wstring(GetWindowLongW(w, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) + L" " + text + L"\n";
+  }
+  // Every control of the main window: style, text, button state. (They move only with the
+  // main window's size, seen above.) Reading from another process, the text of a static or a
+  // button is the window's name; edit boxes and the status bar keep theirs and are asked.
+  for (HWND w : Descendants(Main())) {
+    seen += std::to_wstring(ULONG_PTR(w)) + L" " +
+            std::to_wstring(GetWindowLongW(w, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) + L" ";
+    const std::wstring& cls = CachedClassOf(w);
+    text[0] = L'\0';
+    if (cls == L"Edit" || cls == STATUSCLASSNAMEW) {
+      Send(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    } else {
+      GetWindowTextW(w, text, 512);
+    }
+    seen += text;
+    if (cls == L"Button") seen += L" " + std::to_wstring(Send(w, BM_GETSTATE, 0, 0));
+    seen += L"\n";
+  }
+  if (thread.hwndFocus != nullptr && CachedClassOf(thread.hwndFocus) == L"Edit") {
+    // Start and end in one result: pointers would not cross to the other process.
+    seen += L"selection " + std::to_wstring(Send(thread.hwndFocus, EM_GETSEL, 0, 0)) + L"\n";
+  }
+  return seen;
+}
+
+const std::wstring& Program::CachedClassOf(HWND window) const {
+  auto known = classes_.find(window);
+  if (known == classes_.end()) known = classes_.emplace(window, ClassOf(window)).first;
+  return known->second;
 }
 
 std::vector<HWND> Program::TopLevelDialogs() const {
@@ -604,10 +625,10 @@ MessageBoxSeen Program::WaitForMessageBox() {
   seen.title = title;
   seen.text = WindowText(DescendantById(seen.window, kMessageText));
   seen.owner = GetWindow(seen.window, GW_OWNER);
-  // The box draws itself once shown; let it, before its icon is looked at.
-  RedrawWindow(seen.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  seen.icon = IconOf(seen.window);
+  for (const MessageButton& button : kMessageButtons) {
+    HWND control = GetDlgItem(seen.window, button.id);
+    if (control != nullptr && IsWindowVisible(control)) seen.buttons.push_back(button.id);
+  }
   return seen;
 }
 
@@ -632,13 +653,26 @@ DWORD Program::WaitForExit() {
   return code;
 }
 
+// The picture is taken once two captures with a round of the program's messages between them
+// agree: in that round the program has painted and handed its window's pixels to the screen.
 void Program::SaveScreenshot(const std::wstring& bmpPath) {
   RedrawWindow(Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Flush();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the window paint
-  RECT r{};
-  GetWindowRect(Main(), &r);
-  WriteBmp(CaptureScreen(r), bmpPath);
+  auto capture = [&] {
+    RECT r{};
+    GetWindowRect(Main(), &r);
+    return CaptureScreen(r);
+  };
+  Pixels shown = capture();
+  const bool steady = WaitFor([&] {
+    Flush();
+    Pixels again = capture();
+    const bool same = again.width == shown.width && again.height == shown.height && again.bgr == shown.bgr;
+    shown = std::move(again);
+    return same;
+  });
+  if (!steady) throw DriverError("the window's picture on the screen kept changing");
+  WriteBmp(shown, bmpPath);
 }
 
 DWORD RunSecondCopy() {

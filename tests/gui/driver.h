@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,16 +51,17 @@ std::wstring WinePath(const std::wstring& path);
 // editor folder seen from tests/gui.
 std::wstring FbEditPath();
 
-// How a message box looked.
-enum class IconKind { kNone, kExclamation, kStop, kInformation, kQuestion, kOther };
+// How a message box looked. Its icon is the program's to check, where it shows the box: read
+// back from the screen it would be a guess.
 struct MessageBoxSeen {
   HWND window = nullptr;
   std::wstring title;
   std::wstring text;
-  IconKind icon = IconKind::kOther;
+  std::vector<int> buttons;  // the IDs of its buttons, in ID order (IDOK 1, IDYES 6, IDNO 7, ...)
   HWND owner = nullptr;
 };
-const char* IconName(IconKind icon);
+// The buttons' names, "OK" or "Yes No".
+std::string ButtonNames(const std::vector<int>& buttons);
 
 // An Open/Save dialog on the screen.
 struct FileDialogSeen {
@@ -133,7 +135,8 @@ class Program {
   // Resizes the window from outside, as a dragged border does.
   void Resize(int width, int height);
 
-  // Returns once the program has handled everything posted to it so far.
+  // Returns once the program has handled everything posted to it so far and a further round
+  // of messages changes nothing on the screen; throws when it keeps changing.
   void Flush();
 
   // --- Dialogs and message boxes (top-level #32770 windows of this process) ---
@@ -154,10 +157,14 @@ class Program {
   DWORD WaitForExit();
   bool Running() const;
 
-  // Captures the window as it is on the screen into a 24-bit .bmp file.
+  // Captures the window as it is on the screen into a 24-bit .bmp file, once it has painted.
   void SaveScreenshot(const std::wstring& bmpPath);
 
  private:
+  // What a person could see of the program now, as one string to compare.
+  std::wstring Appearance() const;
+  const std::wstring& CachedClassOf(HWND window) const;  // a window keeps its class
+  void WaitForPopupMenu(wchar_t top);
   std::vector<HWND> TopLevelDialogs() const;
   HWND FocusWindow() const;
   void PostClick(HWND window, int x, int y);
@@ -167,6 +174,7 @@ class Program {
   DWORD pid_ = 0;
   HWND main_ = nullptr;
   int flushMarker_ = 0;
+  mutable std::map<HWND, std::wstring> classes_;
 };
 
 // Starts a second copy and waits for it to end; its exit code. Fails (throws) when it shows

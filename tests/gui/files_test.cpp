@@ -204,7 +204,7 @@ TEST_F(GuiFiles, RefusedFilesShowTheErrorAndLeaveNothingLoaded) {
     const std::vector<uint8_t> before = ReadBytes(refused);
 
     Open(refused.wstring());
-    EXPECT_EQ(Describe(DismissMessage()), "エラー | データの入ったセーブファイルではありません | exclamation");
+    EXPECT_EQ(Describe(DismissMessage()), "エラー | データの入ったセーブファイルではありません | OK");
     EXPECT_TRUE(SaveAsUnavailable(app()));
     // The window keeps what it showed, but the buttons do nothing any more.
     EXPECT_EQ(app().Text(ids::SpeedButton(5)), SampleName(4));
@@ -217,7 +217,7 @@ TEST_F(GuiFiles, RefusedFilesShowTheErrorAndLeaveNothingLoaded) {
   // A file that cannot be opened leaves the loaded save loaded.
   Open(valid.wstring());
   Open((dir / "Data004.dat").wstring());
-  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | exclamation");
+  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | OK");
   EXPECT_FALSE(SaveAsUnavailable(app()));
   EXPECT_FALSE(fs::exists(dir / "Data004.dat"));
 }
@@ -229,7 +229,7 @@ TEST_F(GuiFiles, SaveAsToANameThatDoesNotExistIsRefusedAndCreatesNothing) {
   app().TypeInto(ids::MaskEdit(3), L"99");
 
   SaveAs((dir / "Data009.dat").wstring());
-  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | exclamation");
+  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | OK");
   EXPECT_FALSE(fs::exists(dir / "Data009.dat"));
   EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
   EXPECT_EQ(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
@@ -243,7 +243,7 @@ TEST_F(GuiFiles, SaveAsToANameThatDoesNotExistIsRefusedAndCreatesNothing) {
 }
 
 // A slot-list failure ends Save As after the save itself was written, and the application's
-// standard error display shows it: the program's title, the text with a full stop, the stop icon.
+// standard error display shows it: the program's title and the text with a full stop.
 TEST_F(GuiFiles, SlotListFailureIsShownByTheStandardErrorDisplay) {
   const Path saves = dir / "nolist";
   fs::create_directories(saves);
@@ -254,7 +254,7 @@ TEST_F(GuiFiles, SlotListFailureIsShownByTheStandardErrorDisplay) {
   app().TypeInto(ids::MaskEdit(15), L"99");
   SaveAs(path.wstring());
   EXPECT_EQ(Describe(DismissMessage()),
-            "ふゆ・ｂａｒｄ エディタ | ﾌｧｲﾙ " + U8((saves / "PlayList.dat").wstring()) + " は開けません. | stop");
+            "ふゆ・ｂａｒｄ エディタ | ﾌｧｲﾙ " + U8((saves / "PlayList.dat").wstring()) + " は開けません. | OK");
   SampleSave expected = DefaultSampleSave();
   ApplyItemRules(expected.characters[0]);
   expected.world.land = 99;
@@ -292,7 +292,7 @@ TEST_F(GuiFiles, ReadOnlySaveIsRefusedAndTheLoadedOneStays) {
   Start();
   Open(loaded.wstring());
   Open(readOnly.wstring());
-  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | exclamation");
+  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | OK");
   EXPECT_FALSE(SaveAsUnavailable(app()));
   EXPECT_EQ(app().Caption(), CaptionFor(loaded));
   EXPECT_EQ(ReadBytes(readOnly), SaveBytes(DefaultSampleSave()));

@@ -44,9 +44,9 @@ inline datafiles::LocalDateTime LocalWriteTime(const Path& path) {
   return datafiles::ToLocalDateTime(datafiles::FileTime{ticks});
 }
 
-// "title | text | icon" of a message box, for one-line comparisons.
+// "title | text | buttons" of a message box, for one-line comparisons.
 inline std::string Describe(const MessageBoxSeen& box) {
-  return U8(box.title) + " | " + U8(box.text) + " | " + IconName(box.icon);
+  return U8(box.title) + " | " + U8(box.text) + " | " + ButtonNames(box.buttons);
 }
 
 class GuiTest : public ::testing::Test {
