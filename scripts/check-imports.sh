@@ -9,7 +9,7 @@
 # check: every Windows program imports at least kernel32.dll, so an empty list means the
 # listing went wrong, not that the program is clean.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 allowed='^(kernel32|user32|gdi32|advapi32|shell32|comctl32|comdlg32|ole32|oleaut32|shlwapi|uxtheme|msvcrt|ntdll|version|imm32|ws2_32|bcrypt|crypt32|winmm)\.dll$'
 failed=0 count=0
 

@@ -6,7 +6,7 @@
 # first. Exits non-zero when a build fails or any target finds a crash; the input that
 # caused it is kept in build/fuzz/artifacts. A summary goes to build/test-logs/fuzz-summary.txt.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-15}

@@ -10,7 +10,7 @@
 # A test is retried once; one that needed the retry is named as flaky after the run.
 # Exit code: non-zero when a test failed.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 build=$(cd "${1:-build/win64}" && pwd) || exit 1
 logs=$root/build/test-logs

@@ -6,7 +6,7 @@
 # file reader for a short while. Every stage runs unless a build it needs failed (then it is
 # skipped with one line); the exit code is non-zero if any stage failed or was skipped.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 logs=$root/build/test-logs

@@ -5,7 +5,7 @@
 # Memory.dat refused by fb_edit.exe) under wine64 and Xvfb, in a wine prefix and on a display
 # of nobody's own. It fails if any of them still skips or fails.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 filter='*ReadOnly*'
 user=nobody
