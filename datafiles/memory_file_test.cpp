@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 class MemoryFileTest : public ::testing::Test {
  protected:
   // Opens and rewrites `path` as the CG commands do.
-  static std::optional<CgRewriteResult> Rewrite(const Path& path, uint8_t flag) {
+  static std::optional<CgRewriteResult> Rewrite(const base::Path& path, uint8_t flag) {
     std::optional<OpenedMemoryFile> opened = OpenMemoryFile(path);
     if (!opened) return std::nullopt;
     return RewriteOpenedMemoryFile(std::move(*opened), flag);
@@ -36,7 +36,7 @@ class MemoryFileTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
-  Path path_ = dir_ / "Memory.dat";
+  base::Path path_ = dir_ / "Memory.dat";
 };
 
 TEST_F(MemoryFileTest, AllOnThenClearRewriteTheFlagsInPlace) {

@@ -104,11 +104,11 @@ std::string ReplaceLine(std::string_view text, long n, std::string_view line) {
   return out;
 }
 
-void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& folder, int year,
+void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder, int year,
                         int month, int day, FileTime lastWrite) {
   // Everything that needs no file comes first.
   const std::string entry = SlotEntryLine(saveFileNameSjis, year, month, day, ToLocalDateTime(lastWrite));
-  const PathString listPath = folder + PathFromAscii("PlayList.dat");
+  const base::PathString listPath = folder + PathFromAscii("PlayList.dat");
 
   // The list is read before the slot number is looked at, so an unreadable list is
   // reported even for a name without one.

@@ -180,7 +180,7 @@ class WriteSlotListEntryTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
-  Path listPath_;
+  base::Path listPath_;
   std::optional<std::string> savedTz_;
 };
 
@@ -243,9 +243,9 @@ TEST_F(WriteSlotListEntryTest, MissingListIsReportedBeforeTheSlotNumber) {
 
 TEST_F(WriteSlotListEntryTest, MessagesNameTheListPathInShiftJis) {
   // A folder with Japanese characters and a '%' in its name, holding no list.
-  const Path folder = dir_.path() / fs::u8path("セーブ%s");
+  const base::Path folder = dir_.path() / fs::u8path("セーブ%s");
   fs::create_directory(folder);
-  PathString folderString = folder.native();
+  base::PathString folderString = folder.native();
   folderString.push_back(fs::path::preferred_separator);
   const std::string folderSjis = SjisFromPath(folderString);
   EXPECT_NE(folderSjis.find(Sjis("セーブ%s")), std::string::npos);
@@ -263,7 +263,7 @@ class ListWriteBlocker {
 #ifdef _WIN32
   // A handle that reads nothing but does not let the file be deleted or renamed over, as
   // an open list in another program would.
-  explicit ListWriteBlocker(const Path& list)
+  explicit ListWriteBlocker(const base::Path& list)
       : handle_(CreateFileW(list.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~ListWriteBlocker() {
@@ -276,7 +276,7 @@ class ListWriteBlocker {
 #else
   // A file-size limit of a few bytes: writing the new list fails (EFBIG) even for root,
   // which permissions would not stop.
-  explicit ListWriteBlocker(const Path&) {
+  explicit ListWriteBlocker(const base::Path&) {
     oldHandler_ = signal(SIGXFSZ, SIG_IGN);
     active_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
     rlimit small = old_;
@@ -308,9 +308,9 @@ TEST_F(WriteSlotListEntryTest, ListThatCannotBeWrittenIsReportedAndKeptWhole) {
   EXPECT_EQ(error, Sjis("ﾌｧｲﾙ ") + ListPathSjis() + Sjis(" を作成できません"));
   EXPECT_EQ(testsupport::ReadText(listPath_), list);
   // Nothing is left behind beside the list.
-  std::vector<Path> files;
+  std::vector<base::Path> files;
   for (const auto& entry : fs::directory_iterator(dir_.path())) files.push_back(entry.path().filename());
-  EXPECT_EQ(files, std::vector<Path>{Path("PlayList.dat")});
+  EXPECT_EQ(files, std::vector<base::Path>{base::Path("PlayList.dat")});
 
   // Once the obstacle has gone, the same call succeeds.
   EXPECT_EQ(ErrorOf("Data001.dat"), "");

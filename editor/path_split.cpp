@@ -2,14 +2,6 @@
 
 namespace editor {
 
-bool IsPathSeparator(datafiles::PathChar c) {
-#ifdef _WIN32
-  return c == L'\\' || c == L'/';
-#else
-  return c == '/';
-#endif
-}
-
 std::optional<SplitPath> SplitAtLastSeparator(const datafiles::PathString& path) {
   if (path.size() < 2) return std::nullopt;
   for (size_t i = path.size() - 1; i-- > 0;) {

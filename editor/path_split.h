@@ -9,17 +9,6 @@
 
 namespace editor {
 
-// '\\' and '/' on Windows, '/' elsewhere.
-bool IsPathSeparator(datafiles::PathChar c);
-
-// The platform's own separator, which the program puts between the parts of a folder.
-constexpr datafiles::PathChar kPathSeparator =
-#ifdef _WIN32
-    L'\\';
-#else
-    '/';
-#endif
-
 struct SplitPath {
   datafiles::PathString folder;    // up to and including the separator
   datafiles::PathString fileName;  // everything after it

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace datafiles {
+namespace base {
 namespace {
 
 struct Pair {
@@ -75,4 +75,4 @@ TEST(TextEncoding, WideConversionsFollowTheSameRules) {
 #endif
 
 }  // namespace
-}  // namespace datafiles
+}  // namespace base

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace datafiles {
+namespace base {
 namespace {
 
 constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFFD
@@ -100,4 +100,4 @@ std::string SjisFromUtf8(std::string_view utf8) {
   return ConvertReplacing(utf8, Utf8SequenceLength, detail::StrictSjisFromUtf8, "?", false);
 }
 
-}  // namespace datafiles
+}  // namespace base

@@ -8,7 +8,7 @@
 
 #include "datafiles/paths.h"
 
-namespace datafiles {
+namespace base {
 
 // UTF-8 to Shift-JIS; a character that has no Shift-JIS form becomes '?'.
 std::string SjisFromUtf8(std::string_view utf8);
@@ -44,4 +44,4 @@ std::optional<std::string> StrictUtf8FromSjis(std::string_view sjis);
 std::optional<std::string> StrictSjisFromUtf8(std::string_view utf8);
 }  // namespace detail
 
-}  // namespace datafiles
+}  // namespace base

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace datafiles {
+namespace base {
 
 using Path = std::filesystem::path;
 using PathString = Path::string_type;  // std::wstring on Windows, std::string elsewhere
@@ -16,4 +16,21 @@ inline PathString PathFromAscii(const char* ascii) {
   return s;
 }
 
-}  // namespace datafiles
+// '\\' and '/' on Windows, '/' elsewhere.
+constexpr bool IsPathSeparator(PathChar c) {
+#ifdef _WIN32
+  return c == L'\\' || c == L'/';
+#else
+  return c == '/';
+#endif
+}
+
+// The platform's own separator, which the program puts between the parts of a folder.
+constexpr PathChar kPathSeparator =
+#ifdef _WIN32
+    L'\\';
+#else
+    '/';
+#endif
+
+}  // namespace base
