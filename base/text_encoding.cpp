@@ -1,7 +1,7 @@
 // The conversions' rules, the same on every platform: what counts as a character, and what
 // replaces a character that has no form in the other encoding. The platform files do the
 // table look-ups (iconv, or the Windows code page functions).
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <cstddef>
 

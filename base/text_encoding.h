@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace base {
 

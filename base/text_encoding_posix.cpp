@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace base {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace base {
 namespace {

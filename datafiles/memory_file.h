@@ -6,7 +6,7 @@
 #include <string>
 
 #include "datafiles/file_access.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 

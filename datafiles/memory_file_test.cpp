@@ -7,7 +7,7 @@
 
 #include "datafiles/cg_flags.h"
 #include "datafiles/messages.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -125,12 +125,12 @@ TEST_F(MemoryFileTest, FailedWriteIsReportedAndNothingIsCut) {
 #endif
 
 TEST(MemoryFileMessages, EachResultHasTheProgramsText) {
-  EXPECT_EQ(Utf8FromSjis(MessageFor(CgRewriteResult::rewritten)), "書き換えました");
+  EXPECT_EQ(base::Utf8FromSjis(MessageFor(CgRewriteResult::rewritten)), "書き換えました");
   EXPECT_EQ(MessageFor(CgRewriteResult::rewritten), messages::Rewritten());
   EXPECT_EQ(MessageFor(CgRewriteResult::notMemoryFile), messages::NotMemoryFile());
   EXPECT_EQ(MessageFor(CgRewriteResult::readFailed), messages::CannotReadFile());
   EXPECT_EQ(MessageFor(CgRewriteResult::writeFailed), messages::CannotWriteFile());
-  EXPECT_EQ(Utf8FromSjis(MessageFor(CgRewriteResult::writeFailed)), "ファイルに書き込めません");
+  EXPECT_EQ(base::Utf8FromSjis(MessageFor(CgRewriteResult::writeFailed)), "ファイルに書き込めません");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "datafiles/file_access.h"
 #include "datafiles/file_time.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datafiles/byte_order.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
@@ -60,7 +60,7 @@ TEST(SaveImage, ReadsTheWholeFileAndItsNames) {
   EXPECT_TRUE(HasSaveData(*image));
   const testsupport::SampleSave sample = DefaultSampleSave();
   for (int k = 0; k < kCharacterCount; ++k)
-    EXPECT_EQ(SjisFromUtf8(sample.characters[size_t(k)].nameUtf8), CharacterName(*image, k)) << k;
+    EXPECT_EQ(base::SjisFromUtf8(sample.characters[size_t(k)].nameUtf8), CharacterName(*image, k)) << k;
 }
 
 TEST(SaveImage, MarkerAloneDecidesForFilesOfAtLeast1452Bytes) {

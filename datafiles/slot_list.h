@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "datafiles/file_time.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 

@@ -16,7 +16,7 @@
 #endif
 
 #include "datafiles/app_error.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sjis(const char* utf8) { return SjisFromUtf8(utf8); }
+std::string Sjis(const char* utf8) { return base::SjisFromUtf8(utf8); }
 
 TEST(SlotEntryLine, FormatsNameDatesAndTwelveHourClock) {
   struct Case {
@@ -52,7 +52,7 @@ TEST(SlotEntryLine, FormatsNameDatesAndTwelveHourClock) {
       {"", 0, 0, 0, {10000, 1, 1, 13, 0, 0}, " : 00年00月00日 | 10000/01/01  01:00:00 PM"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Utf8FromSjis(SlotEntryLine(c.name, c.year, c.month, c.day, c.savedAt)), c.expectedUtf8)
+    EXPECT_EQ(base::Utf8FromSjis(SlotEntryLine(c.name, c.year, c.month, c.day, c.savedAt)), c.expectedUtf8)
         << c.name;
 
   // The line is Shift-JIS: "年" is 0x94 0x4E.
@@ -176,7 +176,7 @@ class WriteSlotListEntryTest : public ::testing::Test {
   }
 
   std::string ListPathSjis() const {
-    return SjisFromPath(dir_.folder()) + "PlayList.dat";
+    return base::SjisFromPath(dir_.folder()) + "PlayList.dat";
   }
 
   testsupport::TempDir dir_;
@@ -198,7 +198,7 @@ TEST_F(WriteSlotListEntryTest, ReplacesTheSlotsLineOnly) {
                                                   ExpectedLine("Data001.dat") + "\r\n" +
                                                   ExpectedLine("Data002.dat") + "\r\n");
 #ifndef _WIN32
-  EXPECT_EQ(Utf8FromSjis(ExpectedLine("Data001.dat")), "Data001 : 03年05月14日 | 1998/07/21  09:05:33 PM");
+  EXPECT_EQ(base::Utf8FromSjis(ExpectedLine("Data001.dat")), "Data001 : 03年05月14日 | 1998/07/21  09:05:33 PM");
 #endif
 }
 
@@ -247,7 +247,7 @@ TEST_F(WriteSlotListEntryTest, MessagesNameTheListPathInShiftJis) {
   fs::create_directory(folder);
   base::PathString folderString = folder.native();
   folderString.push_back(fs::path::preferred_separator);
-  const std::string folderSjis = SjisFromPath(folderString);
+  const std::string folderSjis = base::SjisFromPath(folderString);
   EXPECT_NE(folderSjis.find(Sjis("セーブ%s")), std::string::npos);
   try {
     WriteSlotListEntry("Data001.dat", folderString, 3, 5, 14, FileTimeFromUnixSeconds(kSavedAtUnix));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/ui/application.h"
 #include "editor/ui/form.h"
 #include "editor/ui/reentry.h"
@@ -12,7 +12,7 @@ namespace {
 
 // Bytes of the character that starts at `pos` (a lead byte at the very end counts alone).
 size_t CharLength(std::string_view text, size_t pos) {
-  if (datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) {
+  if (base::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) {
     return 2;
   }
   return 1;
