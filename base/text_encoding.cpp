@@ -14,10 +14,8 @@ constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFF
 // there are not one (0x80, 0xA0, 0xFD-0xFF, or a lead byte without a trail byte).
 size_t SjisCharacterLength(std::string_view s, size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) return 1;
-  if (IsSjisLeadByte(b) && i + 1 < s.size() && IsSjisTrailByte(static_cast<unsigned char>(s[i + 1])))
-    return 2;
-  return 0;
+  const size_t n = SjisCharLength(s, i);
+  return n == 2 || b < 0x80 || (b >= 0xA1 && b <= 0xDF) ? n : 0;
 }
 
 bool IsContinuation(std::string_view s, size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {

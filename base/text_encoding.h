@@ -2,6 +2,7 @@
 // Shift-JIS (code page 932) is the text of the game's files and of the program's own
 // texts inside the program. These convert at the edges: UTF-8 for terminals, JSON and
 // source literals, UTF-16 for the Windows W functions.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ constexpr bool IsSjisLeadByte(unsigned char b) {
 // True when the byte can follow a lead byte (0x40-0x7E, 0x80-0xFC).
 constexpr bool IsSjisTrailByte(unsigned char b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Bytes of the Shift-JIS character that starts at `pos` (pos < text.size()): 2 for a lead
+// byte followed by a trail byte, else 1. A lead byte at the end or before a byte that cannot
+// follow it stands alone, so the byte after it is read as a character of its own.
+constexpr size_t SjisCharLength(std::string_view text, size_t pos) {
+  return IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() &&
+                 IsSjisTrailByte(static_cast<unsigned char>(text[pos + 1]))
+             ? 2
+             : 1;
 }
 
 namespace detail {

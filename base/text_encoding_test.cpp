@@ -62,6 +62,31 @@ TEST(TextEncoding, PathsBecomeShiftJis) {
   EXPECT_EQ("\x83\x5A\x81\x5B\x83\x75/Data001.dat", SjisFromPath(path.native()));
 }
 
+TEST(TextEncoding, SjisCharLengthIsTwoOnlyForALeadByteBeforeATrailByte) {
+  struct Case {
+    std::string text;
+    size_t pos;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"A", 0, 1},
+      {"\x83\x86", 0, 2},               // ユ
+      {"\x83\x86", 1, 1},               // read from its second byte: that byte alone
+      {"\x81\x40", 0, 2},               // the lowest lead and trail bytes
+      {"\xFC\xFC", 0, 2},               // the highest
+      {"\x95\x5C", 0, 2},               // 表: a trail byte that is also '\'
+      {"\xE0\x7F", 0, 1},               // 0x7F is no trail byte
+      {"\x83\x20", 0, 1},               // nor is a space
+      {"\x83\xFD", 0, 1},               // nor 0xFD
+      {"\x83", 0, 1},                   // a lead byte at the end
+      {"\xA0\x40", 0, 1},               // 0xA0, 0xFD-0xFF lead nothing
+      {"\xFD\x40", 0, 1},
+      {"\xB1\x40", 0, 1},               // half-width katakana is one byte
+      {std::string("\x83\0", 2), 0, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SjisCharLength(c.text, c.pos), c.length) << c.pos << " " << c.text;
+}
+
 #ifdef _WIN32
 TEST(TextEncoding, WideConversionsFollowTheSameRules) {
   EXPECT_EQ(L"\x30E6\x30AD", WideFromSjis("\x83\x86\x83\x4C"));

@@ -56,8 +56,7 @@ std::string WithCrLfLineBreaks(std::string_view sjisText) {
   out.reserve(sjisText.size() + sjisText.size() / 16);
   for (size_t i = 0; i < sjisText.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(sjisText[i]);
-    if (base::IsSjisLeadByte(b) && i + 1 < sjisText.size() &&
-        base::IsSjisTrailByte(static_cast<unsigned char>(sjisText[i + 1]))) {
+    if (base::SjisCharLength(sjisText, i) == 2) {
       out += sjisText[i];
       out += sjisText[++i];
     } else if (b == '\r') {

@@ -73,8 +73,7 @@ size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
   if (!control.Focused()) ClickInto(control);
   size_t accepted = 0;
   for (size_t i = 0; i < text.size();) {
-    const bool two = base::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    const size_t length = two ? 2 : 1;
+    const size_t length = base::SjisCharLength(text, i);
     if (control.UserTypeChar(text.substr(i, length))) ++accepted;
     i += length;
   }

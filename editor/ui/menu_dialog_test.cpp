@@ -91,6 +91,8 @@ TEST_F(UiMenuTest, AccessKeyIsTheLetterAfterTheAmpersand) {
   EXPECT_EQ(item.AccessKey(), 'J');
   item.SetCaption(base::SjisFromUtf8("クリア"));
   EXPECT_EQ(item.AccessKey(), 0);
+  item.SetCaption("\x83&F");  // '&' cannot end a two-byte character: the lead byte stands alone
+  EXPECT_EQ(item.AccessKey(), 'F');
   EXPECT_THROW(form.MainMenu1.Add(form.KO1), std::logic_error);  // already under F1
 }
 

@@ -167,6 +167,11 @@ TEST_F(UiEditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   EXPECT_EQ(form.Other.Text(), "z");
   backend.ClickInto(form.Other, 1);
   EXPECT_FALSE(backend.Delete(form.Other));  // nothing after the caret
+  // A lead byte before a byte that cannot follow it is a character of its own.
+  form.Other.SetText("\x83" "1");
+  backend.ClickInto(form.Other, 2);
+  EXPECT_TRUE(backend.Backspace(form.Other));
+  EXPECT_EQ(form.Other.Text(), "\x83");
 }
 
 TEST_F(UiEditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
