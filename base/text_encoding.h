@@ -47,6 +47,18 @@ constexpr size_t SjisCharLength(std::string_view text, size_t pos) {
              : 1;
 }
 
+// One code point read from UTF-8.
+struct Utf8CodePoint {
+  char32_t value;  // U+FFFD when the bytes are not UTF-8
+  size_t length;   // bytes read: the sequence's length, or 1 when the bytes are not UTF-8
+  bool valid;
+};
+
+// Decodes the UTF-8 sequence that starts at `pos` (pos < utf8.size()). Strict: an overlong
+// form, a surrogate, a value above U+10FFFF, a stray continuation byte or a sequence cut
+// short is not UTF-8, and gives U+FFFD for its first byte alone.
+Utf8CodePoint DecodeUtf8(std::string_view utf8, size_t pos);
+
 namespace detail {
 // The platform halves of the conversions (text_encoding_posix.cpp / _win32.cpp). Each
 // converts all of its input or nothing: nullopt when any part has no form in the other

@@ -172,27 +172,6 @@ void PrintJson(const std::array<CharacterView, datafiles::kCharacterCount>& char
 
 // ---- Plain text -------------------------------------------------------------------------
 
-// Decodes one UTF-8 sequence at `pos`; an invalid byte counts as U+FFFD of one byte.
-char32_t DecodeUtf8(std::string_view s, size_t& pos) {
-  const unsigned char b0 = static_cast<unsigned char>(s[pos]);
-  size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || pos + length > s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (size_t i = 1; i < length; ++i) {
-    const unsigned char b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  pos += length;
-  return c;
-}
-
 // Columns a character takes in a terminal: two for the wide and full-width forms of East
 // Asian scripts (kana, kanji, full-width letters), one otherwise.
 int ColumnsOf(char32_t c) {
@@ -207,7 +186,11 @@ int ColumnsOf(char32_t c) {
 
 size_t ColumnsOf(std::string_view utf8) {
   size_t columns = 0;
-  for (size_t pos = 0; pos < utf8.size();) columns += size_t(ColumnsOf(DecodeUtf8(utf8, pos)));
+  for (size_t pos = 0; pos < utf8.size();) {
+    const base::Utf8CodePoint c = base::DecodeUtf8(utf8, pos);
+    columns += size_t(ColumnsOf(c.value));
+    pos += c.length;
+  }
   return columns;
 }
 
@@ -216,12 +199,12 @@ size_t ColumnsOf(std::string_view utf8) {
 std::string PrintableText(std::string_view utf8) {
   std::string out;
   for (size_t pos = 0; pos < utf8.size();) {
-    const size_t start = pos;
-    const char32_t c = DecodeUtf8(utf8, pos);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD)
+    const base::Utf8CodePoint c = base::DecodeUtf8(utf8, pos);
+    if (c.value < 0x20 || (c.value >= 0x7F && c.value <= 0x9F) || c.value == 0xFFFD)
       out += "\xEF\xBF\xBD";
     else
-      out.append(utf8.substr(start, pos - start));
+      out.append(utf8.substr(pos, c.length));
+    pos += c.length;
   }
   return out;
 }
