@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "base/paths.h"
 #include "datafiles/file_access.h"
 
 namespace datafiles {
@@ -125,8 +126,11 @@ bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes)
 
   // A new file beside the target, under a name no other file has.
   static std::atomic<unsigned> counter{0};
-  // Split by hand: std::filesystem would link the locale machinery into every program.
-  const size_t cut = path.find_last_of(L"\\/:");
+  // Split by hand: std::filesystem would link the locale machinery into every program. A
+  // name on a drive's current folder ("C:Data001.dat") keeps its drive, so that the new file
+  // is made beside it.
+  size_t cut = base::LastPathSeparator(path);
+  if (cut == std::wstring::npos && path.size() >= 2 && path[1] == L':') cut = 1;
   const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
   const std::wstring fileName = cut == std::wstring::npos ? path : path.substr(cut + 1);
   std::wstring temp;
