@@ -16,7 +16,7 @@
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 
 namespace fbedit {
@@ -54,7 +54,7 @@ constexpr const char* kHelp =
 
 // The program's own message (Shift-JIS) as a line of UTF-8 text.
 void PrintMessage(std::ostream& stream, const std::string& sjisMessage) {
-  stream << datafiles::Utf8FromSjis(sjisMessage) << '\n';
+  stream << base::Utf8FromSjis(sjisMessage) << '\n';
 }
 
 int UsageError(std::ostream& err, const std::string& problem) {
@@ -63,9 +63,9 @@ int UsageError(std::ostream& err, const std::string& problem) {
 }
 
 // An argument as UTF-8, for comparing with the tool's keywords and for usage messages.
-std::string Utf8Argument(const datafiles::PathString& arg) {
+std::string Utf8Argument(const base::PathString& arg) {
   try {
-    return datafiles::Path(arg).u8string();
+    return base::Path(arg).u8string();
   } catch (...) {
     return "\xEF\xBF\xBD";  // not convertible (an unpaired surrogate on Windows)
   }
@@ -87,7 +87,7 @@ struct CharacterView {
 
 std::optional<std::string> Utf8FromOptionalSjis(const std::optional<std::string>& sjis) {
   if (!sjis) return std::nullopt;
-  return datafiles::Utf8FromSjis(*sjis);
+  return base::Utf8FromSjis(*sjis);
 }
 
 // Requires HasSaveData(image).
@@ -99,7 +99,7 @@ std::array<CharacterView, datafiles::kCharacterCount> ReadCharacters(datafiles::
     CharacterView& c = characters[size_t(k)];
     auto get = [&](CharacterRef ref) { return table.Get(k, ref); };
     c.index = k;
-    c.nameUtf8 = datafiles::Utf8FromSjis(datafiles::CharacterName(image, k));
+    c.nameUtf8 = base::Utf8FromSjis(datafiles::CharacterName(image, k));
     c.weaponCode = get(CharacterRef::weaponCode);
     c.weaponUtf8 = Utf8FromOptionalSjis(datafiles::WeaponNameForCode(uint32_t(c.weaponCode)));
     c.maxHp = get(CharacterRef::maxHp);
@@ -172,27 +172,6 @@ void PrintJson(const std::array<CharacterView, datafiles::kCharacterCount>& char
 
 // ---- Plain text -------------------------------------------------------------------------
 
-// Decodes one UTF-8 sequence at `pos`; an invalid byte counts as U+FFFD of one byte.
-char32_t DecodeUtf8(std::string_view s, size_t& pos) {
-  const unsigned char b0 = static_cast<unsigned char>(s[pos]);
-  size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || pos + length > s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (size_t i = 1; i < length; ++i) {
-    const unsigned char b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  pos += length;
-  return c;
-}
-
 // Columns a character takes in a terminal: two for the wide and full-width forms of East
 // Asian scripts (kana, kanji, full-width letters), one otherwise.
 int ColumnsOf(char32_t c) {
@@ -207,7 +186,11 @@ int ColumnsOf(char32_t c) {
 
 size_t ColumnsOf(std::string_view utf8) {
   size_t columns = 0;
-  for (size_t pos = 0; pos < utf8.size();) columns += size_t(ColumnsOf(DecodeUtf8(utf8, pos)));
+  for (size_t pos = 0; pos < utf8.size();) {
+    const base::Utf8CodePoint c = base::DecodeUtf8(utf8, pos);
+    columns += size_t(ColumnsOf(c.value));
+    pos += c.length;
+  }
   return columns;
 }
 
@@ -216,12 +199,12 @@ size_t ColumnsOf(std::string_view utf8) {
 std::string PrintableText(std::string_view utf8) {
   std::string out;
   for (size_t pos = 0; pos < utf8.size();) {
-    const size_t start = pos;
-    const char32_t c = DecodeUtf8(utf8, pos);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD)
+    const base::Utf8CodePoint c = base::DecodeUtf8(utf8, pos);
+    if (c.value < 0x20 || (c.value >= 0x7F && c.value <= 0x9F) || c.value == 0xFFFD)
       out += "\xEF\xBF\xBD";
     else
-      out.append(utf8.substr(start, pos - start));
+      out.append(utf8.substr(pos, c.length));
+    pos += c.length;
   }
   return out;
 }
@@ -319,7 +302,7 @@ void PrintText(const std::array<CharacterView, datafiles::kCharacterCount>& char
 
 }  // namespace
 
-int ShowSave(const datafiles::Path& file, bool json, std::ostream& out, std::ostream& err) {
+int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err) {
   std::optional<datafiles::SaveImage> image = datafiles::ReadSaveImage(file);
   if (!image) {
     PrintMessage(err, datafiles::messages::CannotOpenFile());
@@ -338,7 +321,7 @@ int ShowSave(const datafiles::Path& file, bool json, std::ostream& out, std::ost
   return kExitDone;
 }
 
-int RewriteCgFlags(const datafiles::Path& file, bool on, std::ostream& out, std::ostream& err) {
+int RewriteCgFlags(const base::Path& file, bool on, std::ostream& out, std::ostream& err) {
   std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(file);
   if (!opened) {
     PrintMessage(err, datafiles::messages::CannotOpenFile());
@@ -354,13 +337,13 @@ int RewriteCgFlags(const datafiles::Path& file, bool on, std::ostream& out, std:
   return kExitRefused;
 }
 
-int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err,
+int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
               bool* outIsJson) {
   // Keywords and options are looked at up to "--"; everything after it is an operand.
   std::vector<std::string> words;  // UTF-8 form of each argument, for comparing
   std::vector<bool> isOption;
   bool optionsEnded = false;
-  for (const datafiles::PathString& arg : args) {
+  for (const base::PathString& arg : args) {
     words.push_back(Utf8Argument(arg));
     const std::string& word = words.back();
     if (!optionsEnded && word == "--") {
@@ -396,12 +379,12 @@ int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out,
   if (command == "show") {
     if (operands.size() != 1) return UsageError(err, "show takes one FILE");
     if (outIsJson != nullptr) *outIsJson = json;
-    return ShowSave(datafiles::Path(args[operands[0]]), json, out, err);
+    return ShowSave(base::Path(args[operands[0]]), json, out, err);
   }
   if (command == "cg") {
     if (operands.size() != 2 || (words[operands[0]] != "on" && words[operands[0]] != "off"))
       return UsageError(err, "cg takes on or off, then one FILE");
-    return RewriteCgFlags(datafiles::Path(args[operands[1]]), words[operands[0]] == "on", out, err);
+    return RewriteCgFlags(base::Path(args[operands[1]]), words[operands[0]] == "on", out, err);
   }
   return UsageError(err, "unknown command '" + command + "'");
 }

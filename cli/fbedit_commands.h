@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace fbedit {
 
@@ -19,13 +19,13 @@ constexpr int kExitUsage = 2;    // bad usage; a short usage text on stderr
 // The whole tool: `args` are the arguments after the program name, as the platform gives
 // them (UTF-16 on Windows, bytes elsewhere). `outIsJson`, when given, tells whether `out`
 // received JSON (which stays UTF-8 wherever it goes).
-int RunFbedit(const std::vector<datafiles::PathString>& args, std::ostream& out, std::ostream& err,
+int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
               bool* outIsJson = nullptr);
 
 // fbedit show [--json] FILE: everything the editor knows of a save. Never changes the file.
-int ShowSave(const datafiles::Path& file, bool json, std::ostream& out, std::ostream& err);
+int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err);
 
 // fbedit cg on|off FILE: sets (1) or clears (0) every gallery flag of a Memory.dat in place.
-int RewriteCgFlags(const datafiles::Path& file, bool on, std::ostream& out, std::ostream& err);
+int RewriteCgFlags(const base::Path& file, bool on, std::ostream& out, std::ostream& err);
 
 }  // namespace fbedit

@@ -16,14 +16,14 @@
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using datafiles::Path;
-using datafiles::PathString;
+using base::Path;
+using base::PathString;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -50,7 +50,7 @@ Result Fbedit(const Args&... args) {
   return result;
 }
 
-std::string Line(const std::string& sjisMessage) { return datafiles::Utf8FromSjis(sjisMessage) + "\n"; }
+std::string Line(const std::string& sjisMessage) { return base::Utf8FromSjis(sjisMessage) + "\n"; }
 
 // The default sample with the cases the JSON must get right: a weapon code past the
 // weapons, an item index past the items, negative values, bonuses as stored (not as the
@@ -116,7 +116,7 @@ TEST(FbeditShow, JsonHoldsEveryFieldAsStored) {
       EXPECT_EQ(j["name"], c.nameUtf8);
     EXPECT_EQ(j["weaponCode"], c.weaponCode);
     if (c.weaponCode >= 0 && c.weaponCode <= 6)
-      EXPECT_EQ(j["weapon"], datafiles::Utf8FromSjis(
+      EXPECT_EQ(j["weapon"], base::Utf8FromSjis(
                                  datafiles::ItemNames()[size_t(datafiles::WeaponNameMap[size_t(c.weaponCode)])]));
     else
       EXPECT_TRUE(j["weapon"].is_null());
@@ -131,7 +131,7 @@ TEST(FbeditShow, JsonHoldsEveryFieldAsStored) {
     EXPECT_EQ(j["speed"], c.speed);
     EXPECT_EQ(j["itemIndex"], c.itemIndex);
     if (c.itemIndex >= 0 && c.itemIndex <= 13)
-      EXPECT_EQ(j["item"], datafiles::Utf8FromSjis(datafiles::ItemNames()[size_t(c.itemIndex)]));
+      EXPECT_EQ(j["item"], base::Utf8FromSjis(datafiles::ItemNames()[size_t(c.itemIndex)]));
     else
       EXPECT_TRUE(j["item"].is_null());
     EXPECT_EQ(j["itemBonus"], nlohmann::ordered_json(c.itemBonus));
@@ -217,7 +217,7 @@ TEST(FbeditShow, PlainTextIsAlignedAndLeavesTheFileAlone) {
     const testsupport::SampleCharacter& c = save.characters[size_t(k)];
     const std::string weapon =
         std::to_string(c.weaponCode) + " " +
-        datafiles::Utf8FromSjis(datafiles::ItemNames()[size_t(datafiles::WeaponNameMap[size_t(c.weaponCode)])]);
+        base::Utf8FromSjis(datafiles::ItemNames()[size_t(datafiles::WeaponNameMap[size_t(c.weaponCode)])]);
     int found = 0;
     for (const std::string& line : lines) {
       const size_t name = line.find(c.nameUtf8);

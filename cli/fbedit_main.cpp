@@ -82,7 +82,7 @@ bool WriteErr(const std::string& text) { return WriteTo(stderr, text); }
 
 #endif
 
-int Run(std::vector<datafiles::PathString> args) {
+int Run(std::vector<base::PathString> args) {
   std::ostringstream out, err;
   bool json = false;
   int code = fbedit::RunFbedit(args, out, err, &json);
@@ -100,13 +100,13 @@ int Run(std::vector<datafiles::PathString> args) {
 #ifdef _WIN32
 // Built with -municode: the arguments arrive as UTF-16, so any path works.
 int wmain(int argc, wchar_t** argv) {
-  std::vector<datafiles::PathString> args;
+  std::vector<base::PathString> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return Run(std::move(args));
 }
 #else
 int main(int argc, char** argv) {
-  std::vector<datafiles::PathString> args;
+  std::vector<base::PathString> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return Run(std::move(args));
 }

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "datafiles/byte_order.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace datafiles {
 
@@ -16,7 +16,7 @@ const std::array<std::string, kItemCount>& ItemNames() {
         "守りの護符",       "破壊神の像",
     };
     std::array<std::string, kItemCount> sjis;
-    for (size_t i = 0; i < sjis.size(); ++i) sjis[i] = SjisFromUtf8(kUtf8[i]);
+    for (size_t i = 0; i < sjis.size(); ++i) sjis[i] = base::SjisFromUtf8(kUtf8[i]);
     return sjis;
   }();
   return names;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 
 namespace datafiles {
@@ -13,7 +13,7 @@ namespace {
 
 using Bonuses = std::array<int32_t, 4>;
 
-std::string Sjis(const char* utf8) { return SjisFromUtf8(utf8); }
+std::string Sjis(const char* utf8) { return base::SjisFromUtf8(utf8); }
 
 TEST(ItemTables, NamesAreTheFourteenShiftJisNamesInOrder) {
   const char* const expected[kItemCount] = {
@@ -21,7 +21,7 @@ TEST(ItemTables, NamesAreTheFourteenShiftJisNamesInOrder) {
       "サマンサのホウキ", "女王様のムチ", "賢者の石",       "エビスのうちわ", "結界石",
       "古文書",           "ナニワ語の辞典", "守りの護符",   "破壊神の像"};
   for (int i = 0; i < kItemCount; ++i) {
-    EXPECT_EQ(Utf8FromSjis(ItemNames()[size_t(i)]), expected[i]) << i;
+    EXPECT_EQ(base::Utf8FromSjis(ItemNames()[size_t(i)]), expected[i]) << i;
     EXPECT_EQ(ItemNames()[size_t(i)], Sjis(expected[i])) << i;
   }
   // Shift-JIS, not UTF-8: "古文書" is three double-byte characters.
@@ -70,8 +70,8 @@ TEST(ItemRules, TextToItemIndexAndBonuses) {
   };
   for (const Case& c : cases) {
     const ItemChoice choice = ItemChoiceFromText(c.text);
-    EXPECT_EQ(choice.itemIndex, c.index) << Utf8FromSjis(c.text);
-    EXPECT_EQ(choice.bonuses, c.bonuses) << Utf8FromSjis(c.text);
+    EXPECT_EQ(choice.itemIndex, c.index) << base::Utf8FromSjis(c.text);
+    EXPECT_EQ(choice.bonuses, c.bonuses) << base::Utf8FromSjis(c.text);
   }
   for (int i = 0; i < kItemCount; ++i) {
     const ItemChoice choice = ItemChoiceFromText(ItemNames()[size_t(i)]);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "datafiles/file_time.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 
@@ -19,7 +19,7 @@ class GameFile {
   enum class Writes { Buffered, WriteThrough };
 
   // nullopt when the file does not exist or cannot be opened for reading and writing.
-  static std::optional<GameFile> OpenExisting(const PathString& path, Writes writes = Writes::Buffered);
+  static std::optional<GameFile> OpenExisting(const base::PathString& path, Writes writes = Writes::Buffered);
 
   GameFile(GameFile&& other) noexcept;
   GameFile& operator=(GameFile&& other) noexcept;
@@ -52,11 +52,11 @@ class GameFile {
 
 // Reads a whole existing file, opened for reading only and (on Windows) without sharing.
 // nullopt when it does not exist or cannot be opened or read.
-std::optional<std::string> ReadWholeFileUnshared(const PathString& path);
+std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path);
 
 // Replaces the file's content with `bytes` atomically: the text goes to a new file in the
 // same folder, which is then moved over the old one, so a failure never leaves a
 // truncated file. False on failure (the old file is then unchanged).
-bool ReplaceFileAtomically(const PathString& path, std::string_view bytes);
+bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes);
 
 }  // namespace datafiles

@@ -17,7 +17,7 @@ constexpr uint64_t kTicksPerSecond = 10000000ULL;
 
 // Opens a regular file only. O_NONBLOCK keeps a FIFO or a device from blocking the open;
 // it is cleared again once the file is known to be regular.
-int OpenRegular(const PathString& path, int flags) {
+int OpenRegular(const base::PathString& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
@@ -65,7 +65,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t count, bool positioned) {
 
 GameFile::Handle GameFile::InvalidHandle() { return -1; }
 
-std::optional<GameFile> GameFile::OpenExisting(const PathString& path, Writes writes) {
+std::optional<GameFile> GameFile::OpenExisting(const base::PathString& path, Writes writes) {
   const int fd = OpenRegular(path, O_RDWR | (writes == Writes::WriteThrough ? O_SYNC : 0));
   if (fd < 0) return std::nullopt;
   return GameFile(fd);
@@ -102,7 +102,7 @@ void GameFile::Close() {
   handle_ = InvalidHandle();
 }
 
-std::optional<std::string> ReadWholeFileUnshared(const PathString& path) {
+std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path) {
   const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::string bytes;
@@ -122,13 +122,13 @@ std::optional<std::string> ReadWholeFileUnshared(const PathString& path) {
   return bytes;
 }
 
-bool ReplaceFileAtomically(const PathString& path, std::string_view bytes) {
+bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes) {
   // Only an existing, writable file is replaced; the new one takes over its permissions.
   struct stat target;
   if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || ::access(path.c_str(), W_OK) != 0)
     return false;
-  const Path target_path(path);
-  const Path folder = target_path.has_parent_path() ? target_path.parent_path() : Path(".");
+  const base::Path target_path(path);
+  const base::Path folder = target_path.has_parent_path() ? target_path.parent_path() : base::Path(".");
   std::string temp = (folder / ("." + target_path.filename().native() + ".new-XXXXXX")).native();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "base/paths.h"
 #include "datafiles/file_access.h"
 
 namespace datafiles {
@@ -13,7 +14,7 @@ namespace {
 // ReadFile and WriteFile take 32-bit counts; larger transfers go in pieces of this size.
 constexpr size_t kMaxTransfer = 1u << 30;
 
-HANDLE OpenDiskFile(const PathString& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+HANDLE OpenDiskFile(const base::PathString& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   if (GetFileType(h) != FILE_TYPE_DISK) {  // a device, a pipe or a console is no game file
@@ -57,7 +58,7 @@ bool WriteAll(HANDLE h, const uint8_t* data, size_t count) {
 
 GameFile::Handle GameFile::InvalidHandle() { return INVALID_HANDLE_VALUE; }
 
-std::optional<GameFile> GameFile::OpenExisting(const PathString& path, Writes writes) {
+std::optional<GameFile> GameFile::OpenExisting(const base::PathString& path, Writes writes) {
   const DWORD flags = writes == Writes::WriteThrough ? FILE_FLAG_WRITE_THROUGH : FILE_ATTRIBUTE_NORMAL;
   HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           OPEN_EXISTING, flags);
@@ -94,7 +95,7 @@ void GameFile::Close() {
   handle_ = InvalidHandle();
 }
 
-std::optional<std::string> ReadWholeFileUnshared(const PathString& path) {
+std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path) {
   HANDLE h = OpenDiskFile(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   // Read to the end of the file; its size is only where the buffer starts.
@@ -118,15 +119,18 @@ std::optional<std::string> ReadWholeFileUnshared(const PathString& path) {
   return bytes;
 }
 
-bool ReplaceFileAtomically(const PathString& path, std::string_view bytes) {
+bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes) {
   // Only an existing file is replaced (MoveFileExW would create one).
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
 
   // A new file beside the target, under a name no other file has.
   static std::atomic<unsigned> counter{0};
-  // Split by hand: std::filesystem would link the locale machinery into every program.
-  const size_t cut = path.find_last_of(L"\\/:");
+  // Split by hand: std::filesystem would link the locale machinery into every program. A
+  // name on a drive's current folder ("C:Data001.dat") keeps its drive, so that the new file
+  // is made beside it.
+  size_t cut = base::LastPathSeparator(path);
+  if (cut == std::wstring::npos && path.size() >= 2 && path[1] == L':') cut = 1;
   const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
   const std::wstring fileName = cut == std::wstring::npos ? path : path.substr(cut + 1);
   std::wstring temp;

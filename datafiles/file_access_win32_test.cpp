@@ -21,7 +21,7 @@ using testsupport::TempDir;
 // A handle held by "another program" for the length of a test.
 class OtherHandle {
  public:
-  OtherHandle(const Path& path, DWORD access, DWORD share)
+  OtherHandle(const base::Path& path, DWORD access, DWORD share)
       : h_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
   ~OtherHandle() { Close(); }
   OtherHandle(const OtherHandle&) = delete;
@@ -45,7 +45,7 @@ class Win32SaveFile : public ::testing::Test {
   }
   SaveImage Image() const { return SaveImage{bytes_, uint32_t(bytes_.size())}; }
   TempDir dir_;
-  const Path path_ = dir_ / "Data001.dat";
+  const base::Path path_ = dir_ / "Data001.dat";
   std::vector<uint8_t> bytes_;
 };
 

@@ -8,7 +8,7 @@
 
 namespace datafiles {
 
-std::optional<OpenedMemoryFile> OpenMemoryFile(const PathString& path) {
+std::optional<OpenedMemoryFile> OpenMemoryFile(const base::PathString& path) {
   std::optional<GameFile> file = GameFile::OpenExisting(path);
   if (!file) return std::nullopt;
   const std::optional<uint64_t> size = file->Size();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "datafiles/file_access.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 
@@ -19,7 +19,7 @@ struct OpenedMemoryFile {
 };
 // An existing file opened for reading and writing (shared), and its size. nullopt: the
 // file cannot be opened or its size cannot be had ("ファイルが開けません").
-std::optional<OpenedMemoryFile> OpenMemoryFile(const PathString& path);
+std::optional<OpenedMemoryFile> OpenMemoryFile(const base::PathString& path);
 
 enum class CgRewriteResult {
   rewritten,      // "書き換えました"

@@ -7,7 +7,7 @@
 
 #include "datafiles/cg_flags.h"
 #include "datafiles/messages.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 class MemoryFileTest : public ::testing::Test {
  protected:
   // Opens and rewrites `path` as the CG commands do.
-  static std::optional<CgRewriteResult> Rewrite(const Path& path, uint8_t flag) {
+  static std::optional<CgRewriteResult> Rewrite(const base::Path& path, uint8_t flag) {
     std::optional<OpenedMemoryFile> opened = OpenMemoryFile(path);
     if (!opened) return std::nullopt;
     return RewriteOpenedMemoryFile(std::move(*opened), flag);
@@ -36,7 +36,7 @@ class MemoryFileTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
-  Path path_ = dir_ / "Memory.dat";
+  base::Path path_ = dir_ / "Memory.dat";
 };
 
 TEST_F(MemoryFileTest, AllOnThenClearRewriteTheFlagsInPlace) {
@@ -125,12 +125,12 @@ TEST_F(MemoryFileTest, FailedWriteIsReportedAndNothingIsCut) {
 #endif
 
 TEST(MemoryFileMessages, EachResultHasTheProgramsText) {
-  EXPECT_EQ(Utf8FromSjis(MessageFor(CgRewriteResult::rewritten)), "書き換えました");
+  EXPECT_EQ(base::Utf8FromSjis(MessageFor(CgRewriteResult::rewritten)), "書き換えました");
   EXPECT_EQ(MessageFor(CgRewriteResult::rewritten), messages::Rewritten());
   EXPECT_EQ(MessageFor(CgRewriteResult::notMemoryFile), messages::NotMemoryFile());
   EXPECT_EQ(MessageFor(CgRewriteResult::readFailed), messages::CannotReadFile());
   EXPECT_EQ(MessageFor(CgRewriteResult::writeFailed), messages::CannotWriteFile());
-  EXPECT_EQ(Utf8FromSjis(MessageFor(CgRewriteResult::writeFailed)), "ファイルに書き込めません");
+  EXPECT_EQ(base::Utf8FromSjis(MessageFor(CgRewriteResult::writeFailed)), "ファイルに書き込めません");
 }
 
 }  // namespace

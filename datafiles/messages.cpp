@@ -1,13 +1,13 @@
 #include "datafiles/messages.h"
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace datafiles::messages {
 
 // Each text is converted once, on first use.
 #define FB_MESSAGE(name, utf8)                                  \
   const std::string& name() {                                   \
-    static const std::string text = datafiles::SjisFromUtf8(utf8); \
+    static const std::string text = base::SjisFromUtf8(utf8); \
     return text;                                                \
   }
 

@@ -7,7 +7,7 @@
 
 namespace datafiles {
 
-std::optional<OpenedSave> OpenSaveForReading(const PathString& path) {
+std::optional<OpenedSave> OpenSaveForReading(const base::PathString& path) {
   std::optional<GameFile> file = GameFile::OpenExisting(path);
   if (!file) return std::nullopt;
   const std::optional<uint64_t> size = file->Size();
@@ -27,7 +27,7 @@ SaveImage ReadOpenedSave(OpenedSave opened) {
   return image;
 }
 
-std::optional<SaveImage> ReadSaveImage(const PathString& path) {
+std::optional<SaveImage> ReadSaveImage(const base::PathString& path) {
   std::optional<OpenedSave> opened = OpenSaveForReading(path);
   if (!opened) return std::nullopt;
   return ReadOpenedSave(std::move(*opened));
@@ -48,7 +48,7 @@ std::string CharacterName(const SaveImage& image, int record) {
   return std::string(field, length);
 }
 
-std::optional<GameFile> OpenSaveTarget(const PathString& path) {
+std::optional<GameFile> OpenSaveTarget(const base::PathString& path) {
   return GameFile::OpenExisting(path, GameFile::Writes::WriteThrough);
 }
 

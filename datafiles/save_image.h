@@ -9,7 +9,7 @@
 
 #include "datafiles/file_access.h"
 #include "datafiles/file_time.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 
@@ -33,13 +33,13 @@ struct OpenedSave {
   uint64_t size = 0;
 };
 // nullopt: the file cannot be opened, or its size cannot be had.
-std::optional<OpenedSave> OpenSaveForReading(const PathString& path);
+std::optional<OpenedSave> OpenSaveForReading(const base::PathString& path);
 // Second half: reads the whole file and closes it. A file smaller than kMinSaveFileSize or
 // larger than kMaxSaveFileSize is not read at all (the image stays empty), so that
 // HasSaveData refuses it.
 SaveImage ReadOpenedSave(OpenedSave opened);
 // Both halves at once.
-std::optional<SaveImage> ReadSaveImage(const PathString& path);
+std::optional<SaveImage> ReadSaveImage(const base::PathString& path);
 
 // True for a save file with data: the read delivered the whole file, the file holds at
 // least kMinSaveFileSize bytes, and the marker at 1016 is 0xFFFFFFFF.
@@ -51,7 +51,7 @@ std::string CharacterName(const SaveImage& image, int record);
 
 // The target of a save: an existing file only, opened for reading and writing (shared)
 // with writes going through to the medium. nullopt when it cannot be opened.
-std::optional<GameFile> OpenSaveTarget(const PathString& path);
+std::optional<GameFile> OpenSaveTarget(const base::PathString& path);
 
 // Writes bytesRead bytes of the image over the start of the target (never truncating it),
 // reads the target's last-write time, and closes it. nullopt when the write failed or was

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datafiles/byte_order.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
@@ -43,7 +43,7 @@ std::vector<uint8_t> SampleBytes(size_t size = 1600) {
 }
 
 // A file of `size` bytes that starts with `head` and is sparse after it.
-void WriteLargeFile(const Path& path, const std::vector<uint8_t>& head, uint64_t size) {
+void WriteLargeFile(const base::Path& path, const std::vector<uint8_t>& head, uint64_t size) {
   WriteBytes(path, head);
   fs::resize_file(path, size);
 }
@@ -60,7 +60,7 @@ TEST(SaveImage, ReadsTheWholeFileAndItsNames) {
   EXPECT_TRUE(HasSaveData(*image));
   const testsupport::SampleSave sample = DefaultSampleSave();
   for (int k = 0; k < kCharacterCount; ++k)
-    EXPECT_EQ(SjisFromUtf8(sample.characters[size_t(k)].nameUtf8), CharacterName(*image, k)) << k;
+    EXPECT_EQ(base::SjisFromUtf8(sample.characters[size_t(k)].nameUtf8), CharacterName(*image, k)) << k;
 }
 
 TEST(SaveImage, MarkerAloneDecidesForFilesOfAtLeast1452Bytes) {
@@ -180,7 +180,7 @@ class SaveTarget : public ::testing::Test {
   // The old file: 2000 bytes of 0xEE.
   void SetUp() override { WriteBytes(target_, std::vector<uint8_t>(2000, 0xEE)); }
   TempDir dir_;
-  const Path target_ = dir_ / "Data002.dat";
+  const base::Path target_ = dir_ / "Data002.dat";
 };
 
 TEST_F(SaveTarget, WritesBytesReadOverTheStartWithoutTruncating) {
@@ -283,7 +283,7 @@ TEST(FileAccess, ReadWholeFileUnshared) {
 
 TEST(FileAccess, ReplaceFileAtomically) {
   TempDir dir;
-  const Path list = dir / "PlayList.dat";
+  const base::Path list = dir / "PlayList.dat";
   testsupport::WriteText(list, std::string(5000, 'a'));
   ASSERT_TRUE(ReplaceFileAtomically(list, "short\r\n"));
   EXPECT_EQ("short\r\n", testsupport::ReadText(list));
@@ -300,17 +300,17 @@ TEST(FileAccess, ReplaceFileAtomically) {
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
 
   // No new file is left beside the list.
-  std::vector<Path> names;
+  std::vector<base::Path> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<Path>{"PlayList.dat", "folder"}), names);
+  EXPECT_EQ((std::vector<base::Path>{"PlayList.dat", "folder"}), names);
 }
 
 #ifndef _WIN32
 // Only regular files are game files; a FIFO must not even block the open.
 TEST(FileAccess, OnlyRegularFilesOpen) {
   TempDir dir;
-  const Path fifo = dir / "Data001.dat";
+  const base::Path fifo = dir / "Data001.dat";
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   EXPECT_FALSE(GameFile::OpenExisting(fifo));
   EXPECT_FALSE(ReadSaveImage(fifo));
@@ -322,7 +322,7 @@ TEST(FileAccess, OnlyRegularFilesOpen) {
 // Root may write a read-only file; the refusal is seen only where it may not.
 TEST(FileAccess, ReadOnlyFileCannotBeOpened) {
   TempDir dir;
-  const Path path = dir / "Data001.dat";
+  const base::Path path = dir / "Data001.dat";
   WriteBytes(path, SampleBytes());
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).is_open())

@@ -5,7 +5,7 @@
 
 #include "datafiles/app_error.h"
 #include "datafiles/file_access.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace datafiles {
 
@@ -18,7 +18,7 @@ constexpr size_t kSlotDigitsLength = 3;
 // The Shift-JIS message `templateUtf8` with its one "%s" replaced by `value` (taken as is,
 // so a '%' in a path is no format directive).
 std::string MessageWith(const char* templateUtf8, std::string_view value) {
-  std::string text = SjisFromUtf8(templateUtf8);
+  std::string text = base::SjisFromUtf8(templateUtf8);
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, value.data(), value.size());
   return text;
@@ -34,7 +34,7 @@ std::string_view SlotDigits(std::string_view saveFileNameSjis) {
 std::string SlotEntryLine(std::string_view saveFileNameSjis, int year, int month, int day,
                           const LocalDateTime& savedAt) {
   static const std::string format =
-      SjisFromUtf8("%02d年%02d月%02d日 | %4d/%02d/%02d  %02d:%02d:%02d %s");
+      base::SjisFromUtf8("%02d年%02d月%02d日 | %4d/%02d/%02d  %02d:%02d:%02d %s");
   const char* halfOfDay = savedAt.hour >= 12 ? "PM" : "AM";
   const int hour12 = savedAt.hour % 12;
   const auto print = [&](char* out, size_t size) {
@@ -56,8 +56,7 @@ std::string WithCrLfLineBreaks(std::string_view sjisText) {
   out.reserve(sjisText.size() + sjisText.size() / 16);
   for (size_t i = 0; i < sjisText.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(sjisText[i]);
-    if (IsSjisLeadByte(b) && i + 1 < sjisText.size() &&
-        IsSjisTrailByte(static_cast<unsigned char>(sjisText[i + 1]))) {
+    if (base::SjisCharLength(sjisText, i) == 2) {
       out += sjisText[i];
       out += sjisText[++i];
     } else if (b == '\r') {
@@ -104,16 +103,16 @@ std::string ReplaceLine(std::string_view text, long n, std::string_view line) {
   return out;
 }
 
-void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& folder, int year,
+void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder, int year,
                         int month, int day, FileTime lastWrite) {
   // Everything that needs no file comes first.
   const std::string entry = SlotEntryLine(saveFileNameSjis, year, month, day, ToLocalDateTime(lastWrite));
-  const PathString listPath = folder + PathFromAscii("PlayList.dat");
+  const base::PathString listPath = folder + base::PathFromAscii("PlayList.dat");
 
   // The list is read before the slot number is looked at, so an unreadable list is
   // reported even for a name without one.
   const std::optional<std::string> read = ReadWholeFileUnshared(listPath);
-  if (!read) throw AppError(MessageWith("ﾌｧｲﾙ %s は開けません", SjisFromPath(listPath)));
+  if (!read) throw AppError(MessageWith("ﾌｧｲﾙ %s は開けません", base::SjisFromPath(listPath)));
   const std::string text = WithCrLfLineBreaks(*read);
 
   const std::optional<long> slot = SlotNumber(saveFileNameSjis);
@@ -123,7 +122,7 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& fol
   // A negative slot names no line: the list is written back unchanged, as for a missing line.
   const std::string updated = ReplaceLine(text, *slot, entry);
   if (!ReplaceFileAtomically(listPath, updated))
-    throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", SjisFromPath(listPath)));
+    throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 }
 
 }  // namespace datafiles

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "datafiles/file_time.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace datafiles {
 
@@ -32,7 +32,7 @@ std::string ReplaceLine(std::string_view text, long n, std::string_view line);
 // AppError with the program's message when the list cannot be read ("ﾌｧｲﾙ %s は開けません"),
 // the name holds no slot number ("'%s' は整数ではありません") or the list cannot be written
 // ("ﾌｧｲﾙ %s を作成できません"). The list is replaced atomically: a failure leaves it as it was.
-void WriteSlotListEntry(std::string_view saveFileNameSjis, const PathString& folder, int year,
+void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder, int year,
                         int month, int day, FileTime lastWrite);
 
 }  // namespace datafiles

@@ -16,7 +16,7 @@
 #endif
 
 #include "datafiles/app_error.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sjis(const char* utf8) { return SjisFromUtf8(utf8); }
+std::string Sjis(const char* utf8) { return base::SjisFromUtf8(utf8); }
 
 TEST(SlotEntryLine, FormatsNameDatesAndTwelveHourClock) {
   struct Case {
@@ -52,7 +52,7 @@ TEST(SlotEntryLine, FormatsNameDatesAndTwelveHourClock) {
       {"", 0, 0, 0, {10000, 1, 1, 13, 0, 0}, " : 00年00月00日 | 10000/01/01  01:00:00 PM"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Utf8FromSjis(SlotEntryLine(c.name, c.year, c.month, c.day, c.savedAt)), c.expectedUtf8)
+    EXPECT_EQ(base::Utf8FromSjis(SlotEntryLine(c.name, c.year, c.month, c.day, c.savedAt)), c.expectedUtf8)
         << c.name;
 
   // The line is Shift-JIS: "年" is 0x94 0x4E.
@@ -176,11 +176,11 @@ class WriteSlotListEntryTest : public ::testing::Test {
   }
 
   std::string ListPathSjis() const {
-    return SjisFromPath(dir_.folder()) + "PlayList.dat";
+    return base::SjisFromPath(dir_.folder()) + "PlayList.dat";
   }
 
   testsupport::TempDir dir_;
-  Path listPath_;
+  base::Path listPath_;
   std::optional<std::string> savedTz_;
 };
 
@@ -198,7 +198,7 @@ TEST_F(WriteSlotListEntryTest, ReplacesTheSlotsLineOnly) {
                                                   ExpectedLine("Data001.dat") + "\r\n" +
                                                   ExpectedLine("Data002.dat") + "\r\n");
 #ifndef _WIN32
-  EXPECT_EQ(Utf8FromSjis(ExpectedLine("Data001.dat")), "Data001 : 03年05月14日 | 1998/07/21  09:05:33 PM");
+  EXPECT_EQ(base::Utf8FromSjis(ExpectedLine("Data001.dat")), "Data001 : 03年05月14日 | 1998/07/21  09:05:33 PM");
 #endif
 }
 
@@ -243,11 +243,11 @@ TEST_F(WriteSlotListEntryTest, MissingListIsReportedBeforeTheSlotNumber) {
 
 TEST_F(WriteSlotListEntryTest, MessagesNameTheListPathInShiftJis) {
   // A folder with Japanese characters and a '%' in its name, holding no list.
-  const Path folder = dir_.path() / fs::u8path("セーブ%s");
+  const base::Path folder = dir_.path() / fs::u8path("セーブ%s");
   fs::create_directory(folder);
-  PathString folderString = folder.native();
+  base::PathString folderString = folder.native();
   folderString.push_back(fs::path::preferred_separator);
-  const std::string folderSjis = SjisFromPath(folderString);
+  const std::string folderSjis = base::SjisFromPath(folderString);
   EXPECT_NE(folderSjis.find(Sjis("セーブ%s")), std::string::npos);
   try {
     WriteSlotListEntry("Data001.dat", folderString, 3, 5, 14, FileTimeFromUnixSeconds(kSavedAtUnix));
@@ -263,7 +263,7 @@ class ListWriteBlocker {
 #ifdef _WIN32
   // A handle that reads nothing but does not let the file be deleted or renamed over, as
   // an open list in another program would.
-  explicit ListWriteBlocker(const Path& list)
+  explicit ListWriteBlocker(const base::Path& list)
       : handle_(CreateFileW(list.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~ListWriteBlocker() {
@@ -276,7 +276,7 @@ class ListWriteBlocker {
 #else
   // A file-size limit of a few bytes: writing the new list fails (EFBIG) even for root,
   // which permissions would not stop.
-  explicit ListWriteBlocker(const Path&) {
+  explicit ListWriteBlocker(const base::Path&) {
     oldHandler_ = signal(SIGXFSZ, SIG_IGN);
     active_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
     rlimit small = old_;
@@ -308,9 +308,9 @@ TEST_F(WriteSlotListEntryTest, ListThatCannotBeWrittenIsReportedAndKeptWhole) {
   EXPECT_EQ(error, Sjis("ﾌｧｲﾙ ") + ListPathSjis() + Sjis(" を作成できません"));
   EXPECT_EQ(testsupport::ReadText(listPath_), list);
   // Nothing is left behind beside the list.
-  std::vector<Path> files;
+  std::vector<base::Path> files;
   for (const auto& entry : fs::directory_iterator(dir_.path())) files.push_back(entry.path().filename());
-  EXPECT_EQ(files, std::vector<Path>{Path("PlayList.dat")});
+  EXPECT_EQ(files, std::vector<base::Path>{base::Path("PlayList.dat")});
 
   // Once the obstacle has gone, the same call succeeds.
   EXPECT_EQ(ErrorOf("Data001.dat"), "");

@@ -2,20 +2,11 @@
 
 namespace editor {
 
-bool IsPathSeparator(datafiles::PathChar c) {
-#ifdef _WIN32
-  return c == L'\\' || c == L'/';
-#else
-  return c == '/';
-#endif
-}
-
-std::optional<SplitPath> SplitAtLastSeparator(const datafiles::PathString& path) {
+std::optional<SplitPath> SplitAtLastSeparator(const base::PathString& path) {
   if (path.size() < 2) return std::nullopt;
-  for (size_t i = path.size() - 1; i-- > 0;) {
-    if (IsPathSeparator(path[i])) return SplitPath{path.substr(0, i + 1), path.substr(i + 1)};
-  }
-  return std::nullopt;
+  const size_t cut = base::LastPathSeparator(base::PathStringView(path).substr(0, path.size() - 1));
+  if (cut == base::PathStringView::npos) return std::nullopt;
+  return SplitPath{path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
 }  // namespace editor

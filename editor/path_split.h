@@ -5,32 +5,19 @@
 // (0x83 0x5C) is never taken for a backslash.
 #include <optional>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace editor {
 
-// '\\' and '/' on Windows, '/' elsewhere.
-bool IsPathSeparator(datafiles::PathChar c);
-
-// The platform's own separator, which the program puts between the parts of a folder.
-constexpr datafiles::PathChar kPathSeparator =
-#ifdef _WIN32
-    L'\\';
-#else
-    '/';
-#endif
-
 struct SplitPath {
-  datafiles::PathString folder;    // up to and including the separator
-  datafiles::PathString fileName;  // everything after it
+  base::PathString folder;    // up to and including the separator
+  base::PathString fileName;  // everything after it
 };
 
 // Splits at the last separator, searching backwards from the second-to-last character down
 // to the first (a separator in the last place is not looked at, so "C:\dir\" gives the
 // folder "C:\" and the name "dir\"). nullopt when there is none: the caller keeps the folder
 // and the name it had.
-std::optional<SplitPath> SplitAtLastSeparator(const datafiles::PathString& path);
-
-using datafiles::PathFromAscii;
+std::optional<SplitPath> SplitAtLastSeparator(const base::PathString& path);
 
 }  // namespace editor

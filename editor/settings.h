@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace editor {
 
@@ -39,7 +39,7 @@ constexpr size_t kGameIniValueMaxBytes = 255;
 // The values as they were found when the key opened.
 struct StoredSettings {
   std::optional<uint32_t> fontSize;          // nullopt: missing or unreadable
-  std::optional<datafiles::PathString> folder;  // nullopt: missing or unreadable (too long)
+  std::optional<base::PathString> folder;  // nullopt: missing or unreadable (too long)
 };
 
 class SettingsStore {
@@ -53,14 +53,14 @@ class SettingsStore {
   // The text of `key` in `section` of the INI file `file` (all ASCII names), or
   // `defaultValue` when the file or the key is missing. At most kGameIniValueMaxBytes - 1
   // bytes of text are taken.
-  virtual datafiles::PathString ReadIniString(const char* file, const char* section,
+  virtual base::PathString ReadIniString(const char* file, const char* section,
                                               const char* key,
-                                              const datafiles::PathString& defaultValue) = 0;
+                                              const base::PathString& defaultValue) = 0;
 
   // Creates or opens the key and writes both values ("Folder" as its text and one
   // terminating zero; an empty folder is the zero alone). False when the key cannot be
   // created or opened; nothing is written then.
-  virtual bool Save(uint32_t fontSize, const datafiles::PathString& folder) = 0;
+  virtual bool Save(uint32_t fontSize, const base::PathString& folder) = 0;
 };
 
 }  // namespace editor

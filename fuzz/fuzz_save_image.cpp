@@ -11,7 +11,7 @@
 
 #include "datafiles/character_fields.h"
 #include "datafiles/save_image.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 
 namespace {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = datafiles::CharacterName(image, k);
     Check(name.size() <= datafiles::kCharacterNameSize);
     Check(name.find('\0') == std::string::npos);
-    const std::string utf8 = datafiles::Utf8FromSjis(name);
+    const std::string utf8 = base::Utf8FromSjis(name);
     Check(name.empty() == utf8.empty());
   }
 

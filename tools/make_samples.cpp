@@ -16,7 +16,7 @@
 #include "datafiles/character_fields.h"
 #include "datafiles/file_time.h"
 #include "datafiles/slot_list.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 
 #ifdef _WIN32

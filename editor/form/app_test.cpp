@@ -8,15 +8,15 @@
 namespace editor::testing {
 namespace {
 
-using datafiles::PathString;
+using base::PathString;
 
 PathString SaveFolderUnder(const PathString& install) {
   PathString s = install;
   for (const char* part : {"DATA", "SAVE"}) {
-    s.push_back(kPathSeparator);
-    s += PathFromAscii(part);
+    s.push_back(base::kPathSeparator);
+    s += base::PathFromAscii(part);
   }
-  s.push_back(kPathSeparator);
+  s.push_back(base::kPathSeparator);
   return s;
 }
 
@@ -36,7 +36,7 @@ TEST_F(Startup, FirstRunTakesSmallFontAndTheFolderFromTheGamesIni) {
     const char* hdPath;  // nullptr: no INI value
     const char* expected;
   };
-  const PathString sep(1, kPathSeparator);
+  const PathString sep(1, base::kPathSeparator);
   const Case cases[] = {
       {nullptr, "C:fuyubard"},
       {"D:games", "D:games"},
@@ -125,7 +125,7 @@ TEST_F(Startup, EveryCloseSavesTheModeAndTheFolder) {
 TEST_F(Startup, ExitReleasesAHeldImage) {
   Start();
   testsupport::TempDir dir;
-  const datafiles::Path path = dir / "Data001.dat";
+  const base::Path path = dir / "Data001.dat";
   testsupport::WriteBytes(path, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
   Open(path);
   ASSERT_NE(form->Image(), nullptr);
@@ -152,13 +152,13 @@ TEST_F(Startup, TheWindowKeepsTheSizeOfItsMode) {
 TEST_F(Startup, StatusBarShowsTheHighlightedMenuItemsHint) {
   Start();
   backend.HighlightMenu(form->KO1);
-  EXPECT_EQ(datafiles::Utf8FromSjis(form->StatusBar.SimpleText()), "セーブデータファイルを開きます");
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "セーブデータファイルを開きます");
   backend.HighlightMenu(form->SmallFont);
-  EXPECT_EQ(datafiles::Utf8FromSjis(form->StatusBar.SimpleText()), "フォントサイズが小さいフォントの時に指定します");
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "フォントサイズが小さいフォントの時に指定します");
   backend.HighlightMenu(form->KA1);  // has no hint
   EXPECT_EQ(form->StatusBar.SimpleText(), "");
   backend.HighlightMenu(form->KC1);
-  EXPECT_EQ(datafiles::Utf8FromSjis(form->StatusBar.SimpleText()), "データをクリアします");
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "データをクリアします");
   backend.CloseMenu();
   EXPECT_EQ(form->StatusBar.SimpleText(), "");
 }

@@ -10,8 +10,8 @@ namespace editor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using datafiles::Path;
-using datafiles::PathString;
+using base::Path;
+using base::PathString;
 
 class CgCommands : public FormTest {
  protected:
@@ -31,7 +31,7 @@ class CgCommands : public FormTest {
   }
   static PathString Folder(const Path& path) {
     PathString s = path.native();
-    s.push_back(kPathSeparator);
+    s.push_back(base::kPathSeparator);
     return s;
   }
 };
@@ -47,8 +47,8 @@ TEST_F(CgCommands, AllOnThenClearRewriteTheFlagsInPlace) {
   const ui::HeadlessBackend::DialogShown& shown = backend.DialogsShown().back();
   EXPECT_EQ(shown.name, "OpenDialog");
   EXPECT_EQ(shown.filter, Sjis("セーブデータ|Memory.dat"));
-  EXPECT_EQ(shown.fileName, PathFromAscii("Memory.dat"));
-  EXPECT_EQ(shown.initialDir.substr(shown.initialDir.size() - 5), PathFromAscii("SAVE") + kPathSeparator);
+  EXPECT_EQ(shown.fileName, base::PathFromAscii("Memory.dat"));
+  EXPECT_EQ(shown.initialDir.substr(shown.initialDir.size() - 5), base::PathFromAscii("SAVE") + base::kPathSeparator);
   EXPECT_EQ(form->Session().currentFolder, Folder(dir / "cg"));
 
   Choose(form->KC1, memory);
@@ -131,7 +131,7 @@ TEST_F(CgCommands, LeaveALoadedSaveAndTheControlsAlone) {
   EXPECT_EQ(form->MaskEdit3.Text(), "99");
   EXPECT_EQ(form->Session().currentCharacter, 2);
   EXPECT_TRUE(form->KS1.Enabled());
-  EXPECT_EQ(form->Session().saveFileName, PathFromAscii("Data001.dat"));
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data001.dat"));
   EXPECT_EQ(testsupport::ReadBytes(save), testsupport::SaveBytes(testsupport::DefaultSampleSave()));
 }
 

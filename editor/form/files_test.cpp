@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using datafiles::CharacterRef;
-using datafiles::Path;
-using datafiles::PathString;
+using base::Path;
+using base::PathString;
 using testsupport::DefaultSampleSave;
 using testsupport::ReadBytes;
 using testsupport::ReadText;
@@ -33,7 +33,7 @@ using testsupport::SaveBytes;
 
 PathString Folder(const Path& path) {
   PathString s = path.native();
-  s.push_back(kPathSeparator);
+  s.push_back(base::kPathSeparator);
   return s;
 }
 
@@ -83,7 +83,7 @@ class FileCommands : public FormTest {
   }
 
   std::string CaptionFor(const Path& path) {
-    return Sjis("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + datafiles::SjisFromPath(path.native());
+    return Sjis("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path.native());
   }
 };
 
@@ -111,15 +111,15 @@ TEST_F(FileCommands, OpenFillsTheWindowFromTheFile) {
   EXPECT_TRUE(form->KS1.Enabled());
   EXPECT_EQ(form->Caption(), CaptionFor(path));
   EXPECT_EQ(form->Session().currentFolder, dir.folder());
-  EXPECT_EQ(form->Session().saveFileName, PathFromAscii("Data001.dat"));
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data001.dat"));
   EXPECT_TRUE(form->Session().dataLoaded);
   EXPECT_TRUE(form->Session().firstSelectDone);
 
   const std::vector<ui::HeadlessBackend::DialogShown>& shown = backend.DialogsShown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].name, "OpenDialog");
-  EXPECT_EQ(shown[0].initialDir, Folder(PathOf("C:fuyubard")) + PathFromAscii("DATA") + kPathSeparator +
-                                     PathFromAscii("SAVE") + kPathSeparator);
+  EXPECT_EQ(shown[0].initialDir, Folder(PathOf("C:fuyubard")) + base::PathFromAscii("DATA") + base::kPathSeparator +
+                                     base::PathFromAscii("SAVE") + base::kPathSeparator);
   EXPECT_EQ(shown[0].filter, Sjis("セーブデータ|Data*.dat"));
   EXPECT_EQ(shown[0].fileName, PathString());
   EXPECT_EQ(shown[0].defaultExt, "dat");
@@ -143,7 +143,7 @@ TEST_F(FileCommands, CancellingEitherDialogChangesNothing) {
   ASSERT_TRUE(backend.ChooseMenu(form->KS1));
   EXPECT_EQ(backend.DialogsShown().back().name, "SaveDialog");
   EXPECT_EQ(backend.DialogsShown().back().initialDir, dir.folder());
-  EXPECT_EQ(backend.DialogsShown().back().fileName, PathFromAscii("Data001.dat"));
+  EXPECT_EQ(backend.DialogsShown().back().fileName, base::PathFromAscii("Data001.dat"));
 
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(form->Image(), image);
@@ -194,7 +194,7 @@ TEST_F(FileCommands, OpenThatCannotOpenTheFileKeepsEverything) {
   EXPECT_TRUE(form->KS1.Enabled());
   EXPECT_TRUE(form->Session().dataLoaded);
   EXPECT_EQ(form->Session().currentFolder, dir.folder());
-  EXPECT_EQ(form->Session().saveFileName, PathFromAscii("Data001.dat"));
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data001.dat"));
   EXPECT_EQ(form->Caption(), CaptionFor(path));
 }
 
@@ -217,7 +217,7 @@ TEST_F(FileCommands, RefusedFileAfterAValidOneReleasesTheImage) {
   EXPECT_EQ(form->MaskEdit3.Text(), "99");
   EXPECT_EQ(form->Caption(), caption);
   EXPECT_EQ(form->Session().currentFolder, Folder(dir / "other"));
-  EXPECT_EQ(form->Session().saveFileName, PathFromAscii("Data002.dat"));
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data002.dat"));
 
   // The buttons do nothing now but go down.
   backend.Press(form->SpeedButton3);
@@ -301,7 +301,7 @@ TEST_F(FileCommands, SaveAsOverTheOpenedFileWritesTheEditsAndTheSlotLine) {
   EXPECT_EQ(shown.name, "SaveDialog");
   EXPECT_TRUE(shown.save);
   EXPECT_EQ(shown.initialDir, dir.folder());
-  EXPECT_EQ(shown.fileName, PathFromAscii("Data001.dat"));
+  EXPECT_EQ(shown.fileName, base::PathFromAscii("Data001.dat"));
   EXPECT_EQ(shown.filter, Sjis("セーブデータ|Data*.dat"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(FileCommands, SaveAsOverAnotherExistingFile) {
   backend.CancelFileDialog();
   ASSERT_TRUE(backend.ChooseMenu(form->KS1));
   EXPECT_EQ(backend.DialogsShown().back().initialDir, Folder(dir / "slot"));
-  EXPECT_EQ(backend.DialogsShown().back().fileName, PathFromAscii("Data002.dat"));
+  EXPECT_EQ(backend.DialogsShown().back().fileName, base::PathFromAscii("Data002.dat"));
 }
 
 TEST_F(FileCommands, SaveAsANewNameCreatesNothing) {
@@ -345,7 +345,7 @@ TEST_F(FileCommands, SaveAsANewNameCreatesNothing) {
   EXPECT_EQ(NextMessage(), "エラー|ファイルが開けません|48");
   EXPECT_FALSE(fs::exists(dir / "new" / "Data009.dat"));
   EXPECT_EQ(form->Session().currentFolder, dir.folder());
-  EXPECT_EQ(form->Session().saveFileName, PathFromAscii("Data001.dat"));
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data001.dat"));
   EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
   EXPECT_EQ(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
 }
@@ -388,8 +388,8 @@ TEST_F(FileCommands, SlotListFailureIsShownByTheApplicationAfterTheSave) {
   Open(path);
   PasteOver(form->MaskEdit15, "99");
   SaveAs(path);
-  const PathString list = dir.folder() + PathFromAscii("PlayList.dat");
-  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|ﾌｧｲﾙ " + datafiles::Utf8FromSjis(datafiles::SjisFromPath(list)) +
+  const PathString list = dir.folder() + base::PathFromAscii("PlayList.dat");
+  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|ﾌｧｲﾙ " + base::Utf8FromSjis(base::SjisFromPath(list)) +
                                " は開けません.|16");
   SampleSave expected = DefaultSampleSave();
   ApplyItemRules(expected.characters[0]);
@@ -411,7 +411,7 @@ TEST_F(FileCommands, JapaneseFolderNamesWork) {
   Open(path);
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(form->Session().currentFolder, Folder(folder));
-  EXPECT_EQ(form->Session().saveFileName, PathFromAscii("Data003.dat"));
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data003.dat"));
   EXPECT_EQ(form->Caption(), CaptionFor(path));
   SaveAs(path);
   EXPECT_EQ(NextMessage(), "(none)");

@@ -13,9 +13,9 @@
 
 #include "datafiles/byte_order.h"
 #include "datafiles/character_fields.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 #include "datafiles/save_image.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/settings.h"
 #include "editor/ui/headless_backend.h"
@@ -29,26 +29,26 @@
 
 namespace editor::testing {
 
-inline std::string Sjis(const char* utf8) { return datafiles::SjisFromUtf8(utf8); }
+inline std::string Sjis(const char* utf8) { return base::SjisFromUtf8(utf8); }
 
 // A path from UTF-8 text, as the platform holds it.
-inline datafiles::Path PathOf(const char* utf8) { return std::filesystem::u8path(utf8); }
+inline base::Path PathOf(const char* utf8) { return std::filesystem::u8path(utf8); }
 
 // The registry key and the game's INI file, in memory.
 class MemorySettings : public SettingsStore {
  public:
   std::optional<StoredSettings> key;  // nullopt: the key does not exist (first run)
-  std::map<std::string, datafiles::PathString> ini;  // "file|section|key" -> text
+  std::map<std::string, base::PathString> ini;  // "file|section|key" -> text
   bool keyCanBeCreated = true;
   int saveCalls = 0;
 
   std::optional<StoredSettings> Load() override { return key; }
-  datafiles::PathString ReadIniString(const char* file, const char* section, const char* name,
-                                      const datafiles::PathString& defaultValue) override {
+  base::PathString ReadIniString(const char* file, const char* section, const char* name,
+                                      const base::PathString& defaultValue) override {
     const auto it = ini.find(std::string(file) + "|" + section + "|" + name);
     return it == ini.end() ? defaultValue : it->second;
   }
-  bool Save(uint32_t fontSize, const datafiles::PathString& folder) override {
+  bool Save(uint32_t fontSize, const base::PathString& folder) override {
     ++saveCalls;
     if (!keyCanBeCreated) return false;
     key = StoredSettings{fontSize, folder};
@@ -71,12 +71,12 @@ class FormHarness {
   }
 
   // Chooses "開く(&O)..." and answers the dialog with `path`.
-  void Open(const datafiles::Path& path) {
+  void Open(const base::Path& path) {
     backend.AnswerFileDialog(path.native());
     ASSERT_TRUE(backend.ChooseMenu(form->KO1));
   }
   // Chooses "名前を付けて保存(&S)..." and answers the dialog with `path`.
-  void SaveAs(const datafiles::Path& path) {
+  void SaveAs(const base::Path& path) {
     backend.AnswerFileDialog(path.native());
     ASSERT_TRUE(backend.ChooseMenu(form->KS1));
   }
@@ -93,7 +93,7 @@ class FormHarness {
   std::string NextMessage() {
     if (backend.Messages().empty()) return "(none)";
     const ui::HeadlessBackend::MessageShown m = backend.DismissMessage();
-    return datafiles::Utf8FromSjis(m.title) + "|" + datafiles::Utf8FromSjis(m.text) + "|" +
+    return base::Utf8FromSjis(m.title) + "|" + base::Utf8FromSjis(m.text) + "|" +
            std::to_string(m.flags);
   }
 
@@ -127,9 +127,9 @@ class FormTest : public ::testing::Test, public FormHarness {
   void SetUp() override { Start(); }
 
   // Writes a save file and gives its path.
-  datafiles::Path WriteSave(const std::string& name,
+  base::Path WriteSave(const std::string& name,
                             const testsupport::SampleSave& save = testsupport::DefaultSampleSave()) {
-    const datafiles::Path path = dir / name;
+    const base::Path path = dir / name;
     testsupport::WriteBytes(path, testsupport::SaveBytes(save));
     return path;
   }

@@ -112,10 +112,10 @@ TEST_F(LayoutTest, StartingState) {
 TEST_F(LayoutTest, MenuTreeCaptionsAndHints) {
   std::vector<std::string> tree;
   for (const ui::TMenuItem* top : form->MainMenu1.Items()) {
-    tree.push_back(datafiles::Utf8FromSjis(top->Caption()) + " [" + datafiles::Utf8FromSjis(top->Hint()) + "]");
+    tree.push_back(base::Utf8FromSjis(top->Caption()) + " [" + base::Utf8FromSjis(top->Hint()) + "]");
     for (const ui::TMenuItem* item : top->Items())
-      tree.push_back("  " + datafiles::Utf8FromSjis(item->Caption()) + " [" +
-                     datafiles::Utf8FromSjis(item->Hint()) + "]");
+      tree.push_back("  " + base::Utf8FromSjis(item->Caption()) + " [" +
+                     base::Utf8FromSjis(item->Hint()) + "]");
   }
   const std::vector<std::string> expected{
       "ファイル(&F) []",
@@ -140,7 +140,7 @@ TEST_F(LayoutTest, BothDialogsOfferSaveFiles) {
                                         static_cast<const ui::TFileDialog*>(&form->SaveDialog)}) {
     EXPECT_EQ(dialog->Filter(), Sjis("セーブデータ|Data*.dat"));
     EXPECT_EQ(dialog->DefaultExt(), "dat");
-    EXPECT_EQ(dialog->FileName(), datafiles::PathString());
+    EXPECT_EQ(dialog->FileName(), base::PathString());
   }
   EXPECT_FALSE(form->OpenDialog.IsSave());
   EXPECT_TRUE(form->SaveDialog.IsSave());

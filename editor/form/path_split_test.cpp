@@ -8,7 +8,7 @@
 namespace editor {
 namespace {
 
-datafiles::PathString P(const char* utf8) { return std::filesystem::u8path(utf8).native(); }
+base::PathString P(const char* utf8) { return std::filesystem::u8path(utf8).native(); }
 
 TEST(SplitAtLastSeparator, FolderUpToTheLastSeparatorAndTheNameAfterIt) {
   struct Case {

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "datafiles/character_fields.h"
-#include "datafiles/paths.h"
+#include "base/paths.h"
 #include "datafiles/save_image.h"
 #include "editor/settings.h"
 #include "editor/ui/controls.h"
@@ -33,8 +33,8 @@ struct EditorSession {
   bool dataLoaded = false;       // an accepted image is held
   int currentCharacter = 0;      // 0-9: the character shown
   bool firstSelectDone = false;  // false until the first Open, and during each Open's first selection
-  datafiles::PathString saveFileName;   // file name of the save last opened or saved
-  datafiles::PathString currentFolder;  // where the dialogs open; ends in a separator when derived from a path
+  base::PathString saveFileName;   // file name of the save last opened or saved
+  base::PathString currentFolder;  // where the dialogs open; ends in a separator when derived from a path
 };
 
 // The two window size modes (outer size in pixels).
@@ -276,7 +276,7 @@ class TForm1 : public ui::TForm {
 
   // File commands (ufb_edit_files.cpp).
   void ReleaseImage();
-  void TakeFolderAndName(const datafiles::PathString& path);
+  void TakeFolderAndName(const base::PathString& path);
   void FillWorldControls();
   void StoreWorldControls();
   void ShowError(const std::string& text);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "datafiles/messages.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/path_split.h"
 
@@ -13,21 +13,21 @@ namespace {
 
 // A first run's folder: the game's install folder from its INI file, followed by
 // "\DATA\SAVE\" (with the platform's separator), no separator added or removed.
-datafiles::PathString FirstRunFolder(SettingsStore& settings) {
-  datafiles::PathString folder = settings.ReadIniString(kGameIniFile, kGameIniSection, kGameIniKey,
-                                                        PathFromAscii(kGameIniDefault));
+base::PathString FirstRunFolder(SettingsStore& settings) {
+  base::PathString folder = settings.ReadIniString(kGameIniFile, kGameIniSection, kGameIniKey,
+                                                        base::PathFromAscii(kGameIniDefault));
   for (const char* part : {"DATA", "SAVE"}) {
-    folder.push_back(kPathSeparator);
-    folder += PathFromAscii(part);
+    folder.push_back(base::kPathSeparator);
+    folder += base::PathFromAscii(part);
   }
-  folder.push_back(kPathSeparator);
+  folder.push_back(base::kPathSeparator);
   return folder;
 }
 
 }  // namespace
 
 void InitializeApplication(ui::TApplication& application) {
-  application.SetTitle(datafiles::SjisFromUtf8("ふゆ・ｂａｒｄ エディタ"));
+  application.SetTitle(base::SjisFromUtf8("ふゆ・ｂａｒｄ エディタ"));
 }
 
 void TForm1::FormCreate(ui::TObject*) {
@@ -85,7 +85,7 @@ void TForm1::KX1Click(ui::TObject*) {
 }
 
 void TForm1::KA1Click(ui::TObject*) {
-  const std::string text = datafiles::SjisFromUtf8(
+  const std::string text = base::SjisFromUtf8(
       "   ふゆ・ｂａｒｄ エディタ\n"
       "\n"
       "     Version 0.16a\n"

@@ -7,7 +7,7 @@
 
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/path_split.h"
 
@@ -29,7 +29,7 @@ class DialogSettingsKeeper {
  private:
   ui::TFileDialog& dialog_;
   std::string filter_;
-  datafiles::PathString file_name_;
+  base::PathString file_name_;
 };
 
 }  // namespace
@@ -40,10 +40,10 @@ void TForm1::KC1Click(ui::TObject*) { RewriteMemoryFile(0); }
 void TForm1::RewriteMemoryFile(uint8_t flag) {
   OpenDialog.SetInitialDir(session_.currentFolder);  // not put back
   DialogSettingsKeeper keeper(OpenDialog);
-  OpenDialog.SetFilter(datafiles::SjisFromUtf8("セーブデータ|Memory.dat"));
-  OpenDialog.SetFileName(PathFromAscii("Memory.dat"));
+  OpenDialog.SetFilter(base::SjisFromUtf8("セーブデータ|Memory.dat"));
+  OpenDialog.SetFileName(base::PathFromAscii("Memory.dat"));
   if (!OpenDialog.Execute()) return;
-  const datafiles::PathString path = OpenDialog.FileName();
+  const base::PathString path = OpenDialog.FileName();
 
   std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(path);
   if (!opened) {

@@ -8,7 +8,7 @@
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/path_split.h"
@@ -24,7 +24,7 @@ void TForm1::ReleaseImage() {
   image_.reset();
 }
 
-void TForm1::TakeFolderAndName(const datafiles::PathString& path) {
+void TForm1::TakeFolderAndName(const base::PathString& path) {
   if (std::optional<SplitPath> parts = SplitAtLastSeparator(path)) {
     session_.currentFolder = std::move(parts->folder);
     session_.saveFileName = std::move(parts->fileName);
@@ -34,7 +34,7 @@ void TForm1::TakeFolderAndName(const datafiles::PathString& path) {
 void TForm1::KO1Click(ui::TObject*) {
   OpenDialog.SetInitialDir(session_.currentFolder);
   if (!OpenDialog.Execute()) return;
-  const datafiles::PathString path = OpenDialog.FileName();
+  const base::PathString path = OpenDialog.FileName();
 
   std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {
@@ -71,7 +71,7 @@ void TForm1::KO1Click(ui::TObject*) {
 
   FillWorldControls();
   KS1.SetEnabled(true);
-  SetCaption(datafiles::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + datafiles::SjisFromPath(path));
+  SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path));
 }
 
 // Each box's text before its spin's position; the year is shown one more than stored.
@@ -116,7 +116,7 @@ void TForm1::KS1Click(ui::TObject*) {
   SaveDialog.SetInitialDir(session_.currentFolder);
   SaveDialog.SetFileName(session_.saveFileName);
   if (!SaveDialog.Execute()) return;
-  const datafiles::PathString path = SaveDialog.FileName();
+  const base::PathString path = SaveDialog.FileName();
 
   // Only an existing file is a target; a new name creates nothing.
   std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
@@ -135,7 +135,7 @@ void TForm1::KS1Click(ui::TObject*) {
     return;
   }
   // A failure here is an AppError: it ends the command and the application shows it.
-  datafiles::WriteSlotListEntry(datafiles::SjisFromPath(session_.saveFileName), session_.currentFolder,
+  datafiles::WriteSlotListEntry(base::SjisFromPath(session_.saveFileName), session_.currentFolder,
                                 UpDown10.Position(), UpDown11.Position(), UpDown12.Position(),
                                 *lastWrite);
 }

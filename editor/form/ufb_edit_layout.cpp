@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
 namespace {
-
-using datafiles::SjisFromUtf8;
 
 enum class FontUse { Form, Label, Button };
 
@@ -120,7 +118,7 @@ constexpr char kSaveFilterUtf8[] = "セーブデータ|Data*.dat";
 
 ui::TFont FontFor(FontUse use) {
   ui::TFont font;
-  font.Name = SjisFromUtf8(kFontFaceUtf8);
+  font.Name = base::SjisFromUtf8(kFontFaceUtf8);
   font.Charset = ui::kShiftJisCharset;
   switch (use) {
     case FontUse::Form:
@@ -159,7 +157,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ApplyLayout() {
-  SetCaption(SjisFromUtf8("ふゆ・ｂａｒｄ エディタ"));
+  SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ エディタ"));
   SetBorderStyle(ui::TFormBorderStyle::bsSizeToolWin);
   SetPosition(ui::TPosition::poScreenCenter);
   SetFont(FontFor(FontUse::Form));
@@ -188,7 +186,7 @@ void TForm1::ApplyLayout() {
   for (const LabelSpec& s : kLabels) {
     ui::TLabel& label = Label(s.n);
     label.SetId(500 + s.n);
-    label.SetCaption(SjisFromUtf8(s.captionUtf8));
+    label.SetCaption(base::SjisFromUtf8(s.captionUtf8));
     label.SetAutoSize(s.autoSize);
     label.SetBounds(s.left, s.top, s.width, s.height);
     label.SetFont(FontFor(FontUse::Label));
@@ -255,8 +253,8 @@ void TForm1::ApplyLayout() {
   for (const MenuSpec& s : kMenu) {
     auto& item = static_cast<ui::TMenuItem&>(*FindComponent(s.name));
     item.SetId(s.id);
-    item.SetCaption(SjisFromUtf8(s.captionUtf8));
-    item.SetHint(SjisFromUtf8(s.hintUtf8));
+    item.SetCaption(base::SjisFromUtf8(s.captionUtf8));
+    item.SetHint(base::SjisFromUtf8(s.hintUtf8));
     item.SetEnabled(s.enabled);
     item.SetChecked(s.checked);
     item.SetGroupIndex(s.groupIndex);
@@ -271,7 +269,7 @@ void TForm1::ApplyLayout() {
   for (ui::TFileDialog* dialog : {static_cast<ui::TFileDialog*>(&OpenDialog),
                                   static_cast<ui::TFileDialog*>(&SaveDialog)}) {
     dialog->SetDefaultExt("dat");
-    dialog->SetFilter(SjisFromUtf8(kSaveFilterUtf8));
+    dialog->SetFilter(base::SjisFromUtf8(kSaveFilterUtf8));
   }
   // Replaced by the current folder before every showing.
 #ifdef _WIN32

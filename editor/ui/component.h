@@ -6,7 +6,7 @@
 // changed (see backend.h).
 //
 // Conventions of the whole layer:
-// - Texts are Shift-JIS bytes in std::string; paths are datafiles::PathString.
+// - Texts are Shift-JIS bytes in std::string; paths are base::PathString.
 // - Events are std::function members named OnXxx. They receive the object that raised them.
 // - Setters change the state, tell the backend when the value really changed, and raise the
 //   control's event where the control has one for that change ("program" changes).

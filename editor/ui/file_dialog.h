@@ -4,22 +4,22 @@
 // the chosen path.
 #include <string>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 #include "editor/ui/component.h"
 
 namespace ui {
 
 class TFileDialog : public Component {
  public:
-  const datafiles::PathString& InitialDir() const { return initial_dir_; }
-  void SetInitialDir(const datafiles::PathString& dir) { initial_dir_ = dir; }
+  const base::PathString& InitialDir() const { return initial_dir_; }
+  void SetInitialDir(const base::PathString& dir) { initial_dir_ = dir; }
 
   // Shift-JIS, "description|pattern" pairs separated by "|".
   const std::string& Filter() const { return filter_; }
   void SetFilter(const std::string& filter) { filter_ = filter; }
 
-  const datafiles::PathString& FileName() const { return file_name_; }
-  void SetFileName(const datafiles::PathString& name) { file_name_ = name; }
+  const base::PathString& FileName() const { return file_name_; }
+  void SetFileName(const base::PathString& name) { file_name_ = name; }
 
   // Shift-JIS, without the dot.
   const std::string& DefaultExt() const { return default_ext_; }
@@ -36,9 +36,9 @@ class TFileDialog : public Component {
   TFileDialog(TForm& owner, std::string name, ComponentKind kind);
 
  private:
-  datafiles::PathString initial_dir_;
+  base::PathString initial_dir_;
   std::string filter_;
-  datafiles::PathString file_name_;
+  base::PathString file_name_;
   std::string default_ext_;
 };
 

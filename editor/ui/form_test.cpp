@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "datafiles/app_error.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/ui/headless_backend.h"
 #include "editor/ui/speed_button.h"
 
 namespace ui {
 namespace {
-
-using datafiles::SjisFromUtf8;
 
 // A form that, like the editor, answers every resize by imposing its mode's size.
 struct FixedSizeForm : TForm {
@@ -30,7 +28,7 @@ struct FixedSizeForm : TForm {
 
 class UiFormTest : public ::testing::Test {
  protected:
-  UiFormTest() { app.SetTitle(SjisFromUtf8("ふゆ・ｂａｒｄ エディタ")); }
+  UiFormTest() { app.SetTitle(base::SjisFromUtf8("ふゆ・ｂａｒｄ エディタ")); }
   TApplication app;
   HeadlessBackend backend{app};
   FixedSizeForm form{app};
@@ -89,7 +87,7 @@ TEST_F(UiFormTest, CloseActionNoneKeepsTheFormOpen) {
 }
 
 TEST_F(UiFormTest, ErrorLeavingAHandlerIsShownUnderTheTitleWithAFullStop) {
-  const std::string message = SjisFromUtf8("ファイルに書き込めません");
+  const std::string message = base::SjisFromUtf8("ファイルに書き込めません");
   TSpeedButton button{form, "SpeedButton1"};
   button.OnClick = [&](TObject*) { throw datafiles::AppError(message); };
   backend.Press(button);

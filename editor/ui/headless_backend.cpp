@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace ui {
 namespace {
@@ -44,7 +44,7 @@ size_t HeadlessBackend::CountChanges(const TObject& sender, Property property) c
   return n;
 }
 
-void HeadlessBackend::AnswerFileDialog(const datafiles::PathString& path) { answers_.emplace_back(path); }
+void HeadlessBackend::AnswerFileDialog(const base::PathString& path) { answers_.emplace_back(path); }
 
 void HeadlessBackend::CancelFileDialog() { answers_.emplace_back(std::nullopt); }
 
@@ -73,8 +73,7 @@ size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
   if (!control.Focused()) ClickInto(control);
   size_t accepted = 0;
   for (size_t i = 0; i < text.size();) {
-    const bool two = datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    const size_t length = two ? 2 : 1;
+    const size_t length = base::SjisCharLength(text, i);
     if (control.UserTypeChar(text.substr(i, length))) ++accepted;
     i += length;
   }
@@ -173,7 +172,7 @@ bool HeadlessBackend::RunFileDialog(TFileDialog& dialog) {
   dialogs_.push_back({dialog.Name(), dialog.IsSave(), dialog.InitialDir(), dialog.Filter(),
                       dialog.FileName(), dialog.DefaultExt()});
   if (answers_.empty()) Fail("file dialog " + dialog.Name() + " shown with no answer queued");
-  std::optional<datafiles::PathString> answer = std::move(answers_.front());
+  std::optional<base::PathString> answer = std::move(answers_.front());
   answers_.pop_front();
   if (!answer) return false;
   dialog.SetFileName(*answer);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 #include "editor/ui/application.h"
 #include "editor/ui/backend.h"
 #include "editor/ui/combo_box.h"
@@ -52,16 +52,16 @@ class HeadlessBackend : public Backend {
 
   // --- File dialogs ---
   // Answers for the next dialogs, in order: OK with this path, or cancel.
-  void AnswerFileDialog(const datafiles::PathString& path);
+  void AnswerFileDialog(const base::PathString& path);
   void CancelFileDialog();
   size_t PendingFileDialogAnswers() const { return answers_.size(); }
   // What each dialog showed when it opened.
   struct DialogShown {
     std::string name;  // the dialog component's name
     bool save;
-    datafiles::PathString initialDir;
+    base::PathString initialDir;
     std::string filter;
-    datafiles::PathString fileName;
+    base::PathString fileName;
     std::string defaultExt;
   };
   const std::vector<DialogShown>& DialogsShown() const { return dialogs_; }
@@ -125,7 +125,7 @@ class HeadlessBackend : public Backend {
 
   TApplication& application_;
   std::vector<Change> changes_;
-  std::deque<std::optional<datafiles::PathString>> answers_;
+  std::deque<std::optional<base::PathString>> answers_;
   std::vector<DialogShown> dialogs_;
   std::vector<MessageShown> messages_;
   std::deque<int> message_answers_;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/ui/application.h"
 #include "editor/ui/form.h"
 
@@ -20,7 +20,7 @@ void TMenuItem::SetCaption(const std::string& caption) {
 char TMenuItem::AccessKey() const {
   for (size_t i = 0; i < caption_.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(caption_[i]);
-    if (datafiles::IsSjisLeadByte(b)) {
+    if (base::SjisCharLength(caption_, i) == 2) {
       ++i;  // a two-byte character is never a marker
     } else if (b == '&' && i + 1 < caption_.size()) {
       const unsigned char key = static_cast<unsigned char>(caption_[i + 1]);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/ui/file_dialog.h"
 #include "editor/ui/headless_backend.h"
 #include "editor/ui/menu.h"
@@ -13,17 +13,15 @@
 namespace ui {
 namespace {
 
-using datafiles::SjisFromUtf8;
-
 struct MenuForm : TForm {
   explicit MenuForm(TApplication& app) : TForm(app, "Form1") {
-    F1.SetCaption(SjisFromUtf8("ファイル(&F)"));
-    KO1.SetCaption(SjisFromUtf8("開く(&O)..."));
-    KO1.SetHint(SjisFromUtf8("セーブデータファイルを開きます"));
-    KS1.SetCaption(SjisFromUtf8("名前を付けて保存(&S)..."));
-    KS1.SetHint(SjisFromUtf8("現在のデータに名前を付けて保存します"));
+    F1.SetCaption(base::SjisFromUtf8("ファイル(&F)"));
+    KO1.SetCaption(base::SjisFromUtf8("開く(&O)..."));
+    KO1.SetHint(base::SjisFromUtf8("セーブデータファイルを開きます"));
+    KS1.SetCaption(base::SjisFromUtf8("名前を付けて保存(&S)..."));
+    KS1.SetHint(base::SjisFromUtf8("現在のデータに名前を付けて保存します"));
     KS1.SetEnabled(false);
-    KA1.SetCaption(SjisFromUtf8("バージョン情報(&A)..."));
+    KA1.SetCaption(base::SjisFromUtf8("バージョン情報(&A)..."));
     F1.Add(KO1);
     F1.Add(KS1);
     MainMenu1.Add(F1);
@@ -59,11 +57,11 @@ class UiMenuTest : public ::testing::Test {
 
 TEST_F(UiMenuTest, HighlightedItemsHintShowsAndBlanksWhenTheMenuCloses) {
   backend.HighlightMenu(form.KO1);
-  EXPECT_EQ(form.StatusBar.SimpleText(), SjisFromUtf8("セーブデータファイルを開きます"));
+  EXPECT_EQ(form.StatusBar.SimpleText(), base::SjisFromUtf8("セーブデータファイルを開きます"));
   backend.HighlightMenu(form.KA1);  // no hint of its own
   EXPECT_EQ(form.StatusBar.SimpleText(), "");
   backend.HighlightMenu(form.KS1);  // a disabled item still shows its hint
-  EXPECT_EQ(form.StatusBar.SimpleText(), SjisFromUtf8("現在のデータに名前を付けて保存します"));
+  EXPECT_EQ(form.StatusBar.SimpleText(), base::SjisFromUtf8("現在のデータに名前を付けて保存します"));
   backend.CloseMenu();
   EXPECT_EQ(form.StatusBar.SimpleText(), "");
 }
@@ -91,8 +89,10 @@ TEST_F(UiMenuTest, AccessKeyIsTheLetterAfterTheAmpersand) {
   TMenuItem item{form, "X"};
   item.SetCaption("Tom && Jerry(&j)");
   EXPECT_EQ(item.AccessKey(), 'J');
-  item.SetCaption(SjisFromUtf8("クリア"));
+  item.SetCaption(base::SjisFromUtf8("クリア"));
   EXPECT_EQ(item.AccessKey(), 0);
+  item.SetCaption("\x83&F");  // '&' cannot end a two-byte character: the lead byte stands alone
+  EXPECT_EQ(item.AccessKey(), 'F');
   EXPECT_THROW(form.MainMenu1.Add(form.KO1), std::logic_error);  // already under F1
 }
 
@@ -106,22 +106,22 @@ TEST_F(UiMenuTest, MenuStateChangesAreMirrored) {
 }
 
 TEST_F(UiMenuTest, FileDialogsAreAnsweredInOrderAndRecordWhatTheyShowed) {
-  const std::string filter = SjisFromUtf8("セーブデータ|Data*.dat");
-  const datafiles::PathString folder = datafiles::Path("C:fuyubard/DATA/SAVE/").native();
-  const datafiles::PathString chosen = datafiles::Path("D:/saves/Data03.dat").native();
+  const std::string filter = base::SjisFromUtf8("セーブデータ|Data*.dat");
+  const base::PathString folder = base::Path("C:fuyubard/DATA/SAVE/").native();
+  const base::PathString chosen = base::Path("D:/saves/Data03.dat").native();
   for (TFileDialog* d : {static_cast<TFileDialog*>(&form.OpenDialog), static_cast<TFileDialog*>(&form.SaveDialog)}) {
     d->SetFilter(filter);
     d->SetDefaultExt("dat");
     d->SetInitialDir(folder);
   }
-  form.SaveDialog.SetFileName(datafiles::Path("Data01.dat").native());
+  form.SaveDialog.SetFileName(base::Path("Data01.dat").native());
 
   backend.AnswerFileDialog(chosen);
   backend.CancelFileDialog();
   EXPECT_TRUE(form.OpenDialog.Execute());
   EXPECT_EQ(form.OpenDialog.FileName(), chosen);
   EXPECT_FALSE(form.SaveDialog.Execute());
-  EXPECT_EQ(form.SaveDialog.FileName(), datafiles::Path("Data01.dat").native());  // cancel keeps it
+  EXPECT_EQ(form.SaveDialog.FileName(), base::Path("Data01.dat").native());  // cancel keeps it
   EXPECT_EQ(backend.PendingFileDialogAnswers(), 0u);
 
   const auto& shown = backend.DialogsShown();
@@ -132,7 +132,7 @@ TEST_F(UiMenuTest, FileDialogsAreAnsweredInOrderAndRecordWhatTheyShowed) {
   EXPECT_EQ(shown[0].initialDir, folder);
   EXPECT_TRUE(shown[0].fileName.empty());
   EXPECT_TRUE(shown[1].save);
-  EXPECT_EQ(shown[1].fileName, datafiles::Path("Data01.dat").native());
+  EXPECT_EQ(shown[1].fileName, base::Path("Data01.dat").native());
   EXPECT_EQ(shown[1].defaultExt, "dat");
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/ui/application.h"
 #include "editor/ui/form.h"
 #include "editor/ui/reentry.h"
@@ -10,20 +10,12 @@
 namespace ui {
 namespace {
 
-// Bytes of the character that starts at `pos` (a lead byte at the very end counts alone).
-size_t CharLength(std::string_view text, size_t pos) {
-  if (datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) {
-    return 2;
-  }
-  return 1;
-}
-
 // The start of the character that contains byte `pos` (pos itself at a boundary or the end).
 size_t AlignToCharStart(std::string_view text, size_t pos) {
   pos = std::min(pos, text.size());
   size_t i = 0;
   while (i < pos) {
-    size_t next = i + CharLength(text, i);
+    size_t next = i + base::SjisCharLength(text, i);
     if (next > pos) return i;
     i = next;
   }
@@ -34,7 +26,7 @@ size_t PreviousCharStart(std::string_view text, size_t pos) {
   size_t i = 0, last = 0;
   while (i < pos) {
     last = i;
-    i += CharLength(text, i);
+    i += base::SjisCharLength(text, i);
   }
   return last;
 }
@@ -43,7 +35,7 @@ size_t PreviousCharStart(std::string_view text, size_t pos) {
 std::string_view WholeCharsWithin(std::string_view text, size_t room) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t next = i + CharLength(text, i);
+    size_t next = i + base::SjisCharLength(text, i);
     if (next > room) break;
     i = next;
   }
@@ -132,7 +124,7 @@ bool TTextControl::UserBackspace() {
 bool TTextControl::UserDelete() {
   if (sel_length_ == 0) {
     if (sel_start_ >= text_.size()) return false;
-    sel_length_ = CharLength(text_, sel_start_);
+    sel_length_ = base::SjisCharLength(text_, sel_start_);
   }
   ReplaceSelectionByUser({});
   return true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/ui/combo_box.h"
 #include "editor/ui/headless_backend.h"
 #include "editor/ui/mask_edit.h"
@@ -13,8 +13,6 @@
 
 namespace ui {
 namespace {
-
-using datafiles::SjisFromUtf8;
 
 struct EditForm : TForm {
   explicit EditForm(TApplication& app) : TForm(app, "Form") {
@@ -128,7 +126,7 @@ TEST_F(UiEditTest, MaxLengthLimitsThePersonInShiftJisBytesButNotTheProgram) {
   // A two-byte character needs two bytes of room: refused whole after "12".
   form.Box.SetText("12");
   backend.ClickInto(form.Box);
-  const std::string a = SjisFromUtf8("あ");
+  const std::string a = base::SjisFromUtf8("あ");
   EXPECT_EQ(backend.TypeText(form.Box, a), 0u);
   EXPECT_EQ(form.Box.Text(), "12");
   form.Box.SetText("1");
@@ -158,7 +156,7 @@ TEST_F(UiEditTest, MaxLengthLimitsThePersonInShiftJisBytesButNotTheProgram) {
 }
 
 TEST_F(UiEditTest, BackspaceAndDeleteRemoveWholeCharacters) {
-  const std::string a = SjisFromUtf8("あ");
+  const std::string a = base::SjisFromUtf8("あ");
   form.Other.SetText("x" + a + "y");
   backend.ClickInto(form.Other, 3);  // after the two-byte character
   EXPECT_TRUE(backend.Backspace(form.Other));
@@ -169,6 +167,11 @@ TEST_F(UiEditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   EXPECT_EQ(form.Other.Text(), "z");
   backend.ClickInto(form.Other, 1);
   EXPECT_FALSE(backend.Delete(form.Other));  // nothing after the caret
+  // A lead byte before a byte that cannot follow it is a character of its own.
+  form.Other.SetText("\x83" "1");
+  backend.ClickInto(form.Other, 2);
+  EXPECT_TRUE(backend.Backspace(form.Other));
+  EXPECT_EQ(form.Other.Text(), "\x83");
 }
 
 TEST_F(UiEditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
@@ -184,7 +187,7 @@ TEST_F(UiEditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
   EXPECT_EQ(form.Other.SelLength(), 0u);
   // Never inside a two-byte character.
   backend.ClickInto(form.Other, 2);
-  form.Other.SetText("x" + SjisFromUtf8("あ"));
+  form.Other.SetText("x" + base::SjisFromUtf8("あ"));
   EXPECT_EQ(form.Other.SelStart(), 1u);
 }
 
@@ -242,26 +245,26 @@ TEST_F(UiEditTest, MirrorHearsProgramChangesOnlyNotThePersonsOwnKeystrokes) {
 TEST_F(UiEditTest, ComboBoxRaisesChangeForThePersonOnlyAndReplacesEntriesInPlace) {
   int changes = 0;
   form.Combo.OnChange = [&](TObject*) { ++changes; };
-  form.Combo.SetItems({"", SjisFromUtf8("賢者の石"), ""});
-  form.Combo.SetText(SjisFromUtf8("賢者の石"));
+  form.Combo.SetItems({"", base::SjisFromUtf8("賢者の石"), ""});
+  form.Combo.SetText(base::SjisFromUtf8("賢者の石"));
   EXPECT_EQ(changes, 0);
 
   backend.ClearChanges();
-  form.Combo.SetItem(0, SjisFromUtf8("ロングソード"));
-  EXPECT_EQ(form.Combo.Items()[0], SjisFromUtf8("ロングソード"));
+  form.Combo.SetItem(0, base::SjisFromUtf8("ロングソード"));
+  EXPECT_EQ(form.Combo.Items()[0], base::SjisFromUtf8("ロングソード"));
   ASSERT_EQ(backend.Changes().size(), 1u);
   EXPECT_EQ(backend.Changes()[0].property, Property::Items);
   EXPECT_EQ(backend.Changes()[0].index, 0);
   EXPECT_THROW(form.Combo.SetItem(3, "x"), std::out_of_range);
 
   backend.ChooseComboItem(form.Combo, 0);
-  EXPECT_EQ(form.Combo.Text(), SjisFromUtf8("ロングソード"));
+  EXPECT_EQ(form.Combo.Text(), base::SjisFromUtf8("ロングソード"));
   EXPECT_EQ(changes, 1);
 
   // Typing is limited to 30 bytes: 15 two-byte characters.
   form.Combo.SetText("");
   std::string long_text;
-  for (int i = 0; i < 16; ++i) long_text += SjisFromUtf8("石");
+  for (int i = 0; i < 16; ++i) long_text += base::SjisFromUtf8("石");
   EXPECT_EQ(backend.TypeText(form.Combo, long_text), 15u);
   EXPECT_EQ(form.Combo.Text().size(), 30u);
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "datafiles/app_error.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_dialogs.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datafiles/app_error.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/win32/system_library.h"
 
 namespace editor::win32 {
@@ -44,7 +44,7 @@ const CommonDialogs& LoadCommonDialogs() {
   if (dialogs.getOpenFileName == nullptr || dialogs.getSaveFileName == nullptr ||
       dialogs.extendedError == nullptr) {
     dialogs.extendedError = nullptr;
-    throw datafiles::AppError(datafiles::SjisFromUtf8("ファイルのダイアログを表示できません (comdlg32.dll)"));
+    throw datafiles::AppError(base::SjisFromUtf8("ファイルのダイアログを表示できません (comdlg32.dll)"));
   }
   return dialogs;
 }
@@ -52,7 +52,7 @@ const CommonDialogs& LoadCommonDialogs() {
 }  // namespace
 
 std::wstring FilterList(const std::string& filter) {
-  std::wstring list = datafiles::WideFromSjis(filter);
+  std::wstring list = base::WideFromSjis(filter);
   if (list.empty()) return list;
   for (wchar_t& c : list) {
     if (c == L'|') c = L'\0';
@@ -67,7 +67,7 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
   const CommonDialogs& dialogs = LoadCommonDialogs();
   const std::wstring filter = FilterList(dialog.Filter());
   const std::wstring initial_dir = dialog.InitialDir();
-  const std::wstring default_ext = datafiles::WideFromSjis(dialog.DefaultExt());
+  const std::wstring default_ext = base::WideFromSjis(dialog.DefaultExt());
   std::vector<wchar_t> file(kFileBufferChars, L'\0');
 
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -101,7 +101,7 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
     throw datafiles::AppError(
-        datafiles::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
+        base::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
   }
   return false;
 }
@@ -116,13 +116,13 @@ std::string SjisErrorText(const std::exception& error) {
   if (length <= 0) return what;
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, what.data(), static_cast<int>(what.size()), wide.data(), length);
-  return datafiles::SjisFromWide(wide);
+  return base::SjisFromWide(wide);
 }
 
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& title, unsigned flags) {
   if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
-  const std::wstring wide_text = datafiles::WideFromSjis(text);
-  const std::wstring wide_title = datafiles::WideFromSjis(title);
+  const std::wstring wide_text = base::WideFromSjis(text);
+  const std::wstring wide_title = base::WideFromSjis(title);
   return ::MessageBoxW(owner, wide_text.c_str(), wide_title.c_str(), flags);
 }
 

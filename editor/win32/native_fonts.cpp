@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/win32/dpi.h"
 
 namespace editor::win32 {
@@ -58,12 +58,12 @@ const std::wstring& FontCache::FaceFor(const std::string& name) {
   // cache (a new one is made whenever the window's scale changes).
   static std::map<std::string, std::wstring> chosen;
   auto face = chosen.find(name);
-  if (face == chosen.end()) face = chosen.emplace(name, ChooseFontFace(datafiles::WideFromSjis(name))).first;
+  if (face == chosen.end()) face = chosen.emplace(name, ChooseFontFace(base::WideFromSjis(name))).first;
   return face->second;
 }
 
 bool FontCache::IsStandIn(const ui::TFont& font) {
-  return FaceFor(font.Name) != datafiles::WideFromSjis(font.Name);
+  return FaceFor(font.Name) != base::WideFromSjis(font.Name);
 }
 
 HFONT FontCache::Get(const ui::TFont& font, double scale) {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace editor::win32 {
 namespace {
 
 void FillInfo(const ui::TMenuItem& item, MENUITEMINFOW& info, std::wstring& caption) {
-  caption = datafiles::WideFromSjis(item.Caption());
+  caption = base::WideFromSjis(item.Caption());
   info.cbSize = sizeof info;
   info.fMask |= MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
   // Items of one group show the round check of a choice among several.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace editor::win32 {
 namespace {
@@ -47,7 +47,7 @@ std::optional<uint32_t> ReadFontSize(HKEY key) {
 // "Folder" as a string of at most kFolderValueMaxBytes Shift-JIS bytes with its zero. A
 // longer text needs at least as many UTF-16 characters, so a buffer of that many characters
 // holds every value that can pass; a value that does not fit is too long already.
-std::optional<datafiles::PathString> ReadFolder(HKEY key) {
+std::optional<base::PathString> ReadFolder(HKEY key) {
   const std::wstring name = WideFromAscii(kFolderValue);
   wchar_t buffer[kFolderValueMaxBytes] = {};
   DWORD type = 0;
@@ -62,7 +62,7 @@ std::optional<datafiles::PathString> ReadFolder(HKEY key) {
   size_t length = 0;
   while (length < read && buffer[length] != L'\0') ++length;
   std::wstring folder(buffer, length);
-  if (datafiles::SjisFromWide(folder).size() + 1 > kFolderValueMaxBytes) return std::nullopt;
+  if (base::SjisFromWide(folder).size() + 1 > kFolderValueMaxBytes) return std::nullopt;
   return folder;
 }
 
@@ -81,9 +81,9 @@ std::optional<StoredSettings> RegistrySettingsStore::Load() {
   return stored;
 }
 
-datafiles::PathString RegistrySettingsStore::ReadIniString(
+base::PathString RegistrySettingsStore::ReadIniString(
     const char* file, const char* section, const char* key,
-    const datafiles::PathString& defaultValue) {
+    const base::PathString& defaultValue) {
   wchar_t buffer[kGameIniValueMaxBytes] = {};
   const DWORD length = GetPrivateProfileStringW(
       WideFromAscii(section).c_str(), WideFromAscii(key).c_str(), defaultValue.c_str(), buffer,
@@ -91,7 +91,7 @@ datafiles::PathString RegistrySettingsStore::ReadIniString(
   return std::wstring(buffer, std::min<size_t>(length, kGameIniValueMaxBytes - 1));
 }
 
-bool RegistrySettingsStore::Save(uint32_t fontSize, const datafiles::PathString& folder) {
+bool RegistrySettingsStore::Save(uint32_t fontSize, const base::PathString& folder) {
   KeyHolder key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, key.out(), nullptr) != ERROR_SUCCESS)

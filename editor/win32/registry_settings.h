@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 #include "editor/settings.h"
 
 namespace editor::win32 {
@@ -21,12 +21,12 @@ class RegistrySettingsStore : public editor::SettingsStore {
   std::optional<StoredSettings> Load() override;
 
   // GetPrivateProfileStringW into a buffer of kGameIniValueMaxBytes characters.
-  datafiles::PathString ReadIniString(const char* file, const char* section, const char* key,
-                                      const datafiles::PathString& defaultValue) override;
+  base::PathString ReadIniString(const char* file, const char* section, const char* key,
+                                      const base::PathString& defaultValue) override;
 
   // False when the key cannot be created or opened (nothing is written then) or when a
   // value cannot be written.
-  bool Save(uint32_t fontSize, const datafiles::PathString& folder) override;
+  bool Save(uint32_t fontSize, const base::PathString& folder) override;
 
   const std::wstring& keyPath() const { return keyPath_; }
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/support/temp_dir.h"
 
 namespace editor::win32 {
 namespace {
 
 std::wstring Wide(const char* utf8) {
-  return datafiles::WideFromSjis(datafiles::SjisFromUtf8(utf8));
+  return base::WideFromSjis(base::SjisFromUtf8(utf8));
 }
 
 class RegistrySettings : public ::testing::Test {
@@ -294,7 +294,7 @@ TEST_F(IniFile, BareNameIsLookedUpInTheWindowsFolder) {
   wchar_t windows[MAX_PATH] = {};
   ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
   const std::string bare = "fb_edit_test_" + std::to_string(GetCurrentProcessId()) + ".ini";
-  const datafiles::Path file = datafiles::Path(windows) / bare;
+  const base::Path file = base::Path(windows) / bare;
   try {
     testsupport::WriteText(file, "[Work]\r\nHDPath=E:\\fuyu\r\n");
   } catch (const std::exception&) {

@@ -10,7 +10,7 @@
 #include <exception>
 #include <vector>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_dialogs.h"
@@ -26,7 +26,7 @@ constexpr UINT kSyncFocusMessage = WM_APP + 1;
 // Entries the item box's list shows at once when dropped down.
 constexpr int kDroppedItems = 9;
 
-std::wstring Wide(const std::string& sjis) { return datafiles::WideFromSjis(sjis); }
+std::wstring Wide(const std::string& sjis) { return base::WideFromSjis(sjis); }
 
 std::wstring WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -43,7 +43,7 @@ int WideOffset(const std::string& sjis, size_t bytes) {
 
 // Shift-JIS bytes of the first `units` UTF-16 units of a text.
 size_t SjisOffset(const std::wstring& wide, size_t units) {
-  return datafiles::SjisFromWide(std::wstring_view(wide).substr(0, std::min(units, wide.size()))).size();
+  return base::SjisFromWide(std::wstring_view(wide).substr(0, std::min(units, wide.size()))).size();
 }
 
 // The order in which the controls are made, which is also the order of the Tab key and of
@@ -825,7 +825,7 @@ void Win32Backend::ReportEdited(Native& native) {
   const size_t byte_start = SjisOffset(text, start);
   const size_t byte_end = SjisOffset(text, end);
   static_cast<ui::TTextControl&>(*native.control)
-      .UserEdited(datafiles::SjisFromWide(text), byte_start, byte_end - std::min(byte_start, byte_end));
+      .UserEdited(base::SjisFromWide(text), byte_start, byte_end - std::min(byte_start, byte_end));
 }
 
 void Win32Backend::ReportFocus(Native& native) {
@@ -941,7 +941,7 @@ bool Win32Backend::AcceptChar(Native& native, wchar_t character) {
   auto& text_control = static_cast<ui::TTextControl&>(*native.control);
   if (text_control.MaxLength() == 0) return true;
   AdoptSelection(native);
-  const std::string typed = datafiles::SjisFromWide(std::wstring(1, character));
+  const std::string typed = base::SjisFromWide(std::wstring(1, character));
   return text_control.FitInsertion(typed).size() == typed.size();
 }
 
@@ -964,7 +964,7 @@ void Win32Backend::Paste(Native& native) {
   clip = clip.substr(0, clip.find_first_of(L"\r\n"));
   if (clip.empty()) return;
   AdoptSelection(native);
-  const std::string fit = static_cast<ui::TTextControl&>(*native.control).FitInsertion(datafiles::SjisFromWide(clip));
+  const std::string fit = static_cast<ui::TTextControl&>(*native.control).FitInsertion(base::SjisFromWide(clip));
   if (fit.empty()) {
     MessageBeep(MB_OK);
     return;

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/settings.h"
 #include "editor/win32/dpi.h"
@@ -26,11 +26,11 @@ namespace {
 class NoSettings : public SettingsStore {
  public:
   std::optional<StoredSettings> Load() override { return std::nullopt; }
-  datafiles::PathString ReadIniString(const char*, const char*, const char*,
-                                      const datafiles::PathString& defaultValue) override {
+  base::PathString ReadIniString(const char*, const char*, const char*,
+                                      const base::PathString& defaultValue) override {
     return defaultValue;
   }
-  bool Save(uint32_t fontSize, const datafiles::PathString&) override {
+  bool Save(uint32_t fontSize, const base::PathString&) override {
     saved = fontSize;
     return true;
   }
@@ -173,7 +173,7 @@ TEST_F(Win32BackendTest, TypingStopsAtMaxLengthCountedInShiftJisBytes) {
   ASSERT_NE(combo_edit, nullptr);
   Type(combo_edit, L"あいうえおかきくけこさしすせそたち");
   EXPECT_EQ(L"あいうえおかきくけこさしすせそ", TextOf(combo_edit));
-  EXPECT_EQ(datafiles::SjisFromUtf8("あいうえおかきくけこさしすせそ"), form->ComboBox.Text());
+  EXPECT_EQ(base::SjisFromUtf8("あいうえおかきくけこさしすせそ"), form->ComboBox.Text());
 }
 
 TEST_F(Win32BackendTest, ASpinArrowStepsTheModelAndTheBox) {
@@ -257,7 +257,7 @@ TEST_F(Win32BackendTest, ClosingTheWindowSavesTheSettingsAndEndsTheApplication) 
 
 TEST(FilterListTest, PairsBecomeTheDoubleNulListOfTheCommonDialogs) {
   EXPECT_EQ(std::wstring(L"\x30BB\x30FC\x30D6\x30C7\x30FC\x30BF\0Data*.dat\0\0", 18),
-            FilterList(datafiles::SjisFromUtf8("セーブデータ|Data*.dat")));
+            FilterList(base::SjisFromUtf8("セーブデータ|Data*.dat")));
   EXPECT_EQ(std::wstring(L"A\0*.a\0B\0*.b\0\0", 13), FilterList("A|*.a|B|*.b"));
   EXPECT_EQ(L"", FilterList(""));
 }

@@ -10,7 +10,7 @@
 
 #include "datafiles/file_time.h"
 #include "datafiles/slot_list.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/gui/driver.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
@@ -22,7 +22,7 @@ inline void PrintTo(const Size& s, std::ostream* out) { *out << s.width << " x "
 namespace gui::testing {
 
 namespace fs = std::filesystem;
-using datafiles::Path;
+using base::Path;
 
 // The window's texts as UTF-16, from the UTF-8 source text.
 inline std::wstring L8(const char* utf8) { return W(utf8); }

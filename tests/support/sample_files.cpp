@@ -5,7 +5,7 @@
 #include "datafiles/byte_order.h"
 #include "datafiles/character_fields.h"
 #include "datafiles/save_image.h"
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace testsupport {
 
@@ -55,7 +55,7 @@ std::vector<uint8_t> SaveBytes(const SampleSave& save) {
   for (int k = 0; k < 10; ++k) {
     const SampleCharacter& c = save.characters[size_t(k)];
     uint8_t* record = image.buffer.data() + datafiles::kCharacterRecordSize * size_t(k);
-    const std::string name = datafiles::SjisFromUtf8(c.nameUtf8);
+    const std::string name = base::SjisFromUtf8(c.nameUtf8);
     for (size_t i = 0; i < datafiles::kCharacterNameSize; ++i)
       record[i] = i < name.size() ? uint8_t(name[i]) : (i == name.size() ? 0 : PatternByte(i));
     const int32_t values[datafiles::kCharacterRefCount] = {
@@ -82,7 +82,7 @@ std::string PlayListText(int lines) {
   for (int n = 0; n < lines; ++n) {
     char line[80];
     std::snprintf(line, sizeof line, "Data%03d : 01年01月07日 | 2020/01/02  03:04:05 AM\r\n", n);
-    text += datafiles::SjisFromUtf8(line);
+    text += base::SjisFromUtf8(line);
   }
   return text;
 }

@@ -30,29 +30,29 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-datafiles::PathString TempDir::folder() const {
-  datafiles::PathString s = path_.native();
+base::PathString TempDir::folder() const {
+  base::PathString s = path_.native();
   s.push_back(fs::path::preferred_separator);
   return s;
 }
 
-void WriteBytes(const datafiles::Path& path, const std::vector<uint8_t>& bytes) {
+void WriteBytes(const base::Path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void WriteText(const datafiles::Path& path, const std::string& bytes) {
+void WriteText(const base::Path& path, const std::string& bytes) {
   WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-std::vector<uint8_t> ReadBytes(const datafiles::Path& path) {
+std::vector<uint8_t> ReadBytes(const base::Path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string ReadText(const datafiles::Path& path) {
+std::string ReadText(const base::Path& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
 }

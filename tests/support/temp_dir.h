@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/paths.h"
+#include "base/paths.h"
 
 namespace testsupport {
 
@@ -15,18 +15,18 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const datafiles::Path& path() const { return path_; }
+  const base::Path& path() const { return path_; }
   // The folder as the editor holds it: ending in the platform's separator.
-  datafiles::PathString folder() const;
-  datafiles::Path operator/(const std::string& name) const { return path_ / name; }
+  base::PathString folder() const;
+  base::Path operator/(const std::string& name) const { return path_ / name; }
 
  private:
-  datafiles::Path path_;
+  base::Path path_;
 };
 
-void WriteBytes(const datafiles::Path& path, const std::vector<uint8_t>& bytes);
-void WriteText(const datafiles::Path& path, const std::string& bytes);
-std::vector<uint8_t> ReadBytes(const datafiles::Path& path);
-std::string ReadText(const datafiles::Path& path);
+void WriteBytes(const base::Path& path, const std::vector<uint8_t>& bytes);
+void WriteText(const base::Path& path, const std::string& bytes);
+std::vector<uint8_t> ReadBytes(const base::Path& path);
+std::string ReadText(const base::Path& path);
 
 }  // namespace testsupport

@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
-namespace datafiles {
+namespace base {
 namespace {
 
 constexpr UINT kShiftJis = 932;
@@ -77,4 +77,4 @@ std::string SjisFromWide(std::wstring_view wide) { return SjisFromUtf8(Utf8FromW
 
 std::string SjisFromPath(const PathString& path) { return SjisFromWide(path); }
 
-}  // namespace datafiles
+}  // namespace base

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
-namespace datafiles {
+namespace base {
 namespace {
 
 class Iconv {
@@ -67,4 +67,4 @@ std::optional<std::string> StrictSjisFromUtf8(std::string_view utf8) {
 
 std::string SjisFromPath(const PathString& path) { return SjisFromUtf8(path); }
 
-}  // namespace datafiles
+}  // namespace base

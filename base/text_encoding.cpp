@@ -1,11 +1,11 @@
 // The conversions' rules, the same on every platform: what counts as a character, and what
 // replaces a character that has no form in the other encoding. The platform files do the
 // table look-ups (iconv, or the Windows code page functions).
-#include "datafiles/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <cstddef>
 
-namespace datafiles {
+namespace base {
 namespace {
 
 constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFFD
@@ -14,10 +14,8 @@ constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFF
 // there are not one (0x80, 0xA0, 0xFD-0xFF, or a lead byte without a trail byte).
 size_t SjisCharacterLength(std::string_view s, size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) return 1;
-  if (IsSjisLeadByte(b) && i + 1 < s.size() && IsSjisTrailByte(static_cast<unsigned char>(s[i + 1])))
-    return 2;
-  return 0;
+  const size_t n = SjisCharLength(s, i);
+  return n == 2 || b < 0x80 || (b >= 0xA1 && b <= 0xDF) ? n : 0;
 }
 
 bool IsContinuation(std::string_view s, size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -26,25 +24,10 @@ bool IsContinuation(std::string_view s, size_t i, unsigned char low = 0x80, unsi
   return b >= low && b <= high;
 }
 
-// The length of the well-formed UTF-8 sequence that starts at `i`, or 0 (overlong forms,
-// surrogates and values above U+10FFFF are not well-formed).
+// The length of the well-formed UTF-8 sequence that starts at `i`, or 0.
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return IsContinuation(s, i + 1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = b == 0xED ? 0x9F : 0xBF;
-    return IsContinuation(s, i + 1, low, high) && IsContinuation(s, i + 2) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
-    return IsContinuation(s, i + 1, low, high) && IsContinuation(s, i + 2) && IsContinuation(s, i + 3)
-               ? 4
-               : 0;
-  }
-  return 0;
+  const Utf8CodePoint c = DecodeUtf8(s, i);
+  return c.valid ? c.length : 0;
 }
 
 template <typename LengthAt>
@@ -87,6 +70,31 @@ std::string ConvertReplacing(std::string_view s, LengthAt lengthAt, Strict stric
 
 }  // namespace
 
+// The second byte's range rules out the overlong forms (after 0xE0, 0xF0), the surrogates
+// (after 0xED) and the values above U+10FFFF (after 0xF4); 0xC0, 0xC1 and 0xF5-0xFF never
+// start a sequence.
+Utf8CodePoint DecodeUtf8(std::string_view utf8, size_t pos) {
+  const auto b = static_cast<unsigned char>(utf8[pos]);
+  const auto at = [&](size_t k) { return char32_t(static_cast<unsigned char>(utf8[pos + k]) & 0x3F); };
+  if (b < 0x80) return {b, 1, true};
+  if (b >= 0xC2 && b <= 0xDF && IsContinuation(utf8, pos + 1))
+    return {(char32_t(b & 0x1F) << 6) | at(1), 2, true};
+  if (b >= 0xE0 && b <= 0xEF) {
+    const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = b == 0xED ? 0x9F : 0xBF;
+    if (IsContinuation(utf8, pos + 1, low, high) && IsContinuation(utf8, pos + 2))
+      return {(char32_t(b & 0x0F) << 12) | (at(1) << 6) | at(2), 3, true};
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
+    if (IsContinuation(utf8, pos + 1, low, high) && IsContinuation(utf8, pos + 2) &&
+        IsContinuation(utf8, pos + 3))
+      return {(char32_t(b & 0x07) << 18) | (at(1) << 12) | (at(2) << 6) | at(3), 4, true};
+  }
+  return {0xFFFD, 1, false};
+}
+
 // A two-byte pair that code page 932 leaves unassigned gives up its first byte only: its
 // second byte may be a character of its own (0x85 0x41 is U+FFFD then "A").
 std::string Utf8FromSjis(std::string_view sjis) {
@@ -100,4 +108,4 @@ std::string SjisFromUtf8(std::string_view utf8) {
   return ConvertReplacing(utf8, Utf8SequenceLength, detail::StrictSjisFromUtf8, "?", false);
 }
 
-}  // namespace datafiles
+}  // namespace base
