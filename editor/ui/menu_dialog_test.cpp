@@ -6,9 +6,9 @@
 
 #include "datafiles/text_encoding.h"
 #include "editor/ui/file_dialog.h"
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/static_controls.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {

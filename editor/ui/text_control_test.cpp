@@ -7,9 +7,9 @@
 
 #include "datafiles/text_encoding.h"
 #include "editor/ui/combo_box.h"
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/mask_edit.h"
 #include "editor/ui/up_down.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/up_down.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/ui/headless_backend.h"
+#include "tests/support/headless_backend.h"
 
 #include <cstdio>
 #include <string>
