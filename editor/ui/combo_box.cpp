@@ -28,7 +28,7 @@ void TComboBox::AddItem(const std::string& text) {
 void TComboBox::UserChooseItem(size_t index) {
   if (index >= items_.size()) throw std::out_of_range("list entry " + std::to_string(index) + " of " + Name());
   const std::string chosen = items_[index];
-  ApplyUserText(chosen, chosen.size(), false);
+  UserEdited(chosen, chosen.size(), 0);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "datafiles/text_encoding.h"
 
@@ -18,6 +19,33 @@ std::vector<TMenuItem*> MenuPath(TMenuItem& item) {
   std::vector<TMenuItem*> path;
   for (TMenuItem* i = &item; i != nullptr; i = i->Parent()) path.insert(path.begin(), i);
   return path;
+}
+
+// Bytes of the character that starts at `pos` (a lead byte at the very end counts alone).
+size_t CharLength(std::string_view text, size_t pos) {
+  return datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
+
+// The start of the character that ends at `pos`.
+size_t PreviousCharStart(std::string_view text, size_t pos) {
+  size_t i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    i += CharLength(text, i);
+  }
+  return last;
+}
+
+// The edit box's own work: `insertion` takes the place of `length` bytes at `start`, the caret
+// goes after it, and the box reports its new text as a native one does.
+void Replace(TTextControl& control, size_t start, size_t length, std::string_view insertion) {
+  std::string text = control.Text();
+  text.replace(start, length, insertion);
+  control.UserEdited(text, start + insertion.size(), 0);
+}
+
+void ReplaceSelection(TTextControl& control, std::string_view insertion) {
+  Replace(control, control.SelStart(), control.SelLength(), insertion);
 }
 
 TMainMenu& MenuOf(TMenuItem& item) {
@@ -73,10 +101,12 @@ size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
   if (!control.Focused()) ClickInto(control);
   size_t accepted = 0;
   for (size_t i = 0; i < text.size();) {
-    const bool two = datafiles::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    const size_t length = two ? 2 : 1;
-    if (control.UserTypeChar(text.substr(i, length))) ++accepted;
-    i += length;
+    const std::string_view character = text.substr(i, CharLength(text, i));
+    i += character.size();
+    // The window refuses a character that does not fit whole before the box takes it.
+    if (control.FitInsertion(character).size() != character.size()) continue;
+    ReplaceSelection(control, character);
+    ++accepted;
   }
   return accepted;
 }
@@ -84,25 +114,45 @@ size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
 bool HeadlessBackend::Backspace(TTextControl& control) {
   RequireUsable(control, "backspace");
   if (!control.Focused()) ClickInto(control);
-  return control.UserBackspace();
+  if (control.SelLength() != 0) {
+    ReplaceSelection(control, {});
+    return true;
+  }
+  const size_t caret = control.SelStart();
+  if (caret == 0) return false;
+  const size_t start = PreviousCharStart(control.Text(), caret);
+  Replace(control, start, caret - start, {});
+  return true;
 }
 
 bool HeadlessBackend::Delete(TTextControl& control) {
   RequireUsable(control, "delete");
   if (!control.Focused()) ClickInto(control);
-  return control.UserDelete();
+  if (control.SelLength() != 0) {
+    ReplaceSelection(control, {});
+    return true;
+  }
+  const size_t caret = control.SelStart();
+  if (caret >= control.Text().size()) return false;
+  Replace(control, caret, CharLength(control.Text(), caret), {});
+  return true;
 }
 
-void HeadlessBackend::SelectAll(TTextControl& control) {
-  RequireUsable(control, "select all");
+void HeadlessBackend::Select(TTextControl& control, size_t start, size_t length) {
+  RequireUsable(control, "select");
   if (!control.Focused()) ClickInto(control);
-  control.UserSelect(0, control.Text().size());
+  control.UserSelect(start, length);
 }
 
-bool HeadlessBackend::Paste(TTextControl& control, std::string_view text) {
+void HeadlessBackend::SelectAll(TTextControl& control) { Select(control, 0, control.Text().size()); }
+
+bool HeadlessBackend::Paste(TTextControl& control, std::string_view clipboard) {
   RequireUsable(control, "paste");
   if (!control.Focused()) ClickInto(control);
-  return control.UserPaste(text);
+  const std::string fit = control.FitPaste(clipboard);
+  if (fit.empty()) return false;
+  ReplaceSelection(control, fit);
+  return true;
 }
 
 void HeadlessBackend::ClickInto(TTextControl& control, std::optional<size_t> caret) {

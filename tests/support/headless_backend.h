@@ -82,15 +82,24 @@ class HeadlessBackend : public Backend {
   void AnswerMessageBox(int button);
 
   // --- The person ---
-  // Keystrokes: each character of `text` (one or two Shift-JIS bytes) is one keystroke at
-  // the caret or over the selection; MaxLength may refuse it. The control gets the focus
-  // first as by a mouse click, unless it has it already. Returns the count of accepted
-  // keystrokes.
+  // Text is edited as the platform's edit box does it, and reported the way the native
+  // layer reports it: the new text and selection through TTextControl::UserEdited. Each
+  // action gives the control the focus first, as by a mouse click, unless it has it already.
+  //
+  // Keystrokes: each character of `text` (one or two Shift-JIS bytes) replaces the selection
+  // or goes in at the caret, the caret after it; one that FitInsertion refuses is dropped.
+  // Returns the count of keystrokes taken.
   size_t TypeText(TTextControl& control, std::string_view text);
+  // Backspace and Delete: remove the selection, else the whole character before or after
+  // the caret. Return false when there was nothing to remove.
   bool Backspace(TTextControl& control);
   bool Delete(TTextControl& control);
+  // Selects with the mouse or the keys: `length` bytes from `start`.
+  void Select(TTextControl& control, size_t start, size_t length);
   void SelectAll(TTextControl& control);
-  bool Paste(TTextControl& control, std::string_view text);
+  // Puts what FitPaste keeps of `clipboard` over the selection. Returns false when nothing
+  // of it goes in.
+  bool Paste(TTextControl& control, std::string_view clipboard);
   // A mouse click into the box: focus without selecting all; the caret goes to `caret`
   // (default: the end of the text).
   void ClickInto(TTextControl& control, std::optional<size_t> caret = std::nullopt);
