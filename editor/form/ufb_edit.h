@@ -274,8 +274,13 @@ class TForm1 : public ui::TForm {
   void SelectCharacter(int k);
   void SetPairVisible(int n, bool visible);
 
-  // File commands (ufb_edit_files.cpp).
+  // The held save (ufb_edit_files.cpp). Whether a save is held is the image alone;
+  // dataLoaded and the enabled state of KS1 follow it, set here and nowhere else.
+  bool ImageHeld() const { return image_ != nullptr; }
+  void HoldImage(std::unique_ptr<datafiles::SaveImage> image);
   void ReleaseImage();
+
+  // File commands (ufb_edit_files.cpp).
   void TakeFolderAndName(const datafiles::PathString& path);
   void FillWorldControls();
   void StoreWorldControls();

@@ -65,7 +65,7 @@ void TForm1::SetPairVisible(int n, bool visible) {
 
 // Button k shows character k-1, then hides what that character lacks.
 void TForm1::SelectCharacter(int k) {
-  if (!session_.dataLoaded) return;
+  if (!ImageHeld()) return;
   ShowCharacter(k - 1);
   switch (k) {
     case 1:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafiles/text_encoding.h"
@@ -288,8 +289,8 @@ void TForm1::BindHandlers() {
   OnResize = std::bind(&TForm1::FormResize, this, _1);
   OnClose = std::bind(&TForm1::FormClose, this, _1, _2);
 
-  using ChangeHandler = void (TForm1::*)(ui::TObject*);
-  static constexpr ChangeHandler kChange[22] = {
+  using NotifyHandler = void (TForm1::*)(ui::TObject*);
+  static constexpr NotifyHandler kChange[22] = {
       nullptr,
       &TForm1::MaskEdit1Change,  &TForm1::MaskEdit2Change,  &TForm1::MaskEdit3Change,
       &TForm1::MaskEdit4Change,  &TForm1::MaskEdit5Change,  &TForm1::MaskEdit6Change,
@@ -316,7 +317,7 @@ void TForm1::BindHandlers() {
     if (kClick[n] != nullptr) UpDown(n).OnClick = std::bind(kClick[n], this, _1, _2);
   }
 
-  static constexpr ChangeHandler kSelect[11] = {
+  static constexpr NotifyHandler kSelect[11] = {
       nullptr,
       &TForm1::SpeedButton1Click, &TForm1::SpeedButton2Click, &TForm1::SpeedButton3Click,
       &TForm1::SpeedButton4Click, &TForm1::SpeedButton5Click, &TForm1::SpeedButton6Click,
@@ -325,14 +326,17 @@ void TForm1::BindHandlers() {
   };
   for (int k = 1; k <= 10; ++k) SpeedButton(k).OnClick = std::bind(kSelect[k], this, _1);
 
-  KO1.OnClick = std::bind(&TForm1::KO1Click, this, _1);
-  KS1.OnClick = std::bind(&TForm1::KS1Click, this, _1);
-  KX1.OnClick = std::bind(&TForm1::KX1Click, this, _1);
-  SmallFont.OnClick = std::bind(&TForm1::SmallFontClick, this, _1);
-  LargeFont.OnClick = std::bind(&TForm1::LargeFontClick, this, _1);
-  KONN1.OnClick = std::bind(&TForm1::KONN1Click, this, _1);
-  KC1.OnClick = std::bind(&TForm1::KC1Click, this, _1);
-  KA1.OnClick = std::bind(&TForm1::KA1Click, this, _1);
+  const std::pair<ui::TMenuItem*, NotifyHandler> kCommands[] = {
+      {&KO1, &TForm1::KO1Click},
+      {&KS1, &TForm1::KS1Click},
+      {&KX1, &TForm1::KX1Click},
+      {&SmallFont, &TForm1::SmallFontClick},
+      {&LargeFont, &TForm1::LargeFontClick},
+      {&KONN1, &TForm1::KONN1Click},
+      {&KC1, &TForm1::KC1Click},
+      {&KA1, &TForm1::KA1Click},
+  };
+  for (const auto& [item, handler] : kCommands) item->OnClick = std::bind(handler, this, _1);
   // ApplicationHint is installed by FormCreate.
 }
 
