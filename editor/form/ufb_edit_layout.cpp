@@ -202,7 +202,6 @@ void TForm1::ApplyLayout() {
     box.SetBounds(s.boxLeft, s.boxTop, wide ? 60 : 25, 20);
     box.SetMaxLength(wide ? 9 : 3);
     box.SetFont(FontFor(FontUse::Form));
-    box.SetAutoSelect(true);
     box.SetImeMode(ui::TImeMode::imDisable);  // digits only: no full-width input
     box.SetTabStop(true);
     box.SetTabOrder(s.n);  // after the item box, in number order
@@ -213,7 +212,6 @@ void TForm1::ApplyLayout() {
     spin.SetRange(s.min, s.max);
     spin.SetIncrement(s.increment);
     spin.SetPosition(s.position);
-    spin.SetWrap(false);
     spin.SetTabStop(false);
   }
 
@@ -224,7 +222,6 @@ void TForm1::ApplyLayout() {
     const int row = (k - 1) % 5;
     button.SetBounds(216 + 64 * column, 1 + 26 * row, 60, 17);
     button.SetGroupIndex(1);
-    button.SetAllowAllUp(false);
     button.SetFont(FontFor(FontUse::Button));
     button.SetTabStop(false);
   }
@@ -233,7 +230,6 @@ void TForm1::ApplyLayout() {
   ComboBox.SetBounds(112, 104, 97, 20);
   ComboBox.SetMaxLength(30);
   ComboBox.SetImeMode(ui::TImeMode::imDisable);
-  ComboBox.SetItemHeight(12);
   ComboBox.SetFont(FontFor(FontUse::Button));
   ComboBox.SetTabStop(true);
   ComboBox.SetTabOrder(0);
@@ -251,7 +247,6 @@ void TForm1::ApplyLayout() {
   StatusBar.SetId(401);
   StatusBar.SetBounds(0, 287, 439, 20);  // docked along the bottom edge
   StatusBar.SetFont(FontFor(FontUse::Form));
-  StatusBar.SetSimplePanel(true);
 
   for (const MenuSpec& s : kMenu) {
     auto& item = static_cast<ui::TMenuItem&>(*FindComponent(s.name));

@@ -29,7 +29,6 @@ struct MenuForm : TForm {
     MainMenu1.Add(F1);
     MainMenu1.Add(KA1);
     SetMenu(&MainMenu1);
-    StatusBar.SetSimplePanel(true);
     app.OnHint = [this, &app](TObject*) { StatusBar.SetSimpleText(app.Hint()); };
     for (TMenuItem* item : {&KO1, &KS1, &KA1}) {
       item->OnClick = [this, item](TObject*) {

@@ -80,7 +80,7 @@ void TTextControl::SetSelection(size_t start, size_t length) {
 void TTextControl::SelectAll() { SetSelection(0, text_.size()); }
 
 void TTextControl::FocusGained(FocusCause cause) {
-  if (auto_select_ && cause != FocusCause::Mouse) SelectAll();
+  if (cause != FocusCause::Mouse) SelectAll();
 }
 
 std::string TTextControl::FitInsertion(std::string_view insertion) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The editing core shared by the edit box and the combo box: a Shift-JIS text, a caret and
-// selection counted in bytes, MaxLength, AutoSelect and the OnChange event.
+// selection counted in bytes, MaxLength and the OnChange event. Gaining the focus other than
+// by a mouse click on the control selects the whole text (AutoSelect, on for every box).
 //
 // Program and person differ:
 // - SetText (the program) takes any text, whatever its length; a different text raises
@@ -45,10 +46,6 @@ class TTextControl : public TControl {
   void SetSelection(size_t start, size_t length);
   void SelectAll();
 
-  // Gaining the focus other than by a mouse click on the control selects the whole text.
-  bool AutoSelect() const { return auto_select_; }
-  void SetAutoSelect(bool on) { auto_select_ = on; }
-
   TImeMode ImeMode() const { return ime_mode_; }
   void SetImeMode(TImeMode mode) { ime_mode_ = mode; }
 
@@ -86,7 +83,6 @@ class TTextControl : public TControl {
   int max_length_ = 0;
   size_t sel_start_ = 0;
   size_t sel_length_ = 0;
-  bool auto_select_ = true;
   TImeMode ime_mode_ = TImeMode::imDontCare;
   int change_depth_ = 0;
 };

@@ -261,10 +261,9 @@ TEST_F(UiEditTest, FocusOtherThanByMouseSelectsTheWholeText) {
   form.Box.SetVisible(false);
   EXPECT_EQ(form.FocusedControl(), nullptr);
   EXPECT_FALSE(form.Box.SetFocus());
-  form.Box.SetAutoSelect(false);
   form.Box.SetVisible(true);
   EXPECT_TRUE(form.Box.SetFocus());
-  EXPECT_EQ(form.Box.SelLength(), 0u);
+  EXPECT_EQ(form.Box.SelText(), "9");
 }
 
 TEST_F(UiEditTest, MirrorHearsProgramChangesOnlyNotThePersonsOwnKeystrokes) {

@@ -99,11 +99,5 @@ TEST_F(UiUpDownTest, MirrorHearsEveryRealChangeOnce) {
   EXPECT_EQ(backend.CountChanges(spin, Property::Range), 1u);
 }
 
-TEST_F(UiUpDownTest, WrapGoesRoundWhenSwitchedOn) {
-  Range(1, 3, 1, 3);
-  spin.SetWrap(true);
-  EXPECT_EQ(Steps(TUDBtnType::btNext, 2), (std::vector<int>{1, 2}));
-}
-
 }  // namespace
 }  // namespace ui

@@ -184,11 +184,6 @@ void HeadlessBackend::Press(TSpeedButton& button) {
   button.UserPress();
 }
 
-void HeadlessBackend::Click(TButton& button) {
-  RequireUsable(button, "click");
-  button.UserClick();
-}
-
 void HeadlessBackend::HighlightMenu(TMenuItem& item) {
   TMainMenu& menu = MenuOf(item);
   for (TMenuItem* step : MenuPath(item)) menu.UserHighlight(step);
@@ -209,9 +204,7 @@ void HeadlessBackend::CloseMenu() {
   menu->UserCloseMenu();
 }
 
-void HeadlessBackend::DragBorder(int width, int height) { DragBorder(MainForm(), width, height); }
-
-void HeadlessBackend::DragBorder(TForm& form, int width, int height) { form.UserResize(width, height); }
+void HeadlessBackend::DragBorder(int width, int height) { MainForm().UserResize(width, height); }
 
 void HeadlessBackend::CloseWindow() { MainForm().UserClose(); }
 

@@ -76,7 +76,6 @@ class HeadlessBackend : public Backend {
   const std::vector<MessageShown>& Messages() const { return messages_; }
   // The oldest box not yet dismissed, removed from the record; ScriptError when none.
   MessageShown DismissMessage();
-  void ClearMessages() { messages_.clear(); }
   // The button that the next boxes return, in order; without an answer a box returns
   // kIdOk for OK-only boxes, kIdYes for yes/no and kIdOk for OK/cancel.
   void AnswerMessageBox(int button);
@@ -108,7 +107,6 @@ class HeadlessBackend : public Backend {
   void ChooseComboItem(TComboBox& combo, size_t index);
   bool ClickSpin(TUpDown& updown, TUDBtnType button);
   void Press(TSpeedButton& button);
-  void Click(TButton& button);
   // Opens the menu along the path to `item`, highlighting each item on it (the application's
   // hint follows), closes the menu (the hint blanks) and, when the item is enabled, chooses
   // it. Returns whether its handler ran.
@@ -117,9 +115,8 @@ class HeadlessBackend : public Backend {
   // form's menu.
   void HighlightMenu(TMenuItem& item);
   void CloseMenu();
-  // Drags the border of the main form (or of `form`) to this outer size.
+  // Drags the border of the main form to this outer size.
   void DragBorder(int width, int height);
-  void DragBorder(TForm& form, int width, int height);
   // The caption's close button of the main form.
   void CloseWindow();
 
