@@ -247,13 +247,14 @@ class TForm1 : public ui::TForm {
   void KC1Click(ui::TObject* Sender);
 
   // --- Operations on the character fields ---
-  void BuildCharacterFieldTable(datafiles::SaveImage& image);
+  // Builds the table over the held image.
+  void BuildCharacterFieldTable();
   // Stores the character shown until now (unless Open is making its first selection),
   // then shows character n (0-9) in the pairs and the item box.
   void ShowCharacter(int n);
   void ShowAllCharacterFields();
-  // Writes the spins' positions and the item box's item into character n (0-9).
-  void StoreCharacter(int n);
+  // Writes the spins' positions and the item box's item into the character shown.
+  void StoreCharacter();
 
   // Sets every gallery flag of a chosen Memory.dat to `flag` (1 all on, 0 clear).
   void RewriteMemoryFile(uint8_t flag);

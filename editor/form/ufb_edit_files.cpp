@@ -64,7 +64,7 @@ void TForm1::KO1Click(ui::TObject*) {
   HoldImage(std::move(image));
 
   for (int k = 1; k <= 10; ++k) SpeedButton(k).SetCaption(datafiles::CharacterName(*image_, k - 1));
-  BuildCharacterFieldTable(*image_);
+  BuildCharacterFieldTable();
 
   // The first selection shows character 0 without storing the controls, which still hold
   // the previous file's character or nothing, into the new image.
@@ -128,7 +128,7 @@ void TForm1::KS1Click(ui::TObject*) {
     return;
   }
   TakeFolderAndName(path);
-  StoreCharacter(session_.currentCharacter);
+  StoreCharacter();
   StoreWorldControls();
 
   const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(*image_, std::move(*target));
