@@ -56,8 +56,8 @@ void TForm1::KO1Click(ui::TObject*) {
   auto image = std::make_unique<datafiles::SaveImage>(datafiles::ReadOpenedSave(std::move(*opened)));
 
   if (!datafiles::HasSaveData(*image)) {
-    // The window keeps what it shows, but no image is held: the character buttons do
-    // nothing and Save As is unavailable until an Open succeeds.
+    // The window keeps what it shows, but no image is held (the old one went above): the
+    // character buttons do nothing and Save As is unavailable until an Open succeeds.
     ShowError(datafiles::messages::NotSaveData());
     return;
   }
