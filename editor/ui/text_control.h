@@ -62,7 +62,7 @@ class TTextControl : public TControl {
   void UserEdited(const std::string& text, size_t sel_start, size_t sel_length);
 
   // What of `insertion` the person may put over the current selection under MaxLength:
-  // whole characters only, possibly none. For a native layer that filters keystrokes.
+  // whole characters only, possibly none. For a backend that filters keystrokes.
   std::string FitInsertion(std::string_view insertion) const;
   // What of a clipboard text a paste puts over the current selection: its first line (a
   // one-line box), fitted by FitInsertion. Both the native and the headless paste use it.
