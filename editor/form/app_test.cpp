@@ -131,6 +131,8 @@ TEST_F(Startup, ExitReleasesAHeldImage) {
   ASSERT_NE(form->Image(), nullptr);
   ASSERT_TRUE(backend.ChooseMenu(form->KX1));
   EXPECT_EQ(form->Image(), nullptr);
+  EXPECT_FALSE(form->Session().dataLoaded);
+  EXPECT_FALSE(form->KS1.Enabled());
   EXPECT_TRUE(app.Terminated());
   EXPECT_EQ(settings.key->folder, dir.folder());
 }

@@ -18,7 +18,7 @@
 #include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/settings.h"
-#include "editor/ui/headless_backend.h"
+#include "tests/support/headless_backend.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 

@@ -79,7 +79,6 @@ TEST_F(LayoutTest, StartingState) {
     EXPECT_EQ(spin.Max(), s.max) << s.n;
     EXPECT_EQ(spin.Increment(), s.increment) << s.n;
     EXPECT_EQ(spin.Position(), s.position) << s.n;
-    EXPECT_FALSE(spin.Wrap()) << s.n;
   }
   for (int k = 1; k <= 10; ++k) {
     EXPECT_EQ(form->SpeedButton(k).Caption(), "") << k;
@@ -102,7 +101,6 @@ TEST_F(LayoutTest, StartingState) {
   EXPECT_FALSE(form->KS1.Enabled());
   EXPECT_TRUE(form->SmallFont.Checked());
   EXPECT_FALSE(form->LargeFont.Checked());
-  EXPECT_TRUE(form->StatusBar.SimplePanel());
   EXPECT_EQ(form->Caption(), Sjis("ふゆ・ｂａｒｄ エディタ"));
   EXPECT_EQ(app.Title(), Sjis("ふゆ・ｂａｒｄ エディタ"));
   EXPECT_FALSE(form->Session().dataLoaded);

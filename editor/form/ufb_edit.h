@@ -247,13 +247,14 @@ class TForm1 : public ui::TForm {
   void KC1Click(ui::TObject* Sender);
 
   // --- Operations on the character fields ---
-  void BuildCharacterFieldTable(datafiles::SaveImage& image);
+  // Builds the table over the held image.
+  void BuildCharacterFieldTable();
   // Stores the character shown until now (unless Open is making its first selection),
   // then shows character n (0-9) in the pairs and the item box.
   void ShowCharacter(int n);
   void ShowAllCharacterFields();
-  // Writes the spins' positions and the item box's item into character n (0-9).
-  void StoreCharacter(int n);
+  // Writes the spins' positions and the item box's item into the character shown.
+  void StoreCharacter();
 
   // Sets every gallery flag of a chosen Memory.dat to `flag` (1 all on, 0 clear).
   void RewriteMemoryFile(uint8_t flag);
@@ -274,8 +275,13 @@ class TForm1 : public ui::TForm {
   void SelectCharacter(int k);
   void SetPairVisible(int n, bool visible);
 
-  // File commands (ufb_edit_files.cpp).
+  // The held save (ufb_edit_files.cpp). Whether a save is held is the image alone;
+  // dataLoaded and the enabled state of KS1 follow it, set here and nowhere else.
+  bool ImageHeld() const { return image_ != nullptr; }
+  void HoldImage(std::unique_ptr<datafiles::SaveImage> image);
   void ReleaseImage();
+
+  // File commands (ufb_edit_files.cpp).
   void TakeFolderAndName(const base::PathString& path);
   void FillWorldControls();
   void StoreWorldControls();

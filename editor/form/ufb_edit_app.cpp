@@ -76,11 +76,7 @@ void TForm1::FormClose(ui::TObject*, ui::TCloseAction&) {
 }
 
 void TForm1::KX1Click(ui::TObject*) {
-  if (KS1.Enabled()) {
-    ReleaseImage();
-    session_.dataLoaded = false;
-    KS1.SetEnabled(false);
-  }
+  if (ImageHeld()) ReleaseImage();
   Close();
 }
 

@@ -28,10 +28,10 @@ constexpr PairField kStoreOrder[] = {
 
 }  // namespace
 
-void TForm1::BuildCharacterFieldTable(datafiles::SaveImage& image) { table_.Build(image); }
+void TForm1::BuildCharacterFieldTable() { table_.Build(*image_); }
 
 void TForm1::ShowCharacter(int n) {
-  if (session_.firstSelectDone) StoreCharacter(session_.currentCharacter);
+  if (session_.firstSelectDone) StoreCharacter();
   session_.currentCharacter = n;
   ShowAllCharacterFields();
 
@@ -51,7 +51,8 @@ void TForm1::ShowAllCharacterFields() {
   ComboBox.SetVisible(true);
 }
 
-void TForm1::StoreCharacter(int n) {
+void TForm1::StoreCharacter() {
+  const int n = session_.currentCharacter;
   for (const PairField& f : kStoreOrder) table_.Set(n, f.ref, UpDown(f.pair).Position());
   // weaponCode is never written. The item comes from the box's text, hidden or not.
   table_.StoreItem(n, datafiles::ItemChoiceFromText(ComboBox.Text()));
@@ -65,7 +66,7 @@ void TForm1::SetPairVisible(int n, bool visible) {
 
 // Button k shows character k-1, then hides what that character lacks.
 void TForm1::SelectCharacter(int k) {
-  if (!session_.dataLoaded) return;
+  if (!ImageHeld()) return;
   ShowCharacter(k - 1);
   switch (k) {
     case 1:

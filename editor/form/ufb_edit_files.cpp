@@ -19,9 +19,17 @@ void TForm1::ShowError(const std::string& text) {
   Application().MessageBox(text, datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
 }
 
+void TForm1::HoldImage(std::unique_ptr<datafiles::SaveImage> image) {
+  image_ = std::move(image);
+  session_.dataLoaded = true;
+  KS1.SetEnabled(true);
+}
+
 void TForm1::ReleaseImage() {
   table_.Clear();
   image_.reset();
+  session_.dataLoaded = false;
+  KS1.SetEnabled(false);
 }
 
 void TForm1::TakeFolderAndName(const base::PathString& path) {
@@ -43,24 +51,20 @@ void TForm1::KO1Click(ui::TObject*) {
     return;
   }
   // From here on the old image is gone, whatever the new file turns out to be.
-  if (KS1.Enabled()) ReleaseImage();
+  if (ImageHeld()) ReleaseImage();
   TakeFolderAndName(path);
   auto image = std::make_unique<datafiles::SaveImage>(datafiles::ReadOpenedSave(std::move(*opened)));
 
   if (!datafiles::HasSaveData(*image)) {
-    // The window keeps what it shows, but no image is held: the character buttons do
-    // nothing and Save As is unavailable until an Open succeeds.
+    // The window keeps what it shows, but no image is held (the old one went above): the
+    // character buttons do nothing and Save As is unavailable until an Open succeeds.
     ShowError(datafiles::messages::NotSaveData());
-    KS1.SetEnabled(false);
-    image.reset();
-    session_.dataLoaded = false;
     return;
   }
-  image_ = std::move(image);
-  session_.dataLoaded = true;
+  HoldImage(std::move(image));
 
   for (int k = 1; k <= 10; ++k) SpeedButton(k).SetCaption(datafiles::CharacterName(*image_, k - 1));
-  BuildCharacterFieldTable(*image_);
+  BuildCharacterFieldTable();
 
   // The first selection shows character 0 without storing the controls, which still hold
   // the previous file's character or nothing, into the new image.
@@ -70,7 +74,6 @@ void TForm1::KO1Click(ui::TObject*) {
   session_.firstSelectDone = true;
 
   FillWorldControls();
-  KS1.SetEnabled(true);
   SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path));
 }
 
@@ -112,7 +115,7 @@ void TForm1::StoreWorldControls() {
 }
 
 void TForm1::KS1Click(ui::TObject*) {
-  if (!image_) return;  // KS1 is enabled only while an image is held
+  if (!ImageHeld()) return;  // not reachable otherwise: KS1 is enabled only then
   SaveDialog.SetInitialDir(session_.currentFolder);
   SaveDialog.SetFileName(session_.saveFileName);
   if (!SaveDialog.Execute()) return;
@@ -125,7 +128,7 @@ void TForm1::KS1Click(ui::TObject*) {
     return;
   }
   TakeFolderAndName(path);
-  StoreCharacter(session_.currentCharacter);
+  StoreCharacter();
   StoreWorldControls();
 
   const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(*image_, std::move(*target));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text_encoding.h"
@@ -199,7 +200,6 @@ void TForm1::ApplyLayout() {
     box.SetBounds(s.boxLeft, s.boxTop, wide ? 60 : 25, 20);
     box.SetMaxLength(wide ? 9 : 3);
     box.SetFont(FontFor(FontUse::Form));
-    box.SetAutoSelect(true);
     box.SetImeMode(ui::TImeMode::imDisable);  // digits only: no full-width input
     box.SetTabStop(true);
     box.SetTabOrder(s.n);  // after the item box, in number order
@@ -210,7 +210,6 @@ void TForm1::ApplyLayout() {
     spin.SetRange(s.min, s.max);
     spin.SetIncrement(s.increment);
     spin.SetPosition(s.position);
-    spin.SetWrap(false);
     spin.SetTabStop(false);
   }
 
@@ -221,7 +220,6 @@ void TForm1::ApplyLayout() {
     const int row = (k - 1) % 5;
     button.SetBounds(216 + 64 * column, 1 + 26 * row, 60, 17);
     button.SetGroupIndex(1);
-    button.SetAllowAllUp(false);
     button.SetFont(FontFor(FontUse::Button));
     button.SetTabStop(false);
   }
@@ -230,7 +228,6 @@ void TForm1::ApplyLayout() {
   ComboBox.SetBounds(112, 104, 97, 20);
   ComboBox.SetMaxLength(30);
   ComboBox.SetImeMode(ui::TImeMode::imDisable);
-  ComboBox.SetItemHeight(12);
   ComboBox.SetFont(FontFor(FontUse::Button));
   ComboBox.SetTabStop(true);
   ComboBox.SetTabOrder(0);
@@ -248,7 +245,6 @@ void TForm1::ApplyLayout() {
   StatusBar.SetId(401);
   StatusBar.SetBounds(0, 287, 439, 20);  // docked along the bottom edge
   StatusBar.SetFont(FontFor(FontUse::Form));
-  StatusBar.SetSimplePanel(true);
 
   for (const MenuSpec& s : kMenu) {
     auto& item = static_cast<ui::TMenuItem&>(*FindComponent(s.name));
@@ -286,8 +282,8 @@ void TForm1::BindHandlers() {
   OnResize = std::bind(&TForm1::FormResize, this, _1);
   OnClose = std::bind(&TForm1::FormClose, this, _1, _2);
 
-  using ChangeHandler = void (TForm1::*)(ui::TObject*);
-  static constexpr ChangeHandler kChange[22] = {
+  using NotifyHandler = void (TForm1::*)(ui::TObject*);
+  static constexpr NotifyHandler kChange[22] = {
       nullptr,
       &TForm1::MaskEdit1Change,  &TForm1::MaskEdit2Change,  &TForm1::MaskEdit3Change,
       &TForm1::MaskEdit4Change,  &TForm1::MaskEdit5Change,  &TForm1::MaskEdit6Change,
@@ -314,7 +310,7 @@ void TForm1::BindHandlers() {
     if (kClick[n] != nullptr) UpDown(n).OnClick = std::bind(kClick[n], this, _1, _2);
   }
 
-  static constexpr ChangeHandler kSelect[11] = {
+  static constexpr NotifyHandler kSelect[11] = {
       nullptr,
       &TForm1::SpeedButton1Click, &TForm1::SpeedButton2Click, &TForm1::SpeedButton3Click,
       &TForm1::SpeedButton4Click, &TForm1::SpeedButton5Click, &TForm1::SpeedButton6Click,
@@ -323,14 +319,17 @@ void TForm1::BindHandlers() {
   };
   for (int k = 1; k <= 10; ++k) SpeedButton(k).OnClick = std::bind(kSelect[k], this, _1);
 
-  KO1.OnClick = std::bind(&TForm1::KO1Click, this, _1);
-  KS1.OnClick = std::bind(&TForm1::KS1Click, this, _1);
-  KX1.OnClick = std::bind(&TForm1::KX1Click, this, _1);
-  SmallFont.OnClick = std::bind(&TForm1::SmallFontClick, this, _1);
-  LargeFont.OnClick = std::bind(&TForm1::LargeFontClick, this, _1);
-  KONN1.OnClick = std::bind(&TForm1::KONN1Click, this, _1);
-  KC1.OnClick = std::bind(&TForm1::KC1Click, this, _1);
-  KA1.OnClick = std::bind(&TForm1::KA1Click, this, _1);
+  const std::pair<ui::TMenuItem*, NotifyHandler> kCommands[] = {
+      {&KO1, &TForm1::KO1Click},
+      {&KS1, &TForm1::KS1Click},
+      {&KX1, &TForm1::KX1Click},
+      {&SmallFont, &TForm1::SmallFontClick},
+      {&LargeFont, &TForm1::LargeFontClick},
+      {&KONN1, &TForm1::KONN1Click},
+      {&KC1, &TForm1::KC1Click},
+      {&KA1, &TForm1::KA1Click},
+  };
+  for (const auto& [item, handler] : kCommands) item->OnClick = std::bind(handler, this, _1);
   // ApplicationHint is installed by FormCreate.
 }
 

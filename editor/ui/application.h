@@ -43,9 +43,8 @@ class TApplication : public TObject {
   // Returns true when the handler ran to its end.
   bool Dispatch(const std::function<void()>& handler);
 
-  // The forms created with this application; the first is the main form.
+  // The first form created with this application.
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
-  const std::vector<TForm*>& Forms() const { return forms_; }
 
   // True once the main form has closed: the message loop ends.
   bool Terminated() const { return terminated_; }

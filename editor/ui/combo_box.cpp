@@ -20,15 +20,10 @@ void TComboBox::SetItem(size_t index, const std::string& text) {
   Notify(Property::Items, static_cast<int>(index));
 }
 
-void TComboBox::AddItem(const std::string& text) {
-  items_.push_back(text);
-  Notify(Property::Items);
-}
-
 void TComboBox::UserChooseItem(size_t index) {
   if (index >= items_.size()) throw std::out_of_range("list entry " + std::to_string(index) + " of " + Name());
   const std::string chosen = items_[index];
-  ApplyUserText(chosen, chosen.size(), false);
+  UserEdited(chosen, chosen.size(), 0);
 }
 
 }  // namespace ui

@@ -17,10 +17,6 @@ class TComboBox : public TTextControl {
   void SetItems(std::vector<std::string> items);
   // Replaces entry `index` in place; throws std::out_of_range for an index outside the list.
   void SetItem(size_t index, const std::string& text);
-  void AddItem(const std::string& text);
-
-  int ItemHeight() const { return item_height_; }
-  void SetItemHeight(int height) { item_height_ = height; }
 
   // The person picked entry `index` from the list: the text becomes that entry (adopted as
   // the person's change, OnChange runs when it differs). Throws std::out_of_range for an
@@ -32,7 +28,6 @@ class TComboBox : public TTextControl {
 
  private:
   std::vector<std::string> items_;
-  int item_height_ = 0;
 };
 
 }  // namespace ui

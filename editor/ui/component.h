@@ -36,7 +36,6 @@ enum class ComponentKind {
   Form,
   Label,
   Shape,
-  Button,
   StatusBar,
   MaskEdit,
   ComboBox,
@@ -53,7 +52,7 @@ enum class Property {
   Text,        // TTextControl text (a mirror sets the text, then the model's selection)
   Selection,   // TTextControl SelStart/SelLength
   MaxLength,   // TTextControl
-  Caption,     // form, label, button, speed button, menu item
+  Caption,     // form, label, speed button, menu item
   Visible,     // any control, the form
   Enabled,     // any control, menu item
   Checked,     // menu item
@@ -65,7 +64,7 @@ enum class Property {
   Bounds,      // control place or size; the form's Width/Height
   Font,        // control or form font
   Focus,       // on the form: FocusedControl() changed
-  StatusText,  // status bar SimpleText or SimplePanel
+  StatusText,  // status bar SimpleText
   Title,       // application title
   Menu,        // form's main menu set, or a menu's items added/removed
   Closed,      // the form closed (TForm::Close ran through)

@@ -7,8 +7,8 @@
 
 #include "datafiles/app_error.h"
 #include "base/text_encoding.h"
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/speed_button.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/text_encoding.h"
 #include "editor/ui/file_dialog.h"
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/static_controls.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {
@@ -27,7 +27,6 @@ struct MenuForm : TForm {
     MainMenu1.Add(F1);
     MainMenu1.Add(KA1);
     SetMenu(&MainMenu1);
-    StatusBar.SetSimplePanel(true);
     app.OnHint = [this, &app](TObject*) { StatusBar.SetSimpleText(app.Hint()); };
     for (TMenuItem* item : {&KO1, &KS1, &KA1}) {
       item->OnClick = [this, item](TObject*) {

@@ -14,17 +14,14 @@ void TSpeedButton::SetCaption(const std::string& caption) {
   Notify(Property::Caption);
 }
 
+// Only another button of the group raises the one that is down.
 void TSpeedButton::SetDown(bool down) {
-  if (group_index_ == 0) down = false;
-  if (down == down_) return;
-  if (!down && !allow_all_up_) return;  // only another button of the group raises it
-  ApplyDown(down);
+  if (down && group_index_ != 0 && !down_) PutDown();
 }
 
-void TSpeedButton::ApplyDown(bool down) {
-  down_ = down;
+void TSpeedButton::PutDown() {
+  down_ = true;
   Notify(Property::Down);
-  if (!down_) return;
   for (TControl* control : Owner().Controls()) {
     auto* other = dynamic_cast<TSpeedButton*>(control);
     if (other != nullptr && other != this && other->group_index_ == group_index_ && other->down_) {
@@ -35,13 +32,7 @@ void TSpeedButton::ApplyDown(bool down) {
 }
 
 void TSpeedButton::UserPress() {
-  if (group_index_ != 0) {
-    if (!down_) {
-      ApplyDown(true);
-    } else if (allow_all_up_) {
-      ApplyDown(false);
-    }
-  }
+  if (group_index_ != 0 && !down_) PutDown();
   App().Dispatch([this] { Raise(OnClick, this); });
 }
 

@@ -1,7 +1,5 @@
 #include "editor/ui/static_controls.h"
 
-#include "editor/ui/application.h"
-
 namespace ui {
 
 TLabel::TLabel(TForm& owner, std::string name)
@@ -19,31 +17,10 @@ TShape::TShape(TForm& owner, std::string name)
 TStatusBar::TStatusBar(TForm& owner, std::string name)
     : TControl(owner, std::move(name), ComponentKind::StatusBar) {}
 
-void TStatusBar::SetSimplePanel(bool on) {
-  if (on == simple_panel_) return;
-  simple_panel_ = on;
-  Notify(Property::StatusText);
-}
-
 void TStatusBar::SetSimpleText(const std::string& text) {
   if (text == simple_text_) return;
   simple_text_ = text;
   Notify(Property::StatusText);
-}
-
-TButton::TButton(TForm& owner, std::string name)
-    : TControl(owner, std::move(name), ComponentKind::Button) {
-  SetTabStop(true);
-}
-
-void TButton::SetCaption(const std::string& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  Notify(Property::Caption);
-}
-
-void TButton::UserClick() {
-  App().Dispatch([this] { Raise(OnClick, this); });
 }
 
 }  // namespace ui

@@ -22,15 +22,6 @@ size_t AlignToCharStart(std::string_view text, size_t pos) {
   return i;
 }
 
-size_t PreviousCharStart(std::string_view text, size_t pos) {
-  size_t i = 0, last = 0;
-  while (i < pos) {
-    last = i;
-    i += base::SjisCharLength(text, i);
-  }
-  return last;
-}
-
 // The leading whole characters of `text` that fit in `room` bytes.
 std::string_view WholeCharsWithin(std::string_view text, size_t room) {
   size_t i = 0;
@@ -81,7 +72,7 @@ void TTextControl::SetSelection(size_t start, size_t length) {
 void TTextControl::SelectAll() { SetSelection(0, text_.size()); }
 
 void TTextControl::FocusGained(FocusCause cause) {
-  if (auto_select_ && cause != FocusCause::Mouse) SelectAll();
+  if (cause != FocusCause::Mouse) SelectAll();
 }
 
 std::string TTextControl::FitInsertion(std::string_view insertion) const {
@@ -96,40 +87,6 @@ std::string TTextControl::FitPaste(std::string_view clipboard) const {
   return FitInsertion(clipboard.substr(0, clipboard.find_first_of("\r\n")));
 }
 
-bool TTextControl::UserTypeChar(std::string_view character) {
-  if (character.empty() || FitInsertion(character).size() != character.size()) return false;
-  ReplaceSelectionByUser(character);
-  return true;
-}
-
-bool TTextControl::UserPaste(std::string_view text) {
-  const std::string fit = FitPaste(text);
-  if (fit.empty()) return false;
-  const std::string before = text_;
-  ReplaceSelectionByUser(fit);
-  return text_ != before;
-}
-
-bool TTextControl::UserBackspace() {
-  if (sel_length_ == 0) {
-    if (sel_start_ == 0) return false;
-    const size_t start = PreviousCharStart(text_, sel_start_);
-    sel_length_ = sel_start_ - start;
-    sel_start_ = start;
-  }
-  ReplaceSelectionByUser({});
-  return true;
-}
-
-bool TTextControl::UserDelete() {
-  if (sel_length_ == 0) {
-    if (sel_start_ >= text_.size()) return false;
-    sel_length_ = base::SjisCharLength(text_, sel_start_);
-  }
-  ReplaceSelectionByUser({});
-  return true;
-}
-
 void TTextControl::UserSelect(size_t start, size_t length) {
   start = AlignToCharStart(text_, start);
   sel_start_ = start;
@@ -140,26 +97,6 @@ void TTextControl::UserEdited(const std::string& text, size_t sel_start, size_t 
   const bool changed = text != text_;
   text_ = text;
   UserSelect(sel_start, sel_length);
-  if (changed) App().Dispatch([this] { RaiseChange(); });
-}
-
-void TTextControl::ReplaceSelectionByUser(std::string_view insertion) {
-  std::string text = text_.substr(0, sel_start_);
-  text.append(insertion);
-  text.append(text_, sel_start_ + sel_length_, std::string::npos);
-  ApplyUserText(std::move(text), sel_start_ + insertion.size(), false);
-}
-
-void TTextControl::ApplyUserText(std::string text, size_t caret, bool mirror) {
-  const bool changed = text != text_;
-  const size_t old_start = sel_start_, old_length = sel_length_;
-  text_ = std::move(text);
-  sel_start_ = AlignToCharStart(text_, caret);
-  sel_length_ = 0;
-  if (mirror) {
-    if (changed) Notify(Property::Text);
-    if (sel_start_ != old_start || old_length != 0) Notify(Property::Selection);
-  }
   if (changed) App().Dispatch([this] { RaiseChange(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The editing core shared by the edit box and the combo box: a Shift-JIS text, a caret and
-// selection counted in bytes, MaxLength, AutoSelect and the OnChange event.
+// selection counted in bytes, MaxLength and the OnChange event. Gaining the focus other than
+// by a mouse click on the control selects the whole text (AutoSelect, on for every box).
 //
 // Program and person differ:
 // - SetText (the program) takes any text, whatever its length; a different text raises
@@ -9,10 +10,12 @@
 //   from inside its own OnChange; that inner call raises OnChange once more only if it
 //   changes the text. After a program change the caret keeps its byte offset, moved back to
 //   the new length and to the start of a character if needed, and the selection is cleared.
-// - The person types, pastes and deletes through the User... members. MaxLength limits only
-//   what the person adds, counted in Shift-JIS bytes: a typed character that does not fit
-//   is refused whole, a paste keeps the characters that fit. Every accepted keystroke is
-//   one change of the text and raises OnChange at once.
+// - The person types, pastes and deletes in the native box, which edits its own text; the
+//   backend then reports the box's new text and selection through UserEdited, and OnChange
+//   runs at once when the text changed. MaxLength limits only what the person adds, counted
+//   in Shift-JIS bytes: before the box takes a keystroke or a paste, the backend asks
+//   FitInsertion or FitPaste what of it may go in (a typed character that does not fit is
+//   refused whole, a paste keeps the characters that fit).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -43,10 +46,6 @@ class TTextControl : public TControl {
   void SetSelection(size_t start, size_t length);
   void SelectAll();
 
-  // Gaining the focus other than by a mouse click on the control selects the whole text.
-  bool AutoSelect() const { return auto_select_; }
-  void SetAutoSelect(bool on) { auto_select_ = on; }
-
   TImeMode ImeMode() const { return ime_mode_; }
   void SetImeMode(TImeMode mode) { ime_mode_ = mode; }
 
@@ -56,16 +55,6 @@ class TTextControl : public TControl {
 
   // --- The person (see component.h) ---
 
-  // Types one character (one or two Shift-JIS bytes) over the selection or at the caret.
-  // Returns false when MaxLength refuses it (nothing changes then).
-  bool UserTypeChar(std::string_view character);
-  // Pastes over the selection or at the caret, keeping as many whole characters as
-  // MaxLength allows. Returns false when nothing changed.
-  bool UserPaste(std::string_view text);
-  // Backspace and Delete keys: remove the selection, else the character before or after the
-  // caret. Return false when there was nothing to remove.
-  bool UserBackspace();
-  bool UserDelete();
   // The person selected with the mouse or keys, or clicked the caret into place.
   void UserSelect(size_t start, size_t length);
   // A native control already shows this text and selection (the person edited it there):
@@ -73,7 +62,7 @@ class TTextControl : public TControl {
   void UserEdited(const std::string& text, size_t sel_start, size_t sel_length);
 
   // What of `insertion` the person may put over the current selection under MaxLength:
-  // whole characters only, possibly none. For a native layer that filters keystrokes.
+  // whole characters only, possibly none. For a backend that filters keystrokes.
   std::string FitInsertion(std::string_view insertion) const;
   // What of a clipboard text a paste puts over the current selection: its first line (a
   // one-line box), fitted by FitInsertion. Both the native and the headless paste use it.
@@ -85,19 +74,15 @@ class TTextControl : public TControl {
   // Whether SetText from the program raises OnChange (the edit box does, the combo box
   // raises it only for the person's changes).
   virtual bool RaisesChangeForProgram() const { return true; }
-  // Applies a change the person made; tells the backend only when `mirror` is set.
-  void ApplyUserText(std::string text, size_t caret, bool mirror);
-  // Raises OnChange, guarding against endless re-entry.
-  void RaiseChange();
 
  private:
-  void ReplaceSelectionByUser(std::string_view insertion);
+  // Raises OnChange, guarding against endless re-entry.
+  void RaiseChange();
 
   std::string text_;
   int max_length_ = 0;
   size_t sel_start_ = 0;
   size_t sel_length_ = 0;
-  bool auto_select_ = true;
   TImeMode ime_mode_ = TImeMode::imDontCare;
   int change_depth_ = 0;
 };

@@ -7,9 +7,9 @@
 
 #include "base/text_encoding.h"
 #include "editor/ui/combo_box.h"
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/mask_edit.h"
 #include "editor/ui/up_down.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {
@@ -174,6 +174,51 @@ TEST_F(UiEditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   EXPECT_EQ(form.Other.Text(), "\x83");
 }
 
+// The backend edits as the platform's box does and reports the result as the native layer
+// does: one change with the new text, the caret after what went in.
+TEST_F(UiEditTest, KeysAndPastesReplaceTheSelectionAndLeaveTheCaretAfterIt) {
+  const std::string a = base::SjisFromUtf8("あ");
+  enum class Key { Type, Paste, Backspace, Delete };
+  struct Case {
+    std::string text;
+    size_t selStart, selLength;
+    Key key;
+    std::string input;
+    bool done;
+    std::string shown;
+    size_t caret;
+  };
+  const Case cases[] = {
+      {"123", 1, 1, Key::Type, "9", true, "193", 2},
+      {"123", 1, 0, Key::Type, a, true, "1" + a + "23", 3},
+      {"123", 0, 2, Key::Paste, "ab\ncd", true, "ab3", 2},
+      {"123", 1, 0, Key::Paste, "\r\nab", false, "123", 1},  // an empty first line
+      {"x" + a + "y", 1, 2, Key::Backspace, "", true, "xy", 1},
+      {"12", 0, 0, Key::Backspace, "", false, "12", 0},
+      {"123", 1, 2, Key::Delete, "", true, "1", 1},
+      {a + "z", 0, 0, Key::Delete, "", true, "z", 0},
+  };
+  form.Other.OnChange = [this](TObject*) { seen.push_back(form.Other.Text()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::Utf8FromSjis(c.text) + " " + std::to_string(int(c.key)));
+    form.Other.SetText(c.text);
+    backend.Select(form.Other, c.selStart, c.selLength);
+    seen.clear();
+    bool done = false;
+    switch (c.key) {
+      case Key::Type: done = backend.TypeText(form.Other, c.input) == 1; break;
+      case Key::Paste: done = backend.Paste(form.Other, c.input); break;
+      case Key::Backspace: done = backend.Backspace(form.Other); break;
+      case Key::Delete: done = backend.Delete(form.Other); break;
+    }
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(form.Other.Text(), c.shown);
+    EXPECT_EQ(form.Other.SelStart(), c.caret);
+    EXPECT_EQ(form.Other.SelLength(), 0u);
+    EXPECT_EQ(seen, c.done ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(UiEditTest, ProgramTextKeepsTheCaretOffsetClampedAndClearsTheSelection) {
   form.Other.SetText("12345");
   backend.ClickInto(form.Other, 4);
@@ -219,10 +264,9 @@ TEST_F(UiEditTest, FocusOtherThanByMouseSelectsTheWholeText) {
   form.Box.SetVisible(false);
   EXPECT_EQ(form.FocusedControl(), nullptr);
   EXPECT_FALSE(form.Box.SetFocus());
-  form.Box.SetAutoSelect(false);
   form.Box.SetVisible(true);
   EXPECT_TRUE(form.Box.SetFocus());
-  EXPECT_EQ(form.Box.SelLength(), 0u);
+  EXPECT_EQ(form.Box.SelText(), "9");
 }
 
 TEST_F(UiEditTest, MirrorHearsProgramChangesOnlyNotThePersonsOwnKeystrokes) {

@@ -40,9 +40,7 @@ void TUpDown::Reclamp() { SetPosition(position_); }
 
 bool TUpDown::UserClickArrow(TUDBtnType button) {
   const long long step = button == TUDBtnType::btNext ? increment_ : -static_cast<long long>(increment_);
-  long long next = position_ + step;
-  if (next > High()) next = wrap_ ? Low() : High();
-  if (next < Low()) next = wrap_ ? High() : Low();
+  const long long next = std::clamp<long long>(position_ + step, Low(), High());
   if (next == position_) return false;
   position_ = static_cast<int>(next);
   Notify(Property::Position);

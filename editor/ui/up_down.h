@@ -4,7 +4,7 @@
 // Position always lies within Min..Max: a value set outside becomes the nearer bound, and
 // changing Min or Max moves Position into the new range. The model keeps plain ints (no
 // 16-bit truncation). An arrow press moves Position by Increment and stops at the end of the
-// range (no wrap); OnClick runs only when the position changed.
+// range (it never wraps round); OnClick runs only when the position changed.
 #include <functional>
 #include <string>
 
@@ -31,10 +31,6 @@ class TUpDown : public TControl {
   // Clamped into the range; raises no event.
   void SetPosition(int position);
 
-  // Wrap is off in this program; when on, a step past one end goes to the other.
-  bool Wrap() const { return wrap_; }
-  void SetWrap(bool wrap) { wrap_ = wrap; }
-
   TUDClickEvent OnClick;
 
   // The person pressed an arrow: the model computes the new position and tells the backend;
@@ -50,7 +46,6 @@ class TUpDown : public TControl {
   int max_ = 100;
   int increment_ = 1;
   int position_ = 0;
-  bool wrap_ = false;
 };
 
 }  // namespace ui

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "editor/ui/headless_backend.h"
 #include "editor/ui/up_down.h"
+#include "tests/support/headless_backend.h"
 
 namespace ui {
 namespace {
@@ -97,12 +97,6 @@ TEST_F(UiUpDownTest, MirrorHearsEveryRealChangeOnce) {
   spin.SetMax(3);                               // range, then the clamped position
   EXPECT_EQ(backend.CountChanges(spin, Property::Position), 2u);
   EXPECT_EQ(backend.CountChanges(spin, Property::Range), 1u);
-}
-
-TEST_F(UiUpDownTest, WrapGoesRoundWhenSwitchedOn) {
-  Range(1, 3, 1, 3);
-  spin.SetWrap(true);
-  EXPECT_EQ(Steps(TUDBtnType::btNext, 2), (std::vector<int>{1, 2}));
 }
 
 }  // namespace

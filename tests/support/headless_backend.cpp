@@ -1,7 +1,8 @@
-#include "editor/ui/headless_backend.h"
+#include "tests/support/headless_backend.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "base/text_encoding.h"
 
@@ -18,6 +19,28 @@ std::vector<TMenuItem*> MenuPath(TMenuItem& item) {
   std::vector<TMenuItem*> path;
   for (TMenuItem* i = &item; i != nullptr; i = i->Parent()) path.insert(path.begin(), i);
   return path;
+}
+
+// The start of the character that ends at `pos`.
+size_t PreviousCharStart(std::string_view text, size_t pos) {
+  size_t i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    i += base::SjisCharLength(text, i);
+  }
+  return last;
+}
+
+// The edit box's own work: `insertion` takes the place of `length` bytes at `start`, the caret
+// goes after it, and the box reports its new text as a native one does.
+void Replace(TTextControl& control, size_t start, size_t length, std::string_view insertion) {
+  std::string text = control.Text();
+  text.replace(start, length, insertion);
+  control.UserEdited(text, start + insertion.size(), 0);
+}
+
+void ReplaceSelection(TTextControl& control, std::string_view insertion) {
+  Replace(control, control.SelStart(), control.SelLength(), insertion);
 }
 
 TMainMenu& MenuOf(TMenuItem& item) {
@@ -73,9 +96,12 @@ size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
   if (!control.Focused()) ClickInto(control);
   size_t accepted = 0;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = base::SjisCharLength(text, i);
-    if (control.UserTypeChar(text.substr(i, length))) ++accepted;
-    i += length;
+    const std::string_view character = text.substr(i, base::SjisCharLength(text, i));
+    i += character.size();
+    // The window refuses a character that does not fit whole before the box takes it.
+    if (control.FitInsertion(character).size() != character.size()) continue;
+    ReplaceSelection(control, character);
+    ++accepted;
   }
   return accepted;
 }
@@ -83,25 +109,45 @@ size_t HeadlessBackend::TypeText(TTextControl& control, std::string_view text) {
 bool HeadlessBackend::Backspace(TTextControl& control) {
   RequireUsable(control, "backspace");
   if (!control.Focused()) ClickInto(control);
-  return control.UserBackspace();
+  if (control.SelLength() != 0) {
+    ReplaceSelection(control, {});
+    return true;
+  }
+  const size_t caret = control.SelStart();
+  if (caret == 0) return false;
+  const size_t start = PreviousCharStart(control.Text(), caret);
+  Replace(control, start, caret - start, {});
+  return true;
 }
 
 bool HeadlessBackend::Delete(TTextControl& control) {
   RequireUsable(control, "delete");
   if (!control.Focused()) ClickInto(control);
-  return control.UserDelete();
+  if (control.SelLength() != 0) {
+    ReplaceSelection(control, {});
+    return true;
+  }
+  const size_t caret = control.SelStart();
+  if (caret >= control.Text().size()) return false;
+  Replace(control, caret, base::SjisCharLength(control.Text(), caret), {});
+  return true;
 }
 
-void HeadlessBackend::SelectAll(TTextControl& control) {
-  RequireUsable(control, "select all");
+void HeadlessBackend::Select(TTextControl& control, size_t start, size_t length) {
+  RequireUsable(control, "select");
   if (!control.Focused()) ClickInto(control);
-  control.UserSelect(0, control.Text().size());
+  control.UserSelect(start, length);
 }
 
-bool HeadlessBackend::Paste(TTextControl& control, std::string_view text) {
+void HeadlessBackend::SelectAll(TTextControl& control) { Select(control, 0, control.Text().size()); }
+
+bool HeadlessBackend::Paste(TTextControl& control, std::string_view clipboard) {
   RequireUsable(control, "paste");
   if (!control.Focused()) ClickInto(control);
-  return control.UserPaste(text);
+  const std::string fit = control.FitPaste(clipboard);
+  if (fit.empty()) return false;
+  ReplaceSelection(control, fit);
+  return true;
 }
 
 void HeadlessBackend::ClickInto(TTextControl& control, std::optional<size_t> caret) {
@@ -133,11 +179,6 @@ void HeadlessBackend::Press(TSpeedButton& button) {
   button.UserPress();
 }
 
-void HeadlessBackend::Click(TButton& button) {
-  RequireUsable(button, "click");
-  button.UserClick();
-}
-
 void HeadlessBackend::HighlightMenu(TMenuItem& item) {
   TMainMenu& menu = MenuOf(item);
   for (TMenuItem* step : MenuPath(item)) menu.UserHighlight(step);
@@ -158,9 +199,7 @@ void HeadlessBackend::CloseMenu() {
   menu->UserCloseMenu();
 }
 
-void HeadlessBackend::DragBorder(int width, int height) { DragBorder(MainForm(), width, height); }
-
-void HeadlessBackend::DragBorder(TForm& form, int width, int height) { form.UserResize(width, height); }
+void HeadlessBackend::DragBorder(int width, int height) { MainForm().UserResize(width, height); }
 
 void HeadlessBackend::CloseWindow() { MainForm().UserClose(); }
 

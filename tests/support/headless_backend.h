@@ -76,21 +76,29 @@ class HeadlessBackend : public Backend {
   const std::vector<MessageShown>& Messages() const { return messages_; }
   // The oldest box not yet dismissed, removed from the record; ScriptError when none.
   MessageShown DismissMessage();
-  void ClearMessages() { messages_.clear(); }
   // The button that the next boxes return, in order; without an answer a box returns
   // kIdOk for OK-only boxes, kIdYes for yes/no and kIdOk for OK/cancel.
   void AnswerMessageBox(int button);
 
   // --- The person ---
-  // Keystrokes: each character of `text` (one or two Shift-JIS bytes) is one keystroke at
-  // the caret or over the selection; MaxLength may refuse it. The control gets the focus
-  // first as by a mouse click, unless it has it already. Returns the count of accepted
-  // keystrokes.
+  // Text is edited as the platform's edit box does it, and reported the way the native
+  // layer reports it: the new text and selection through TTextControl::UserEdited. Each
+  // action gives the control the focus first, as by a mouse click, unless it has it already.
+  //
+  // Keystrokes: each character of `text` (one or two Shift-JIS bytes) replaces the selection
+  // or goes in at the caret, the caret after it; one that FitInsertion refuses is dropped.
+  // Returns the count of keystrokes taken.
   size_t TypeText(TTextControl& control, std::string_view text);
+  // Backspace and Delete: remove the selection, else the whole character before or after
+  // the caret. Return false when there was nothing to remove.
   bool Backspace(TTextControl& control);
   bool Delete(TTextControl& control);
+  // Selects with the mouse or the keys: `length` bytes from `start`.
+  void Select(TTextControl& control, size_t start, size_t length);
   void SelectAll(TTextControl& control);
-  bool Paste(TTextControl& control, std::string_view text);
+  // Puts what FitPaste keeps of `clipboard` over the selection. Returns false when nothing
+  // of it goes in.
+  bool Paste(TTextControl& control, std::string_view clipboard);
   // A mouse click into the box: focus without selecting all; the caret goes to `caret`
   // (default: the end of the text).
   void ClickInto(TTextControl& control, std::optional<size_t> caret = std::nullopt);
@@ -99,7 +107,6 @@ class HeadlessBackend : public Backend {
   void ChooseComboItem(TComboBox& combo, size_t index);
   bool ClickSpin(TUpDown& updown, TUDBtnType button);
   void Press(TSpeedButton& button);
-  void Click(TButton& button);
   // Opens the menu along the path to `item`, highlighting each item on it (the application's
   // hint follows), closes the menu (the hint blanks) and, when the item is enabled, chooses
   // it. Returns whether its handler ran.
@@ -108,9 +115,8 @@ class HeadlessBackend : public Backend {
   // form's menu.
   void HighlightMenu(TMenuItem& item);
   void CloseMenu();
-  // Drags the border of the main form (or of `form`) to this outer size.
+  // Drags the border of the main form to this outer size.
   void DragBorder(int width, int height);
-  void DragBorder(TForm& form, int width, int height);
   // The caption's close button of the main form.
   void CloseWindow();
 
