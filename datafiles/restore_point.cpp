@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "datafiles/backup_store.h"
+#include "datafiles/save_image.h"
+#include "datafiles/world_block.h"
 
 namespace datafiles {
 namespace {
@@ -273,6 +275,18 @@ RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePo
     outcome.restored.push_back(file.path);
   }
   return outcome;
+}
+
+std::optional<SavedGameSummary> SummarizeCopy(const RestorePointStore& store, const RestorePoint& point,
+                                              const RestoreFile& file) {
+  const std::optional<std::string> bytes = store::ReadWholeFile(store.CopyOf(point, file));
+  if (!bytes || bytes->size() < kMinSaveFileSize || bytes->size() > kMaxSaveFileSize) return std::nullopt;
+  SaveImage image;
+  image.buffer.assign(bytes->begin(), bytes->end());
+  image.bytesRead = static_cast<uint32_t>(bytes->size());
+  if (!HasSaveData(image)) return std::nullopt;
+  const WorldBlock world = ReadWorldBlock(image);
+  return SavedGameSummary{world.year + 1, world.month, world.day, CharacterName(image, 0)};
 }
 
 }  // namespace datafiles

@@ -93,6 +93,16 @@ class RestorePointStore {
   Clock clock_;
 };
 
+// What a restore point's copy of a save holds, so that saves can be told apart: the game
+// date as the editor shows it and the first character's name (Shift-JIS). nullopt when the
+// copy is missing or is no save with data (a slot list, a Memory.dat).
+struct SavedGameSummary {
+  int year = 0, month = 0, day = 0;
+  std::string firstNameSjis;
+};
+std::optional<SavedGameSummary> SummarizeCopy(const RestorePointStore& store, const RestorePoint& point,
+                                              const RestoreFile& file);
+
 // The manifest's text for `point`, and the point a manifest describes (nullopt when it is
 // not a well-formed manifest, or names a copy outside its folder).
 std::optional<std::string> ManifestJson(const RestorePoint& point);

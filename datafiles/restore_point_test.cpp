@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "datafiles/backup_store.h"
+#include "datafiles/text_encoding.h"
+#include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace datafiles {
@@ -188,6 +190,25 @@ TEST_F(RestorePointTest, WriteBackNamesWhatItCouldNotRestore) {
   EXPECT_EQ(outcome.restored[0], P(game / "PlayList.dat"));
   EXPECT_EQ(ReadText(game / "Data002.dat"), "save");
   EXPECT_EQ(ReadText(game / "PlayList.dat"), "list");
+}
+
+TEST_F(RestorePointTest, ASavesCopyTellsItsGameDateAndFirstCharacter) {
+  testsupport::SampleSave sample = testsupport::DefaultSampleSave();
+  sample.world.year = 2;  // shown as 3
+  sample.world.month = 4;
+  sample.world.day = 15;
+  testsupport::WriteBytes(game / "Data003.dat", testsupport::SaveBytes(sample));
+  WriteText(game / "PlayList.dat", "list");
+  const std::optional<RestorePoint> point =
+      store.Make(RestoreAction::SaveAs, {P(game / "Data003.dat"), P(game / "PlayList.dat")});
+  ASSERT_TRUE(point);
+  const std::optional<SavedGameSummary> save = SummarizeCopy(store, *point, point->files[0]);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->year, 3);
+  EXPECT_EQ(save->month, 4);
+  EXPECT_EQ(save->day, 15);
+  EXPECT_EQ(save->firstNameSjis, SjisFromUtf8(sample.characters[0].nameUtf8));
+  EXPECT_FALSE(SummarizeCopy(store, *point, point->files[1]));
 }
 
 TEST(RestorePointRoot, TheEnvironmentChoosesTheFolder) {
