@@ -15,6 +15,7 @@
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
+#include "datafiles/restore_point.h"
 #include "datafiles/save_image.h"
 #include "base/text_encoding.h"
 #include "datafiles/world_block.h"
@@ -27,7 +28,9 @@ using datafiles::CharacterRef;
 
 constexpr const char* kUsage =
     "Usage: fbedit show [--json] FILE\n"
-    "       fbedit cg on|off FILE\n"
+    "       fbedit cg on|off [--no-backup] FILE\n"
+    "       fbedit backups [--json]\n"
+    "       fbedit restore [--no-backup] ID\n"
     "       fbedit --help\n";
 
 constexpr const char* kHelp =
@@ -39,11 +42,22 @@ constexpr const char* kHelp =
     "      characters the name, weapon, item, the nine stats and the four item bonuses, and\n"
     "      the country-wide values with the in-game date. With --json, one JSON object.\n"
     "      The file is never changed.\n"
-    "  fbedit cg on FILE\n"
+    "  fbedit cg on [--no-backup] FILE\n"
     "      Makes every gallery picture viewable: sets the gallery flags of a Memory.dat in\n"
     "      place. The file keeps its length.\n"
-    "  fbedit cg off FILE\n"
+    "  fbedit cg off [--no-backup] FILE\n"
     "      Clears the gallery flags of a Memory.dat in place.\n"
+    "  fbedit backups [--json]\n"
+    "      Lists the restore points, newest first: before the editor or this tool overwrites\n"
+    "      a file, it keeps a copy of it in a restore point of its own.\n"
+    "  fbedit restore [--no-backup] ID\n"
+    "      Writes the files of restore point ID back where they were, after keeping the\n"
+    "      files it overwrites in a new restore point (so a restore can be undone too).\n"
+    "\n"
+    "The restore points are kept in %LOCALAPPDATA%\\FB_EDIT\\backups on Windows and in\n"
+    "$XDG_STATE_HOME/fbedit/backups (~/.local/state/fbedit/backups) elsewhere; the\n"
+    "environment variable FB_EDIT_BACKUP_DIR chooses another folder. A command that cannot\n"
+    "make its restore point writes nothing, unless --no-backup is given.\n"
     "  fbedit --help\n"
     "      Shows this text.\n"
     "\n"
@@ -321,20 +335,93 @@ int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream&
   return kExitDone;
 }
 
-int RewriteCgFlags(const base::Path& file, bool on, std::ostream& out, std::ostream& err) {
+namespace {
+
+std::string Utf8Path(const base::PathString& path) { return Utf8Argument(path); }
+
+void PrintBackupFailure(std::ostream& err, const datafiles::BackupFailure& failure) {
+  err << "fbedit: cannot make a restore point: " << failure.reasonUtf8 << ": " << Utf8Path(failure.path)
+      << "\nfbedit: nothing was written (--no-backup writes without a restore point)\n";
+}
+
+// Makes the restore point of `paths` before they are overwritten; false (with the reason
+// on `err`) when there is none and one is wanted.
+bool MakeRestorePoint(datafiles::RestoreAction action, const std::vector<base::PathString>& paths, bool backup,
+                      std::ostream& err) {
+  if (!backup) return true;
+  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
+  datafiles::BackupFailure failure{"no folder for restore points is known (set FB_EDIT_BACKUP_DIR)", {}};
+  if (store && store->Make(action, paths, &failure)) return true;
+  PrintBackupFailure(err, failure);
+  return false;
+}
+
+}  // namespace
+
+int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err) {
   std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(file);
   if (!opened) {
     PrintMessage(err, datafiles::messages::CannotOpenFile());
     return kExitRefused;
   }
-  const datafiles::CgRewriteResult result =
-      datafiles::RewriteOpenedMemoryFile(std::move(*opened), on ? 1 : 0);
+  const datafiles::RestoreAction action = on ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
+  const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(
+      std::move(*opened), on ? 1 : 0, [&] { return MakeRestorePoint(action, {file.native()}, backup, err); });
   if (result == datafiles::CgRewriteResult::rewritten) {
     PrintMessage(out, datafiles::MessageFor(result));
     return kExitDone;
   }
-  PrintMessage(err, datafiles::MessageFor(result));
+  if (result != datafiles::CgRewriteResult::declined) PrintMessage(err, datafiles::MessageFor(result));
   return kExitRefused;
+}
+
+int ListRestorePoints(bool json, std::ostream& out, std::ostream& err) {
+  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
+  if (!store) {
+    err << "fbedit: no folder for restore points is known (set FB_EDIT_BACKUP_DIR)\n";
+    return kExitRefused;
+  }
+  const std::vector<datafiles::RestorePoint> points = store->List();
+  if (json) {
+    Json list = Json::array();
+    for (const datafiles::RestorePoint& p : points) {
+      Json files = Json::array();
+      for (const datafiles::RestoreFile& f : p.files) files.push_back({{"path", Utf8Path(f.path)}, {"size", f.size}});
+      list.push_back({{"id", p.id}, {"created", p.created}, {"action", datafiles::RestoreActionName(p.action)},
+                      {"files", std::move(files)}});
+    }
+    out << list.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return kExitDone;
+  }
+  if (points.empty()) {
+    out << "No restore points in " << Utf8Path(store->Root()) << "\n";
+    return kExitDone;
+  }
+  out << "Restore points in " << Utf8Path(store->Root()) << ", newest first:\n";
+  for (const datafiles::RestorePoint& p : points) {
+    out << p.id << "  " << p.created << "  " << datafiles::RestoreActionName(p.action) << '\n';
+    for (const datafiles::RestoreFile& f : p.files) out << "    " << Utf8Path(f.path) << " (" << f.size << " bytes)\n";
+  }
+  return kExitDone;
+}
+
+int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err) {
+  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
+  const std::optional<datafiles::RestorePoint> point = store ? store->Find(id) : std::nullopt;
+  if (!point) {
+    err << "fbedit: " << id << ": no such restore point\n";
+    return kExitRefused;
+  }
+  std::vector<base::PathString> paths;
+  for (const datafiles::RestoreFile& f : point->files) paths.push_back(f.path);
+  if (!MakeRestorePoint(datafiles::RestoreAction::Restore, paths, backup, err)) return kExitRefused;
+  const datafiles::RestorePointStore::WriteBackOutcome outcome = store->WriteBack(*point);
+  for (const base::PathString& path : outcome.restored) out << "restored " << Utf8Path(path) << '\n';
+  for (const datafiles::BackupFailure& failure : outcome.failed)
+    err << "fbedit: " << Utf8Path(failure.path) << ": " << failure.reasonUtf8 << '\n';
+  if (!outcome.failed.empty() && !outcome.restored.empty())
+    err << "fbedit: the restore is incomplete: only the files above marked restored were written back\n";
+  return outcome.failed.empty() ? kExitDone : kExitRefused;
 }
 
 int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
@@ -363,14 +450,17 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
   if (isOption[0]) return UsageError(err, "unknown option '" + words[0] + "'");
   const std::string& command = words[0];
   bool json = false;
+  bool backup = true;
   std::vector<size_t> operands;
   for (size_t i = 1; i < args.size(); ++i) {
     if (!isOption[i]) {
       operands.push_back(i);
     } else if (words[i] == "--") {
       continue;
-    } else if (command == "show" && words[i] == "--json") {
+    } else if ((command == "show" || command == "backups") && words[i] == "--json") {
       json = true;
+    } else if ((command == "cg" || command == "restore") && words[i] == "--no-backup") {
+      backup = false;
     } else {
       return UsageError(err, "unknown option '" + words[i] + "'");
     }
@@ -384,7 +474,16 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
   if (command == "cg") {
     if (operands.size() != 2 || (words[operands[0]] != "on" && words[operands[0]] != "off"))
       return UsageError(err, "cg takes on or off, then one FILE");
-    return RewriteCgFlags(base::Path(args[operands[1]]), words[operands[0]] == "on", out, err);
+    return RewriteCgFlags(base::Path(args[operands[1]]), words[operands[0]] == "on", backup, out, err);
+  }
+  if (command == "backups") {
+    if (!operands.empty()) return UsageError(err, "backups takes no FILE");
+    if (outIsJson != nullptr) *outIsJson = json;
+    return ListRestorePoints(json, out, err);
+  }
+  if (command == "restore") {
+    if (operands.size() != 1) return UsageError(err, "restore takes one ID");
+    return RestoreFiles(words[operands[0]], backup, out, err);
   }
   return UsageError(err, "unknown command '" + command + "'");
 }

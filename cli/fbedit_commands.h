@@ -5,6 +5,7 @@
 // The commands write UTF-8 text to the streams they are given and return the exit code;
 // the program's entry turns that text into the terminal's encoding.
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "base/paths.h"
@@ -25,7 +26,15 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
 // fbedit show [--json] FILE: everything the editor knows of a save. Never changes the file.
 int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err);
 
-// fbedit cg on|off FILE: sets (1) or clears (0) every gallery flag of a Memory.dat in place.
-int RewriteCgFlags(const base::Path& file, bool on, std::ostream& out, std::ostream& err);
+// fbedit cg on|off FILE: sets (1) or clears (0) every gallery flag of a Memory.dat in place,
+// after keeping its bytes in a restore point (unless `backup` is false).
+int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err);
+
+// fbedit backups [--json]: the restore points, newest first.
+int ListRestorePoints(bool json, std::ostream& out, std::ostream& err);
+
+// fbedit restore ID: writes restore point ID's files back, after keeping what it overwrites
+// in a restore point of its own (unless `backup` is false).
+int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err);
 
 }  // namespace fbedit

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -16,9 +17,14 @@
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
+#include "datafiles/restore_point.h"
 #include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -49,6 +55,25 @@ Result Fbedit(const Args&... args) {
   result.err = err.str();
   return result;
 }
+
+// Where the commands keep restore points while a test runs: a folder of the test's own.
+void SetBackupDir(const Path& folder) {
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"FB_EDIT_BACKUP_DIR", folder.native().c_str());
+#else
+  setenv("FB_EDIT_BACKUP_DIR", folder.c_str(), 1);
+#endif
+}
+
+// No test writes restore points into the home folder of whoever runs it.
+class BackupsInATempFolder : public ::testing::Environment {
+ public:
+  void SetUp() override { SetBackupDir(dir_ / "backups"); }
+
+ private:
+  TempDir dir_;
+};
+const auto* const kBackupsEnvironment = ::testing::AddGlobalTestEnvironment(new BackupsInATempFolder);
 
 std::string Line(const std::string& sjisMessage) { return base::Utf8FromSjis(sjisMessage) + "\n"; }
 
@@ -354,6 +379,69 @@ TEST(FbeditCg, RefusesAShortOrMissingFile) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST(FbeditBackups, CgKeepsARestorePointThatRestoreBringsBackAndThatRestoreCanUndo) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+  ASSERT_EQ(Fbedit("cg", "on", file).code, 0);
+  const std::vector<uint8_t> allOn = ReadBytes(file);
+
+  const Result listed = Fbedit("backups", "--json");
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  EXPECT_TRUE(listed.json);
+  const auto points = nlohmann::json::parse(listed.out);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0]["action"], "cg-on");
+  ASSERT_EQ(points[0]["files"].size(), 1u);
+  EXPECT_EQ(Arg(points[0]["files"][0]["path"].get<std::string>()), file.native());
+  EXPECT_EQ(points[0]["files"][0]["size"], 1300);
+  const std::string id = points[0]["id"];
+
+  const Result text = Fbedit("backups");
+  EXPECT_EQ(text.code, 0);
+  EXPECT_FALSE(text.json);
+  EXPECT_NE(text.out.find(id + "  "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("cg-on"), std::string::npos) << text.out;
+
+  const Result restored = Fbedit("restore", id);
+  ASSERT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(restored.out, "restored " + file.u8string() + "\n");
+  EXPECT_EQ(ReadBytes(file), original);
+
+  // The restore kept what it overwrote: restoring that brings the flags back.
+  const auto after = nlohmann::json::parse(Fbedit("backups", "--json").out);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0]["action"], "restore");
+  ASSERT_EQ(Fbedit("restore", after[0]["id"].get<std::string>()).code, 0);
+  EXPECT_EQ(ReadBytes(file), allOn);
+}
+
+TEST(FbeditBackups, WithoutARestorePointNothingIsWrittenUnlessAskedTo) {
+  TempDir dir;
+  WriteBytes(dir / "backups", {1, 2, 3});  // a file where the folder should be
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+
+  const Result refused = Fbedit("cg", "on", file);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("cannot make a restore point"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--no-backup"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadBytes(file), original);
+
+  const Result forced = Fbedit("cg", "--no-backup", "on", file);
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_NE(ReadBytes(file), original);
+
+  const Result unknown = Fbedit("restore", "20261213-101522-123");
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_EQ(unknown.err, "fbedit: 20261213-101522-123: no such restore point\n");
+}
+
 TEST(FbeditUsage, BadUsageExitsTwoWithTheUsage) {
   TempDir dir;
   const Path save = dir / "Data000.dat";
@@ -371,6 +459,12 @@ TEST(FbeditUsage, BadUsageExitsTwoWithTheUsage) {
       {"cg", "maybe", file},
       {"cg", "on", file, file},
       {"cg", "--json", "on", file},
+      {"show", "--no-backup", file},
+      {"backups", file},
+      {"backups", "--no-backup"},
+      {"restore"},
+      {"restore", "--json", "20261213-101522-123"},
+      {"restore", "20261213-101522-123", "20261213-101522-124"},
       {"edit", file},
       {"SHOW", file},
   };
@@ -393,7 +487,8 @@ TEST(FbeditUsage, HelpExplainsTheCommands) {
   for (const Result& r : {Fbedit("--help"), Fbedit("-h"), Fbedit("show", "--help")}) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* text : {"show [--json] FILE", "cg on FILE", "cg off FILE", "Exit codes"})
+    for (const char* text : {"show [--json] FILE", "cg on [--no-backup] FILE", "cg off [--no-backup] FILE",
+                             "backups [--json]", "restore [--no-backup] ID", "FB_EDIT_BACKUP_DIR", "Exit codes"})
       EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }

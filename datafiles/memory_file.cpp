@@ -16,7 +16,8 @@ std::optional<OpenedMemoryFile> OpenMemoryFile(const base::PathString& path) {
   return OpenedMemoryFile{std::move(*file), *size};
 }
 
-CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag) {
+CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag,
+                                        const std::function<bool()>& beforeWrite) {
   GameFile file = std::move(opened.file);
   if (opened.size < kMinMemoryFileSize || opened.size > kMaxMemoryFileSize) {
     file.Close();
@@ -30,6 +31,10 @@ CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag) {
     return CgRewriteResult::readFailed;
   }
 
+  if (beforeWrite && !beforeWrite()) {
+    file.Close();
+    return CgRewriteResult::declined;
+  }
   // The size check above keeps every flag byte inside the image.
   ApplyCgFlags(image, flag);
   const bool written = file.WriteFromStart(image.data(), *read);
@@ -46,6 +51,7 @@ const std::string& MessageFor(CgRewriteResult result) {
     case CgRewriteResult::readFailed:
       return messages::CannotReadFile();
     case CgRewriteResult::writeFailed:
+    case CgRewriteResult::declined:  // the one who declined says why
       break;
   }
   return messages::CannotWriteFile();

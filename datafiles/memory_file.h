@@ -2,6 +2,7 @@
 // Rewriting Memory.dat on disk with the gallery flags set to one value. In two halves, so
 // that the editor can take the folder from the path once the file has been opened.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,14 @@ enum class CgRewriteResult {
   notMemoryFile,  // shorter than 1234 bytes (or absurdly large): nothing written
   readFailed,     // the read failed or was short: nothing written
   writeFailed,    // the write failed or was short
+  declined,       // `beforeWrite` said no: nothing written
 };
 // Reads the whole file, applies the flags, writes the same number of bytes back from
-// offset 0 (never truncating), and closes the file.
-CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag);
+// offset 0 (never truncating), and closes the file. `beforeWrite`, when given, runs once
+// the file has been read and just before it is written (to keep a copy of it first); when
+// it returns false nothing is written.
+CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag,
+                                        const std::function<bool()>& beforeWrite = nullptr);
 
 // The program's message for a result (Shift-JIS).
 const std::string& MessageFor(CgRewriteResult result);

@@ -55,6 +55,31 @@ TEST_F(MemoryFileTest, AllOnThenClearRewriteTheFlagsInPlace) {
   EXPECT_EQ(testsupport::ReadBytes(path_), Flagged(original, 0));
 }
 
+TEST_F(MemoryFileTest, TheHookBeforeTheWriteSeesTheOldBytesAndMayStopIt) {
+  const std::vector<uint8_t> original = testsupport::MemoryBytes(1300);
+  testsupport::WriteBytes(path_, original);
+  for (const bool allow : {false, true}) {
+    std::optional<OpenedMemoryFile> opened = OpenMemoryFile(path_);
+    ASSERT_TRUE(opened);
+    std::vector<uint8_t> seen;
+    const CgRewriteResult result = RewriteOpenedMemoryFile(std::move(*opened), 1, [&] {
+      seen = testsupport::ReadBytes(path_);
+      return allow;
+    });
+    EXPECT_EQ(seen, original);
+    EXPECT_EQ(result, allow ? CgRewriteResult::rewritten : CgRewriteResult::declined);
+    EXPECT_EQ(testsupport::ReadBytes(path_), allow ? Flagged(original, 1) : original);
+  }
+  // A file refused before the write never reaches the hook.
+  testsupport::WriteBytes(path_, testsupport::MemoryBytes(10));
+  std::optional<OpenedMemoryFile> shortFile = OpenMemoryFile(path_);
+  ASSERT_TRUE(shortFile);
+  bool called = false;
+  EXPECT_EQ(RewriteOpenedMemoryFile(std::move(*shortFile), 1, [&] { return called = true; }),
+            CgRewriteResult::notMemoryFile);
+  EXPECT_FALSE(called);
+}
+
 TEST_F(MemoryFileTest, LargerFileKeepsItsLengthAndTail) {
   const std::vector<uint8_t> original = testsupport::MemoryBytes(70000);
   testsupport::WriteBytes(path_, original);
