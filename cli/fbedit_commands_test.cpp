@@ -19,12 +19,9 @@
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
 #include "base/text_encoding.h"
+#include "tests/support/backup_folder.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -56,24 +53,8 @@ Result Fbedit(const Args&... args) {
   return result;
 }
 
-// Where the commands keep restore points while a test runs: a folder of the test's own.
-void SetBackupDir(const Path& folder) {
-#ifdef _WIN32
-  SetEnvironmentVariableW(L"FB_EDIT_BACKUP_DIR", folder.native().c_str());
-#else
-  setenv("FB_EDIT_BACKUP_DIR", folder.c_str(), 1);
-#endif
-}
-
-// No test writes restore points into the home folder of whoever runs it.
-class BackupsInATempFolder : public ::testing::Environment {
- public:
-  void SetUp() override { SetBackupDir(dir_ / "backups"); }
-
- private:
-  TempDir dir_;
-};
-const auto* const kBackupsEnvironment = ::testing::AddGlobalTestEnvironment(new BackupsInATempFolder);
+void SetBackupDir(const Path& folder) { testsupport::UseBackupFolder(folder); }
+const auto* const kBackups = ::testing::AddGlobalTestEnvironment(new testsupport::BackupFolderEnvironment);
 
 std::string Line(const std::string& sjisMessage) { return base::Utf8FromSjis(sjisMessage) + "\n"; }
 

@@ -103,11 +103,15 @@ std::string ReplaceLine(std::string_view text, long n, std::string_view line) {
   return out;
 }
 
+base::PathString SlotListPath(const base::PathString& folder) {
+  return folder + base::PathFromAscii("PlayList.dat");
+}
+
 void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder, int year,
                         int month, int day, FileTime lastWrite) {
   // Everything that needs no file comes first.
   const std::string entry = SlotEntryLine(saveFileNameSjis, year, month, day, ToLocalDateTime(lastWrite));
-  const base::PathString listPath = folder + base::PathFromAscii("PlayList.dat");
+  const base::PathString listPath = SlotListPath(folder);
 
   // The list is read before the slot number is looked at, so an unreadable list is
   // reported even for a name without one.

@@ -28,6 +28,9 @@ std::optional<long> SlotNumber(std::string_view saveFileNameSjis);
 // other byte. Unchanged when there is no line n (or n is negative).
 std::string ReplaceLine(std::string_view text, long n, std::string_view line);
 
+// folder/PlayList.dat: the list of the saves in `folder`, which ends in a separator.
+base::PathString SlotListPath(const base::PathString& folder);
+
 // Rewrites the slot's line of folder/PlayList.dat. `folder` ends in a separator. Throws
 // AppError with the program's message when the list cannot be read ("ﾌｧｲﾙ %s は開けません"),
 // the name holds no slot number ("'%s' は整数ではありません") or the list cannot be written

@@ -109,8 +109,10 @@ TEST_F(CgCommands, AFailedWriteIsReported) {
   {
     WriteBlocker blocker;
     ASSERT_TRUE(blocker.active());
+    backend.AnswerMessageBox(ui::kIdYes);  // no file can be written: go on without a restore point
     Choose(form->KONN1, memory);
   }
+  EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
   EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません|48");
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(testsupport::ReadBytes(memory), testsupport::MemoryBytes(1300));

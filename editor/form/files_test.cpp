@@ -137,8 +137,10 @@ TEST_F(FileCommands, CancellingEitherDialogChangesNothing) {
   const std::vector<uint8_t> onDisk = ReadBytes(path);
   PasteOver(form->MaskEdit3, "99");
 
+  backend.AnswerMessageBox(ui::kIdNo);  // the edit is not to be saved first
   backend.CancelFileDialog();
   ASSERT_TRUE(backend.ChooseMenu(form->KO1));
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
   backend.CancelFileDialog();
   ASSERT_TRUE(backend.ChooseMenu(form->KS1));
   EXPECT_EQ(backend.DialogsShown().back().name, "SaveDialog");
@@ -207,7 +209,9 @@ TEST_F(FileCommands, RefusedFileAfterAValidOneReleasesTheImage) {
   empty.hasData = false;
   for (auto& c : empty.characters) c.nameUtf8 = "ナナシ";
   const Path refused = WriteSaveWithList(dir / "other", "Data002.dat", empty);
+  backend.AnswerMessageBox(ui::kIdNo);  // the edit is not to be saved first
   Open(refused);
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
   EXPECT_EQ(NextMessage(), "エラー|データの入ったセーブファイルではありません|48");
   EXPECT_EQ(form->Image(), nullptr);
   EXPECT_FALSE(form->Session().dataLoaded);
@@ -252,7 +256,9 @@ TEST_F(FileCommands, ValidFileAfterAValidOneReplacesEverything) {
   }
   other.world.land = 40;
   const Path second = WriteSaveWithList(dir / "b", "Data002.dat", other);
+  backend.AnswerMessageBox(ui::kIdNo);  // the edits are not to be saved first
   Open(second);
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
   EXPECT_EQ(NextMessage(), "(none)");
   for (int k = 1; k <= 10; ++k) EXPECT_EQ(form->SpeedButton(k).Caption(), Sjis(kNames[k - 1]));
   EXPECT_TRUE(form->SpeedButton1.Down());
@@ -365,8 +371,10 @@ TEST_F(FileCommands, SaveAsThatCannotWriteReportsItAndLeavesTheListAlone) {
   {
     WriteBlocker blocker;
     ASSERT_TRUE(blocker.active());
+    backend.AnswerMessageBox(ui::kIdYes);  // no file can be written: go on without a restore point
     SaveAs(path);
   }
+  EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
 #endif
   EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません|48");
   EXPECT_EQ(NextMessage(), "(none)");  // no slot-list step followed

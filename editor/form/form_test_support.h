@@ -31,6 +31,11 @@ namespace editor::testing {
 
 inline std::string Sjis(const char* utf8) { return base::SjisFromUtf8(utf8); }
 
+// The questions of saving safely, as NextMessage() shows them: title|text|flags.
+constexpr char kSaveChangesQuestion[] = "ふゆ・ｂａｒｄ エディタ|変更を保存しますか？|35";
+constexpr char kNoRestorePointQuestion[] =
+    "ふゆ・ｂａｒｄ エディタ|バックアップを作成できません。バックアップなしで上書きしますか？|308";
+
 // A path from UTF-8 text, as the platform holds it.
 inline base::Path PathOf(const char* utf8) { return std::filesystem::u8path(utf8); }
 

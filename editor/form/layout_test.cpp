@@ -112,12 +112,14 @@ TEST_F(LayoutTest, MenuTreeCaptionsAndHints) {
   for (const ui::TMenuItem* top : form->MainMenu1.Items()) {
     tree.push_back(base::Utf8FromSjis(top->Caption()) + " [" + base::Utf8FromSjis(top->Hint()) + "]");
     for (const ui::TMenuItem* item : top->Items())
-      tree.push_back("  " + base::Utf8FromSjis(item->Caption()) + " [" +
+      tree.push_back("  " + base::Utf8FromSjis(item->Caption()) +
+                     (item->ShortCut() ? " " + item->ShortCut().Text() : std::string()) + " [" +
                      base::Utf8FromSjis(item->Hint()) + "]");
   }
   const std::vector<std::string> expected{
       "ファイル(&F) []",
       "  開く(&O)... [セーブデータファイルを開きます]",
+      "  上書き保存(&V) Ctrl+S [現在のデータを開いたファイルに保存します]",
       "  名前を付けて保存(&S)... [現在のデータに名前を付けて保存します]",
       "  終了(&X) [プログラムを終了します]",
       "サイズ(&W) [画面プロパティでのフォントサイズを指定します]",

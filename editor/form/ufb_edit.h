@@ -12,15 +12,19 @@
 //   ufb_edit_fields.cpp      ParseClamped, the change rules of the boxes, the spin clicks
 //   ufb_edit_characters.cpp  character table, ShowCharacter/StoreCharacter, the ten buttons
 //   ufb_edit_files.cpp       Open and Save As
+//   ufb_edit_safety.cpp      上書き保存, restore points, the guards before an overwrite or a close
 //   ufb_edit_cg.cpp          the two CG commands
 //   ufb_edit_app.cpp         settings, window modes, exit, version box, hint line
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "datafiles/character_fields.h"
+#include "datafiles/restore_point.h"
 #include "base/paths.h"
 #include "datafiles/save_image.h"
 #include "editor/settings.h"
@@ -150,6 +154,7 @@ class TForm1 : public ui::TForm {
   ui::TMainMenu MainMenu1{*this, "MainMenu1"};
   ui::TMenuItem F1{*this, "F1"};  // ファイル
   ui::TMenuItem KO1{*this, "KO1"};
+  ui::TMenuItem KV1{*this, "KV1"};  // 上書き保存: enabled exactly when KS1 is
   ui::TMenuItem KS1{*this, "KS1"};
   ui::TMenuItem KX1{*this, "KX1"};
   ui::TMenuItem KS2{*this, "KS2"};  // サイズ
@@ -175,11 +180,15 @@ class TForm1 : public ui::TForm {
   const EditorSession& Session() const { return session_; }
   // The held image, or nullptr.
   const datafiles::SaveImage* Image() const { return image_.get(); }
+  // True when the window holds changes that are not in a file: the image as Save As would
+  // write it now differs from what it would have written right after the last Open or save.
+  bool HasUnsavedChanges() const;
 
   // --- Handlers: application start-up, settings and window modes ---
   void FormCreate(ui::TObject* Sender);
   void FormResize(ui::TObject* Sender);
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  void FormCloseQuery(ui::TObject* Sender, bool& CanClose);
   void SmallFontClick(ui::TObject* Sender);
   void LargeFontClick(ui::TObject* Sender);
   void KX1Click(ui::TObject* Sender);
@@ -243,6 +252,7 @@ class TForm1 : public ui::TForm {
   // --- Handlers: file and CG commands ---
   void KO1Click(ui::TObject* Sender);
   void KS1Click(ui::TObject* Sender);
+  void KV1Click(ui::TObject* Sender);
   void KONN1Click(ui::TObject* Sender);
   void KC1Click(ui::TObject* Sender);
 
@@ -255,6 +265,8 @@ class TForm1 : public ui::TForm {
   void ShowAllCharacterFields();
   // Writes the spins' positions and the item box's item into the character shown.
   void StoreCharacter();
+  // The same into any table (a copy of the image's).
+  void StoreCharacterInto(datafiles::CharacterFieldTable& table) const;
 
   // Sets every gallery flag of a chosen Memory.dat to `flag` (1 all on, 0 clear).
   void RewriteMemoryFile(uint8_t flag);
@@ -285,12 +297,37 @@ class TForm1 : public ui::TForm {
   void TakeFolderAndName(const base::PathString& path);
   void FillWorldControls();
   void StoreWorldControls();
+  void StoreWorldControlsInto(datafiles::SaveImage& image) const;
   void ShowError(const std::string& text);
+
+  // Saving safely (ufb_edit_safety.cpp).
+  // Everything Save As does once its file is chosen: the checks, the guard against a file
+  // changed on disk, the restore point, the write and the slot line. False when nothing was
+  // saved (refused, declined or failed); a slot-list failure throws as Save As does.
+  bool SaveTo(const base::PathString& path, datafiles::RestoreAction action);
+  // Keeps `paths` in a restore point; when none can be made, asks whether to go on without
+  // one. False: the command must write nothing.
+  bool KeepRestorePoint(datafiles::RestoreAction action, const std::vector<base::PathString>& paths);
+  // Before overwriting the file the image came from or was last saved to: when another
+  // program has changed it since, asks. False: leave it.
+  bool ConfirmOverwriteOfChangedFile(const base::PathString& path);
+  // When the window holds unsaved changes, asks whether to save them first. False: the
+  // action that asked (Open, closing) must stop.
+  bool ConfirmDiscardChanges();
+  // The bytes Save As would write now, from a copy of the image (the image is not touched).
+  std::vector<uint8_t> ImageAsSaveAsWouldWriteIt() const;
+  // The held image now matches `path` on disk: what a later guard and prompt compare with.
+  void RememberFileState(const base::PathString& path);
 
   SettingsStore& settings_;
   EditorSession session_;
   std::unique_ptr<datafiles::SaveImage> image_;
   datafiles::CharacterFieldTable table_;
+  // The file the image was read from or last saved to, its bytes on disk then (nullopt when
+  // they could not be read), and the image as Save As would have written it then.
+  base::PathString heldFile_;
+  std::optional<std::string> heldFileBytes_;
+  std::vector<uint8_t> savedImage_;
 
   // By number; nullptr where there is none.
   std::array<ui::TMaskEdit*, 22> mask_edits_{};

@@ -75,7 +75,11 @@ void TForm1::FormClose(ui::TObject*, ui::TCloseAction&) {
   settings_.Save(SmallFont.Checked() ? kFontSizeSmall : kFontSizeLarge, session_.currentFolder);
 }
 
+void TForm1::FormCloseQuery(ui::TObject*, bool& CanClose) { CanClose = ConfirmDiscardChanges(); }
+
 void TForm1::KX1Click(ui::TObject*) {
+  // Asked before the image goes: the close below then finds nothing left to ask about.
+  if (!ConfirmDiscardChanges()) return;
   if (ImageHeld()) ReleaseImage();
   Close();
 }

@@ -54,7 +54,10 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   if (std::optional<SplitPath> parts = SplitAtLastSeparator(path))
     session_.currentFolder = std::move(parts->folder);
 
-  const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(std::move(*opened), flag);
+  const datafiles::RestoreAction action = flag != 0 ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
+  const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(
+      std::move(*opened), flag, [&] { return KeepRestorePoint(action, {path}); });
+  if (result == datafiles::CgRewriteResult::declined) return;  // the person said no
   if (result == datafiles::CgRewriteResult::rewritten)
     Application().MessageBox(datafiles::MessageFor(result), datafiles::messages::NoticeTitle(), ui::kMbOk);
   else

@@ -51,11 +51,13 @@ void TForm1::ShowAllCharacterFields() {
   ComboBox.SetVisible(true);
 }
 
-void TForm1::StoreCharacter() {
+void TForm1::StoreCharacter() { StoreCharacterInto(table_); }
+
+void TForm1::StoreCharacterInto(datafiles::CharacterFieldTable& table) const {
   const int n = session_.currentCharacter;
-  for (const PairField& f : kStoreOrder) table_.Set(n, f.ref, UpDown(f.pair).Position());
+  for (const PairField& f : kStoreOrder) table.Set(n, f.ref, UpDown(f.pair).Position());
   // weaponCode is never written. The item comes from the box's text, hidden or not.
-  table_.StoreItem(n, datafiles::ItemChoiceFromText(ComboBox.Text()));
+  table.StoreItem(n, datafiles::ItemChoiceFromText(ComboBox.Text()));
 }
 
 void TForm1::SetPairVisible(int n, bool visible) {

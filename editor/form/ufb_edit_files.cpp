@@ -23,6 +23,7 @@ void TForm1::HoldImage(std::unique_ptr<datafiles::SaveImage> image) {
   image_ = std::move(image);
   session_.dataLoaded = true;
   KS1.SetEnabled(true);
+  KV1.SetEnabled(true);
 }
 
 void TForm1::ReleaseImage() {
@@ -30,6 +31,10 @@ void TForm1::ReleaseImage() {
   image_.reset();
   session_.dataLoaded = false;
   KS1.SetEnabled(false);
+  KV1.SetEnabled(false);
+  heldFile_.clear();
+  heldFileBytes_.reset();
+  savedImage_.clear();
 }
 
 void TForm1::TakeFolderAndName(const base::PathString& path) {
@@ -40,6 +45,7 @@ void TForm1::TakeFolderAndName(const base::PathString& path) {
 }
 
 void TForm1::KO1Click(ui::TObject*) {
+  if (!ConfirmDiscardChanges()) return;
   OpenDialog.SetInitialDir(session_.currentFolder);
   if (!OpenDialog.Execute()) return;
   const base::PathString path = OpenDialog.FileName();
@@ -75,6 +81,7 @@ void TForm1::KO1Click(ui::TObject*) {
 
   FillWorldControls();
   SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path));
+  RememberFileState(path);
 }
 
 // Each box's text before its spin's position; the year is shown one more than stored.
@@ -96,7 +103,9 @@ void TForm1::FillWorldControls() {
 
 // The spins are read, not the boxes beside them; funds and population have no spin and
 // are taken from their text, which their change rule keeps a plain number.
-void TForm1::StoreWorldControls() {
+void TForm1::StoreWorldControls() { StoreWorldControlsInto(*image_); }
+
+void TForm1::StoreWorldControlsInto(datafiles::SaveImage& image) const {
   const auto low8 = [](int position) { return static_cast<uint8_t>(position & 0xFF); };
   datafiles::WorldBlock w;
   w.year = low8(UpDown10.Position() - 1);
@@ -111,7 +120,7 @@ void TForm1::StoreWorldControls() {
   w.magic = low8(UpDown19.Position());
   w.support = low8(UpDown20.Position());
   w.publicOrder = low8(UpDown21.Position());
-  datafiles::WriteWorldBlock(*image_, w);
+  datafiles::WriteWorldBlock(image, w);
 }
 
 void TForm1::KS1Click(ui::TObject*) {
@@ -119,28 +128,7 @@ void TForm1::KS1Click(ui::TObject*) {
   SaveDialog.SetInitialDir(session_.currentFolder);
   SaveDialog.SetFileName(session_.saveFileName);
   if (!SaveDialog.Execute()) return;
-  const base::PathString path = SaveDialog.FileName();
-
-  // Only an existing file is a target; a new name creates nothing.
-  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
-  if (!target) {
-    ShowError(datafiles::messages::CannotOpenFile());
-    return;
-  }
-  TakeFolderAndName(path);
-  StoreCharacter();
-  StoreWorldControls();
-
-  const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(*image_, std::move(*target));
-  if (!lastWrite) {
-    // The slot list is left alone: it must never tell of a save that did not happen.
-    ShowError(datafiles::messages::CannotWriteFile());
-    return;
-  }
-  // A failure here is an AppError: it ends the command and the application shows it.
-  datafiles::WriteSlotListEntry(base::SjisFromPath(session_.saveFileName), session_.currentFolder,
-                                UpDown10.Position(), UpDown11.Position(), UpDown12.Position(),
-                                *lastWrite);
+  SaveTo(SaveDialog.FileName(), datafiles::RestoreAction::SaveAs);
 }
 
 }  // namespace editor

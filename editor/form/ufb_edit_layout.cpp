@@ -97,6 +97,7 @@ struct MenuSpec {
 constexpr MenuSpec kMenu[] = {
     {"F1", nullptr, 1000, "ファイル(&F)", "", true, false, 0},
     {"KO1", "F1", 1001, "開く(&O)...", "セーブデータファイルを開きます", true, false, 0},
+    {"KV1", "F1", 1004, "上書き保存(&V)", "現在のデータを開いたファイルに保存します", false, false, 0},
     {"KS1", "F1", 1002, "名前を付けて保存(&S)...", "現在のデータに名前を付けて保存します", false,
      false, 0},
     {"KX1", "F1", 1003, "終了(&X)", "プログラムを終了します", true, false, 0},
@@ -259,6 +260,7 @@ void TForm1::ApplyLayout() {
     else
       static_cast<ui::TMenuItem&>(*FindComponent(s.parent)).Add(item);
   }
+  KV1.SetShortCut(ui::TShortCut{'S'});
   SetMenu(&MainMenu1);
 
   // Both dialogs: neither asks before overwriting nor insists that a typed name exists.
@@ -281,6 +283,7 @@ void TForm1::BindHandlers() {
   OnCreate = std::bind(&TForm1::FormCreate, this, _1);
   OnResize = std::bind(&TForm1::FormResize, this, _1);
   OnClose = std::bind(&TForm1::FormClose, this, _1, _2);
+  OnCloseQuery = std::bind(&TForm1::FormCloseQuery, this, _1, _2);
 
   using NotifyHandler = void (TForm1::*)(ui::TObject*);
   static constexpr NotifyHandler kChange[22] = {
@@ -322,6 +325,7 @@ void TForm1::BindHandlers() {
   const std::pair<ui::TMenuItem*, NotifyHandler> kCommands[] = {
       {&KO1, &TForm1::KO1Click},
       {&KS1, &TForm1::KS1Click},
+      {&KV1, &TForm1::KV1Click},
       {&KX1, &TForm1::KX1Click},
       {&SmallFont, &TForm1::SmallFontClick},
       {&LargeFont, &TForm1::LargeFontClick},

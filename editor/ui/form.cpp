@@ -64,8 +64,15 @@ void TForm::Create() {
   application_.Dispatch([this] { Raise(OnCreate, this); });
 }
 
+bool TForm::CloseQuery() {
+  bool can_close = true;
+  Raise(OnCloseQuery, this, can_close);
+  return can_close;
+}
+
 void TForm::Close() {
   if (closed_) return;
+  if (!CloseQuery()) return;
   TCloseAction action = TCloseAction::caHide;
   Raise(OnClose, this, action);
   if (action == TCloseAction::caNone) return;

@@ -15,6 +15,7 @@ class TMainMenu;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
@@ -58,15 +59,19 @@ class TForm : public Component {
   // goes on). Called once by whoever builds the form, after binding the handlers.
   void Create();
 
-  // Runs OnClose with the action caHide; unless the handler sets caNone, the form is then
-  // closed (Closed() true, the backend told), and closing the main form terminates the
-  // application. A closed form ignores further Close calls.
+  // Asks OnCloseQuery first: when it says no, nothing closes. Then runs OnClose with the
+  // action caHide; unless the handler sets caNone, the form is then closed (Closed() true,
+  // the backend told), and closing the main form terminates the application. A closed form
+  // ignores further Close calls.
   void Close();
+  // Whether the form may close now, as OnCloseQuery answers (true when it is not bound).
+  bool CloseQuery();
   bool Closed() const { return closed_; }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
 
   // Every component that belongs to the form, in creation order (controls, menus, menu
   // items, dialogs), and the controls alone.

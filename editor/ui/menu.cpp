@@ -8,6 +8,8 @@
 
 namespace ui {
 
+std::string TShortCut::Text() const { return key != 0 ? std::string("Ctrl+") + key : std::string(); }
+
 TMenuItem::TMenuItem(TForm& owner, std::string name)
     : Component(&owner, std::move(name), ComponentKind::MenuItem) {}
 
@@ -37,6 +39,12 @@ void TMenuItem::SetHint(const std::string& hint) {
   if (hint == hint_) return;
   hint_ = hint;
   Notify(Property::Hint);
+}
+
+void TMenuItem::SetShortCut(TShortCut short_cut) {
+  if (short_cut == short_cut_) return;
+  short_cut_ = short_cut;
+  Notify(Property::Caption);  // the menu shows it after the caption
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
@@ -93,6 +101,29 @@ void TMainMenu::UserHighlight(TMenuItem* item) {
 void TMainMenu::UserCloseMenu() {
   TApplication& app = App();
   app.Dispatch([&] { app.SetHint(std::string()); });
+}
+
+namespace {
+void CollectShortCuts(const std::vector<TMenuItem*>& items, std::vector<TMenuItem*>& found) {
+  for (TMenuItem* item : items) {
+    if (item->ShortCut()) found.push_back(item);
+    CollectShortCuts(item->Items(), found);
+  }
+}
+}  // namespace
+
+std::vector<TMenuItem*> TMainMenu::ShortCutItems() const {
+  std::vector<TMenuItem*> found;
+  CollectShortCuts(items_, found);
+  return found;
+}
+
+bool TMainMenu::UserShortCut(TShortCut short_cut) {
+  if (!short_cut) return false;
+  for (TMenuItem* item : ShortCutItems()) {
+    if (item->ShortCut() == short_cut) return item->UserChoose();
+  }
+  return false;
 }
 
 }  // namespace ui

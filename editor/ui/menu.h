@@ -8,6 +8,16 @@
 
 namespace ui {
 
+// A key that chooses a menu item without opening the menu: Ctrl with a letter or digit.
+struct TShortCut {
+  char key = 0;  // 'A'-'Z' or '0'-'9'; 0 for none
+  bool operator==(const TShortCut& o) const { return key == o.key; }
+  bool operator!=(const TShortCut& o) const { return !(*this == o); }
+  explicit operator bool() const { return key != 0; }
+  // "Ctrl+S", as the menu shows it after the caption; "" for none.
+  std::string Text() const;
+};
+
 class TMenuItem : public Component {
  public:
   TMenuItem(TForm& owner, std::string name);
@@ -19,6 +29,9 @@ class TMenuItem : public Component {
 
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint);
+
+  TShortCut ShortCut() const { return short_cut_; }
+  void SetShortCut(TShortCut short_cut);
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -44,6 +57,7 @@ class TMenuItem : public Component {
   friend class TMainMenu;
   std::string caption_;
   std::string hint_;
+  TShortCut short_cut_;
   bool enabled_ = true;
   bool checked_ = false;
   int group_index_ = 0;
@@ -64,6 +78,11 @@ class TMainMenu : public Component {
   void UserHighlight(TMenuItem* item);
   // The menu closed: the hint is blank again. Dispatched.
   void UserCloseMenu();
+  // The person pressed a short-cut key: the item that has it chooses itself when it is
+  // choosable. Returns whether a handler ran.
+  bool UserShortCut(TShortCut short_cut);
+  // Every item with a short-cut, at any depth.
+  std::vector<TMenuItem*> ShortCutItems() const;
 
  private:
   std::vector<TMenuItem*> items_;

@@ -193,6 +193,12 @@ bool HeadlessBackend::ChooseMenu(TMenuItem& item) {
   return item.UserChoose();
 }
 
+bool HeadlessBackend::PressShortCut(char key) {
+  TMainMenu* menu = MainForm().Menu();
+  if (menu == nullptr) Fail("a short-cut key in a form without a menu");
+  return menu->UserShortCut(TShortCut{key});
+}
+
 void HeadlessBackend::CloseMenu() {
   TMainMenu* menu = MainForm().Menu();
   if (menu == nullptr) Fail("closing the menu of a form without a menu");
@@ -226,7 +232,16 @@ int HeadlessBackend::MessageBox(const std::string& text, const std::string& titl
     return answer;
   }
   const unsigned buttons = flags & 0x0F;
-  return (buttons == kMbYesNo || buttons == 0x03 /* yes, no, cancel */) ? kIdYes : kIdOk;
+  const bool second = (flags & 0xF00) == kMbDefButton2;
+  switch (buttons) {
+    case kMbYesNo:
+    case kMbYesNoCancel:
+      return second ? kIdNo : kIdYes;
+    case kMbOkCancel:
+      return second ? kIdCancel : kIdOk;
+    default:
+      return kIdOk;
+  }
 }
 
 }  // namespace ui

@@ -76,8 +76,9 @@ class HeadlessBackend : public Backend {
   const std::vector<MessageShown>& Messages() const { return messages_; }
   // The oldest box not yet dismissed, removed from the record; ScriptError when none.
   MessageShown DismissMessage();
-  // The button that the next boxes return, in order; without an answer a box returns
-  // kIdOk for OK-only boxes, kIdYes for yes/no and kIdOk for OK/cancel.
+  // The button that the next boxes return, in order; without an answer a box returns its
+  // default button, as the Enter key would: the first (OK or Yes) unless the box names the
+  // second (kMbDefButton2: No of yes/no).
   void AnswerMessageBox(int button);
 
   // --- The person ---
@@ -111,6 +112,8 @@ class HeadlessBackend : public Backend {
   // hint follows), closes the menu (the hint blanks) and, when the item is enabled, chooses
   // it. Returns whether its handler ran.
   bool ChooseMenu(TMenuItem& item);
+  // The short-cut key (Ctrl+`key`) pressed in the main form. Returns whether a handler ran.
+  bool PressShortCut(char key);
   // Highlights the path to `item` and leaves the menu open; CloseMenu closes the main
   // form's menu.
   void HighlightMenu(TMenuItem& item);

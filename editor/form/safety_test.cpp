@@ -1,0 +1,280 @@
+// Saving safely: restore points before every overwrite, the guard against a save changed on
+// disk, the question before unsaved changes are lost, and 上書き保存.
+#include <filesystem>
+
+#include "datafiles/restore_point.h"
+#include "editor/form/form_test_support.h"
+#include "tests/support/backup_folder.h"
+
+namespace editor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using base::Path;
+using testsupport::DefaultSampleSave;
+using testsupport::ReadBytes;
+using testsupport::ReadText;
+using testsupport::SampleSave;
+using testsupport::SaveBytes;
+
+// Every form test keeps its restore points in a temporary folder.
+testsupport::BackupFolderEnvironment* const kBackups = static_cast<testsupport::BackupFolderEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new testsupport::BackupFolderEnvironment));
+
+constexpr char kChangedOnDisk[] =
+    "ふゆ・ｂａｒｄ エディタ|「Data001.dat」は開いた後でほかのプログラム（ゲーム）によって書き換えられ"
+    "ています。\n上書きすると、その変更は失われます。上書きしますか？|308";
+
+class SafeSaving : public FormTest {
+ protected:
+  void SetUp() override {
+    testsupport::UseBackupFolder(dir / "backups");
+    FormTest::SetUp();
+    save = dir / "Data001.dat";
+    testsupport::WriteBytes(save, SaveBytes(DefaultSampleSave()));
+    testsupport::WriteText(dir / "PlayList.dat", testsupport::PlayListText(5));
+  }
+  void TearDown() override { testsupport::UseBackupFolder(kBackups->Folder()); }
+
+  std::vector<datafiles::RestorePoint> RestorePoints() {
+    return datafiles::RestorePointStore((dir / "backups").native()).List();
+  }
+  std::string CopyText(const datafiles::RestorePoint& point, size_t file) {
+    return ReadText(dir / "backups" / point.id / point.files[file].copy);
+  }
+
+  Path save;
+};
+
+TEST_F(SafeSaving, EveryWritingCommandKeepsWhatItOverwritesFirst) {
+  Open(save);
+  const std::string saveBefore = ReadText(save);
+  const std::string listBefore = ReadText(dir / "PlayList.dat");
+  PasteOver(form->MaskEdit15, "99");
+  SaveAs(save);
+  EXPECT_EQ(NextMessage(), "(none)");
+
+  std::vector<datafiles::RestorePoint> points = RestorePoints();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::SaveAs);
+  ASSERT_EQ(points[0].files.size(), 2u);  // one restore point for the save and its list
+  EXPECT_EQ(points[0].files[0].path, save.native());
+  EXPECT_EQ(points[0].files[1].path, (dir / "PlayList.dat").native());
+  EXPECT_EQ(CopyText(points[0], 0), saveBefore);
+  EXPECT_EQ(CopyText(points[0], 1), listBefore);
+  EXPECT_NE(ReadText(save), saveBefore);
+
+  const std::string written = ReadText(save);
+  ASSERT_TRUE(backend.PressShortCut('S'));  // 上書き保存
+  points = RestorePoints();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::Save);
+  EXPECT_EQ(CopyText(points[0], 0), written);
+
+  const Path memory = dir / "Memory.dat";
+  testsupport::WriteBytes(memory, testsupport::MemoryBytes());
+  const std::string memoryBefore = ReadText(memory);
+  for (ui::TMenuItem* command : {&form->KONN1, &form->KC1}) {
+    backend.AnswerFileDialog(memory.native());
+    ASSERT_TRUE(backend.ChooseMenu(*command));
+    EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ|書き換えました|0");
+  }
+  points = RestorePoints();
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(points[1].action, datafiles::RestoreAction::CgOn);
+  EXPECT_EQ(CopyText(points[1], 0), memoryBefore);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::CgOff);
+  EXPECT_NE(CopyText(points[0], 0), memoryBefore);
+}
+
+TEST_F(SafeSaving, WithoutARestorePointThePersonDecides) {
+  testsupport::WriteText(dir / "backups", "a file where the folder should be");
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  const std::string saveBefore = ReadText(save);
+  const std::string listBefore = ReadText(dir / "PlayList.dat");
+
+  SaveAs(save);  // Enter: No
+  EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(ReadText(save), saveBefore);
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), listBefore);
+
+  const Path memory = dir / "Memory.dat";
+  testsupport::WriteBytes(memory, testsupport::MemoryBytes());
+  backend.AnswerFileDialog(memory.native());
+  ASSERT_TRUE(backend.ChooseMenu(form->KONN1));
+  EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");  // declined: no "書き換えました", no error
+  EXPECT_EQ(ReadBytes(memory), testsupport::MemoryBytes());
+
+  backend.AnswerMessageBox(ui::kIdYes);
+  SaveAs(save);
+  EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_NE(ReadText(save), saveBefore);
+  EXPECT_NE(ReadText(dir / "PlayList.dat"), listBefore);
+}
+
+TEST_F(SafeSaving, AskBeforeWritingOverASaveTheGameChangedMeanwhile) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  SampleSave byGame = DefaultSampleSave();
+  byGame.world.land = 7;
+  testsupport::WriteBytes(save, SaveBytes(byGame));
+
+  SaveAs(save);  // Enter: No
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));
+  EXPECT_TRUE(RestorePoints().empty());
+  ASSERT_TRUE(backend.PressShortCut('S'));  // 上書き保存 asks the same
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));
+
+  // Another file is no concern of the guard.
+  fs::create_directories(dir / "b");
+  const Path other = dir / "b" / "Data002.dat";
+  testsupport::WriteBytes(other, SaveBytes(DefaultSampleSave()));
+  testsupport::WriteText(dir / "b" / "PlayList.dat", testsupport::PlayListText(5));
+  SaveAs(other);
+  EXPECT_EQ(NextMessage(), "(none)");
+  // ... and what was saved last is what the guard compares with from then on.
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  EXPECT_EQ(NextMessage(), "(none)");
+
+  SaveAs(save);  // back to the first file: the window did not read its new bytes
+  EXPECT_EQ(NextMessage(), "(none)");
+  backend.AnswerMessageBox(ui::kIdYes);
+  testsupport::WriteBytes(save, SaveBytes(byGame));
+  SaveAs(save);
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_NE(ReadBytes(save), SaveBytes(byGame));
+}
+
+TEST_F(SafeSaving, OnlyRealChangesAreUnsaved) {
+  SampleSave outOfRange = DefaultSampleSave();
+  // Item bonuses as the item rules give them: a character that is shown and stored again
+  // changes nothing.
+  for (auto& c : outOfRange.characters) ApplyItemRules(c);
+  outOfRange.world.year = 255;  // brought into range by the window
+  outOfRange.characters[0].combat = 999;
+  testsupport::WriteBytes(save, SaveBytes(outOfRange));
+  Open(save);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  backend.Press(form->SpeedButton3);
+  backend.Press(form->SpeedButton1);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+
+  const std::string land = form->MaskEdit15.Text();
+  PasteOver(form->MaskEdit15, "99");
+  EXPECT_TRUE(form->HasUnsavedChanges());
+  PasteOver(form->MaskEdit15, land);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  backend.ClickSpin(form->UpDown11, ui::TUDBtnType::btNext);
+  EXPECT_TRUE(form->HasUnsavedChanges());
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  EXPECT_FALSE(form->HasUnsavedChanges());
+}
+
+TEST_F(SafeSaving, OpenAsksBeforeUnsavedChangesAreLost) {
+  Open(save);
+  Open(save);  // nothing changed: no question
+  EXPECT_EQ(NextMessage(), "(none)");
+
+  PasteOver(form->MaskEdit15, "99");
+  backend.AnswerMessageBox(ui::kIdCancel);
+  ASSERT_TRUE(backend.ChooseMenu(form->KO1));
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(backend.DialogsShown().size(), 2u);  // the dialog never opened
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+
+  backend.AnswerMessageBox(ui::kIdYes);  // saved as 上書き保存 would, then opened
+  Open(save);
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+  SampleSave expected = DefaultSampleSave();
+  ApplyItemRules(expected.characters[0]);
+  expected.world.land = 99;
+  EXPECT_EQ(ReadBytes(save), SaveBytes(expected));
+  EXPECT_EQ(RestorePoints().size(), 1u);
+
+  // A save that fails stops the Open.
+  PasteOver(form->MaskEdit15, "98");
+  fs::remove(save);
+  backend.AnswerMessageBox(ui::kIdYes);
+  ASSERT_TRUE(backend.ChooseMenu(form->KO1));
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(NextMessage(), "エラー|ファイルが開けません|48");
+  EXPECT_EQ(backend.DialogsShown().size(), 3u);
+}
+
+TEST_F(SafeSaving, ClosingAsksBeforeUnsavedChangesAreLostAndStillKeepsTheSettings) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  for (const int answer : {ui::kIdCancel, ui::kIdCancel}) {
+    backend.AnswerMessageBox(answer);
+    if (settings.saveCalls == 0)
+      backend.CloseWindow();
+    else
+      ASSERT_TRUE(backend.ChooseMenu(form->KX1));
+    EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+    EXPECT_FALSE(form->Closed());
+    EXPECT_TRUE(form->HasUnsavedChanges());
+    settings.saveCalls = 1;  // the exit command next
+  }
+  backend.AnswerMessageBox(ui::kIdNo);
+  ASSERT_TRUE(backend.ChooseMenu(form->KX1));
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");  // asked once, not again by the close
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(settings.saveCalls, 2);
+  EXPECT_EQ(ReadBytes(save), SaveBytes(DefaultSampleSave()));
+}
+
+TEST_F(SafeSaving, ClosingWithYesSavesFirst) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  backend.CloseWindow();  // Enter: Yes
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_NE(ReadBytes(save), SaveBytes(DefaultSampleSave()));
+  EXPECT_EQ(settings.saveCalls, 1);
+}
+
+TEST_F(SafeSaving, OverwriteSaveWritesWhatSaveAsWritesToTheSameFile) {
+  const auto edit = [&] {
+    PasteOver(form->MaskEdit1, "50");
+    backend.Press(form->SpeedButton4);
+    PasteOver(form->MaskEdit9, "200");
+    backend.ClickSpin(form->UpDown10, ui::TUDBtnType::btNext);
+  };
+  EXPECT_FALSE(form->KV1.Enabled());
+  EXPECT_FALSE(backend.PressShortCut('S'));
+  Open(save);
+  EXPECT_TRUE(form->KV1.Enabled());
+  edit();
+  SaveAs(save);
+  const std::vector<uint8_t> bySaveAs = ReadBytes(save);
+  const std::string lineBySaveAs = ReadText(dir / "PlayList.dat");
+
+  testsupport::WriteBytes(save, SaveBytes(DefaultSampleSave()));
+  testsupport::WriteText(dir / "PlayList.dat", testsupport::PlayListText(5));
+  Open(save);
+  edit();
+  ASSERT_TRUE(backend.ChooseMenu(form->KV1));
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(ReadBytes(save), bySaveAs);
+  // The slot line differs only by the time of saving, which the two saves share to the second
+  // only by chance: compare the lines without it.
+  const auto withoutTime = [](std::string list) {
+    const size_t bar = list.find(" | ", list.find("\r\n", list.find("\r\n") + 2));
+    return bar == std::string::npos ? list : list.substr(0, bar);
+  };
+  EXPECT_EQ(withoutTime(ReadText(dir / "PlayList.dat")), withoutTime(lineBySaveAs));
+  EXPECT_NE(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
+}
+
+}  // namespace
+}  // namespace editor::testing

@@ -1,0 +1,25 @@
+#include "tests/support/backup_folder.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace testsupport {
+
+void UseBackupFolder(const base::Path& folder) {
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"FB_EDIT_BACKUP_DIR", folder.native().c_str());
+#else
+  setenv("FB_EDIT_BACKUP_DIR", folder.c_str(), 1);
+#endif
+}
+
+void BackupFolderEnvironment::SetUp() {
+  dir_ = std::make_unique<TempDir>();
+  folder_ = *dir_ / "backups";
+  UseBackupFolder(folder_);
+}
+
+}  // namespace testsupport
