@@ -350,7 +350,8 @@ bool MakeRestorePoint(datafiles::RestoreAction action, const std::vector<base::P
                       std::ostream& err) {
   if (!backup) return true;
   std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
-  datafiles::BackupFailure failure{"no folder for restore points is known (set FB_EDIT_BACKUP_DIR)", {}};
+  datafiles::BackupFailure failure{datafiles::BackupFailure::Kind::MakingRestorePoint,
+                                   "no folder for restore points is known (set FB_EDIT_BACKUP_DIR)", {}};
   if (store && store->Make(action, paths, &failure)) return true;
   PrintBackupFailure(err, failure);
   return false;

@@ -73,7 +73,10 @@ std::optional<std::string> ReadManifest(const base::PathString& folder) {
   return store::ReadWholeFile(store::Join(folder, store::PathFromUtf8(kManifestName)));
 }
 
-BackupFailure Failure(const char* reasonUtf8, base::PathString path) { return BackupFailure{reasonUtf8, std::move(path)}; }
+BackupFailure Failure(const char* reasonUtf8, base::PathString path,
+                      BackupFailure::Kind kind = BackupFailure::Kind::MakingRestorePoint) {
+  return BackupFailure{kind, reasonUtf8, std::move(path)};
+}
 
 // Writes `bytes` as a new file and reads it back: true only when the medium has them.
 bool WriteChecked(const base::PathString& path, const std::string& bytes) {
@@ -263,13 +266,14 @@ RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePo
   for (const RestoreFile& file : point.files) {
     const std::optional<std::string> bytes = store::ReadWholeFile(CopyOf(point, file));
     if (!bytes || bytes->size() != file.size) {
-      outcome.failed.push_back(Failure("the backup copy is missing or damaged", CopyOf(point, file)));
+      outcome.failed.push_back(Failure("its copy in the restore point is missing or damaged", file.path,
+                                            BackupFailure::Kind::CopyDamaged));
       continue;
     }
     const std::optional<std::string> back =
         store::WriteWholeFile(file.path, *bytes) ? store::ReadWholeFile(file.path) : std::nullopt;
     if (!back || *back != *bytes) {
-      outcome.failed.push_back(Failure("the file cannot be written", file.path));
+      outcome.failed.push_back(Failure("the file cannot be written", file.path, BackupFailure::Kind::CannotWriteBack));
       continue;
     }
     outcome.restored.push_back(file.path);

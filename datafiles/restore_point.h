@@ -47,6 +47,10 @@ struct RestorePoint {
 
 // Why a restore point could not be made or a restore did not complete.
 struct BackupFailure {
+  // For a restore: the copy in the restore point was unusable, or the file could not be
+  // written back; anything else concerns making a restore point.
+  enum class Kind { MakingRestorePoint, CopyDamaged, CannotWriteBack };
+  Kind kind = Kind::MakingRestorePoint;
   std::string reasonUtf8;  // what went wrong, for a person
   base::PathString path;         // the file or folder concerned
 };

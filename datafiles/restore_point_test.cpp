@@ -185,7 +185,8 @@ TEST_F(RestorePointTest, WriteBackNamesWhatItCouldNotRestore) {
 
   const RestorePointStore::WriteBackOutcome outcome = store.WriteBack(*point);
   ASSERT_EQ(outcome.failed.size(), 1u);
-  EXPECT_EQ(outcome.failed[0].path, P(root / point->id / "Data002.dat"));
+  EXPECT_EQ(outcome.failed[0].path, P(game / "Data002.dat"));  // the file that did not come back
+  EXPECT_EQ(outcome.failed[0].kind, BackupFailure::Kind::CopyDamaged);
   ASSERT_EQ(outcome.restored.size(), 1u);
   EXPECT_EQ(outcome.restored[0], P(game / "PlayList.dat"));
   EXPECT_EQ(ReadText(game / "Data002.dat"), "save");

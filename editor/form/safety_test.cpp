@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "datafiles/restore_point.h"
+#include "editor/form/restore_dialog.h"
 #include "editor/form/form_test_support.h"
 #include "tests/support/backup_folder.h"
 
@@ -274,6 +275,128 @@ TEST_F(SafeSaving, OverwriteSaveWritesWhatSaveAsWritesToTheSameFile) {
   };
   EXPECT_EQ(withoutTime(ReadText(dir / "PlayList.dat")), withoutTime(lineBySaveAs));
   EXPECT_NE(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
+}
+
+// The restore dialog, driven as a person would: what it lists, and what 復元 does.
+class RestoreDialogTest : public SafeSaving {
+ protected:
+  // Opens the dialog and runs `act` in it; the dialog is closed with 閉じる afterwards unless
+  // `act` closed it.
+  void InDialog(std::function<void(TRestoreDialog&)> act) {
+    backend.AnswerModal([&](ui::TForm& form) {
+      auto& dialog = static_cast<TRestoreDialog&>(form);
+      act(dialog);
+      if (dialog.ModalResult() == 0) backend.Click(dialog.CloseButton);
+    });
+    ASSERT_TRUE(backend.ChooseMenu(form->KR1));
+    EXPECT_EQ(backend.PendingModalAnswers(), 0u);
+  }
+  static std::string Cell(const TRestoreDialog& d, size_t row, size_t column) {
+    return base::Utf8FromSjis(d.List.Rows().at(row).at(column));
+  }
+};
+
+TEST_F(RestoreDialogTest, ListsNewestFirstWithWhatWasDoneAndWhatTheSaveHeld) {
+  InDialog([&](TRestoreDialog& d) {
+    EXPECT_TRUE(d.List.Rows().empty());
+    EXPECT_EQ(d.List.ItemIndex(), -1);
+    EXPECT_FALSE(d.RestoreButton.Enabled());
+  });
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  SaveAs(save);
+  const Path memory = dir / "Memory.dat";
+  testsupport::WriteBytes(memory, testsupport::MemoryBytes());
+  backend.AnswerFileDialog(memory.native());
+  ASSERT_TRUE(backend.ChooseMenu(form->KONN1));
+  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ|書き換えました|0");
+
+  InDialog([&](TRestoreDialog& d) {
+    EXPECT_EQ(d.Caption(), Sjis("バックアップから復元"));
+    ASSERT_EQ(d.List.Rows().size(), 2u);
+    EXPECT_EQ(d.List.ItemIndex(), 0);  // the newest is selected
+    EXPECT_TRUE(d.RestoreButton.Enabled());
+    EXPECT_EQ(Cell(d, 0, 1), "ＣＧ オールON Memory.dat");
+    EXPECT_EQ(Cell(d, 1, 1), "名前を付けて保存 Data001.dat, PlayList.dat");
+    const SampleSave sample = DefaultSampleSave();
+    EXPECT_EQ(Cell(d, 1, 2), std::to_string(sample.world.year + 1) + "年" + std::to_string(sample.world.month) +
+                                 "月" + std::to_string(sample.world.day) + "日 " + sample.characters[0].nameUtf8);
+    EXPECT_EQ(Cell(d, 0, 2), "");
+    EXPECT_EQ(Cell(d, 0, 0).size(), 19u);  // "YYYY/MM/DD hh:mm:ss"
+    backend.SelectRow(d.List, -1);
+    EXPECT_FALSE(d.RestoreButton.Enabled());
+    backend.Click(d.OpenFolderButton);
+  });
+  ASSERT_EQ(backend.FoldersOpened().size(), 1u);
+  EXPECT_EQ(backend.FoldersOpened()[0], (dir / "backups").native());
+}
+
+TEST_F(RestoreDialogTest, RestoringASaveAsBringsBothFilesBackAndReloadsTheOpenSave) {
+  const std::vector<uint8_t> saveBefore = ReadBytes(save);
+  const std::string listBefore = ReadText(dir / "PlayList.dat");
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  SaveAs(save);
+  const std::vector<uint8_t> saved = ReadBytes(save);
+  const std::string listSaved = ReadText(dir / "PlayList.dat");
+  ASSERT_NE(saved, saveBefore);
+
+  InDialog([&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);  // yes, put them back
+    backend.Click(d.RestoreButton);
+    EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|次のファイルをバックアップの内容に戻しますか？\n\n" +
+                                 save.u8string() + "\n" + (dir / "PlayList.dat").u8string() + "|292");
+    EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ|次のファイルを元に戻しました。\n\n" + save.u8string() + "\n" +
+                                 (dir / "PlayList.dat").u8string() + "|0");
+    ASSERT_EQ(d.List.Rows().size(), 2u);  // the restore's own restore point is listed now
+    EXPECT_EQ(Cell(d, 0, 1), "復元 Data001.dat, PlayList.dat");
+  });
+  EXPECT_EQ(ReadBytes(save), saveBefore);
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), listBefore);
+  EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));  // reloaded
+  EXPECT_FALSE(form->HasUnsavedChanges());
+
+  // The restore point the restore made undoes it.
+  InDialog([&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    NextMessage();
+  });
+  EXPECT_EQ(ReadBytes(save), saved);
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), listSaved);
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+}
+
+TEST_F(RestoreDialogTest, NoLeavesEverythingAndAFailedRestoreSaysWhichFilesCameBack) {
+  Open(save);
+  SaveAs(save);
+  const std::vector<uint8_t> saved = ReadBytes(save);
+  InDialog([&](TRestoreDialog& d) {
+    backend.Click(d.RestoreButton);  // Enter: No
+    EXPECT_NE(NextMessage().find("|次のファイルをバックアップの内容に戻しますか？"), std::string::npos);
+    EXPECT_EQ(NextMessage(), "(none)");
+    EXPECT_EQ(d.List.Rows().size(), 1u);
+  });
+  EXPECT_EQ(ReadBytes(save), saved);
+
+  // The copy of the save is damaged: the list comes back, the save does not.
+  const datafiles::RestorePoint point = RestorePoints().front();
+  testsupport::WriteText(dir / "backups" / point.id / point.files[0].copy, "damaged");
+  testsupport::WriteText(dir / "PlayList.dat", "changed");
+  InDialog([&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    const std::string report = NextMessage();
+    EXPECT_NE(report.find("一部のファイルだけを元に戻しました。"), std::string::npos) << report;
+    EXPECT_NE(report.find("元に戻したファイル:\n" + (dir / "PlayList.dat").u8string()), std::string::npos) << report;
+    EXPECT_NE(report.find("元に戻せなかったファイル:\n" + save.u8string() + " (バックアップのコピーがないか壊れています)"),
+              std::string::npos)
+        << report;
+  });
+  EXPECT_EQ(ReadBytes(save), saved);
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), ReadText(dir / "backups" / point.id / point.files[1].copy));
 }
 
 }  // namespace

@@ -156,6 +156,7 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem KO1{*this, "KO1"};
   ui::TMenuItem KV1{*this, "KV1"};  // 上書き保存: enabled exactly when KS1 is
   ui::TMenuItem KS1{*this, "KS1"};
+  ui::TMenuItem KR1{*this, "KR1"};  // バックアップから復元
   ui::TMenuItem KX1{*this, "KX1"};
   ui::TMenuItem KS2{*this, "KS2"};  // サイズ
   ui::TMenuItem SmallFont{*this, "SmallFont"};
@@ -253,6 +254,7 @@ class TForm1 : public ui::TForm {
   void KO1Click(ui::TObject* Sender);
   void KS1Click(ui::TObject* Sender);
   void KV1Click(ui::TObject* Sender);
+  void KR1Click(ui::TObject* Sender);
   void KONN1Click(ui::TObject* Sender);
   void KC1Click(ui::TObject* Sender);
 
@@ -294,6 +296,8 @@ class TForm1 : public ui::TForm {
   void ReleaseImage();
 
   // File commands (ufb_edit_files.cpp).
+  // Everything Open does once its file is chosen.
+  void OpenChosenFile(const base::PathString& path);
   void TakeFolderAndName(const base::PathString& path);
   void FillWorldControls();
   void StoreWorldControls();

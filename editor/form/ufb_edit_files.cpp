@@ -48,8 +48,10 @@ void TForm1::KO1Click(ui::TObject*) {
   if (!ConfirmDiscardChanges()) return;
   OpenDialog.SetInitialDir(session_.currentFolder);
   if (!OpenDialog.Execute()) return;
-  const base::PathString path = OpenDialog.FileName();
+  OpenChosenFile(OpenDialog.FileName());
+}
 
+void TForm1::OpenChosenFile(const base::PathString& path) {
   std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {
     // Everything stays as it was, a held image included.

@@ -1,6 +1,7 @@
 // Saving without losing anything: 上書き保存, the restore point before every overwrite, the
 // guard against writing over a save that the game changed meanwhile, and the question before
 // unsaved changes would be lost.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
+#include "editor/form/restore_dialog.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/path_split.h"
 
@@ -35,6 +37,32 @@ std::vector<uint8_t> WrittenBytes(const datafiles::SaveImage& image) {
 void TForm1::KV1Click(ui::TObject*) {
   if (!ImageHeld()) return;  // not reachable otherwise: KV1 is enabled only then
   SaveTo(heldFile_, datafiles::RestoreAction::Save);
+}
+
+void TForm1::KR1Click(ui::TObject*) {
+  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
+  if (!store) {
+    ShowError(base::SjisFromUtf8("バックアップフォルダが見つかりません"));
+    return;
+  }
+  const auto holds = [this](const std::vector<base::PathString>& paths) {
+    return ImageHeld() && std::find(paths.begin(), paths.end(), heldFile_) != paths.end();
+  };
+  RestoreDialogHost host;
+  host.keepRestorePoint = [this](datafiles::RestoreAction action, const std::vector<base::PathString>& paths) {
+    return KeepRestorePoint(action, paths);
+  };
+  // Restoring the open save replaces what the window shows: its unsaved changes first.
+  host.beforeRestore = [this, holds](const std::vector<base::PathString>& paths) {
+    return !holds(paths) || ConfirmDiscardChanges();
+  };
+  host.afterRestore = [this, holds](const std::vector<base::PathString>& paths) {
+    if (!holds(paths)) return;
+    const base::PathString path = heldFile_;  // Open releases what the window holds
+    OpenChosenFile(path);
+  };
+  TRestoreDialog dialog(Application(), std::move(*store), std::move(host));
+  dialog.ShowModal();
 }
 
 bool TForm1::SaveTo(const base::PathString& path, datafiles::RestoreAction action) {

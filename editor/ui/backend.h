@@ -13,6 +13,7 @@
 //   equal value and does nothing.
 #include <string>
 
+#include "base/paths.h"
 #include "editor/ui/component.h"
 
 // <windows.h> turns MessageBox into MessageBoxW; the control layer's MessageBox members
@@ -25,6 +26,7 @@
 namespace ui {
 
 class TFileDialog;
+class TForm;
 
 // Message box flags and results (the values the platform uses).
 constexpr unsigned kMbOk = 0x00;
@@ -57,6 +59,14 @@ class Backend {
   // A modal message box owned by the application window; returns the button pressed
   // (kIdOk, ...). text and title are Shift-JIS.
   virtual int MessageBox(const std::string& text, const std::string& title, unsigned flags) = 0;
+
+  // Shows `form` modally over the main form and returns once the form's ModalResult is not
+  // 0 (the form tells Property::ModalResult); the person acts on its controls meanwhile
+  // through their User... members.
+  virtual void RunModal(TForm& form) = 0;
+
+  // Opens a folder in the system's file browser. False when it cannot be shown.
+  virtual bool OpenFolder(const base::PathString& folder) = 0;
 };
 
 }  // namespace ui

@@ -41,6 +41,8 @@ enum class ComponentKind {
   ComboBox,
   UpDown,
   SpeedButton,
+  Button,
+  ListView,
   MainMenu,
   MenuItem,
   OpenDialog,
@@ -50,7 +52,7 @@ enum class ComponentKind {
 // What changed, as told to Backend::Changed.
 enum class Property {
   Text,        // TTextControl text (a mirror sets the text, then the model's selection)
-  Selection,   // TTextControl SelStart/SelLength
+  Selection,   // TTextControl SelStart/SelLength; TListView ItemIndex
   MaxLength,   // TTextControl
   Caption,     // form, label, speed button, menu item
   Visible,     // any control, the form
@@ -60,7 +62,8 @@ enum class Property {
   Down,        // speed button
   Position,    // up-down
   Range,       // up-down Min, Max or Increment
-  Items,       // combo box list; index = the replaced entry, -1 = the whole list
+  Items,       // combo box list (index = the replaced entry, -1 = the whole list); list rows
+  Columns,     // list view columns
   Bounds,      // control place or size; the form's Width/Height
   Font,        // control or form font
   Focus,       // on the form: FocusedControl() changed
@@ -68,6 +71,7 @@ enum class Property {
   Title,       // application title
   Menu,        // form's main menu set, or a menu's items added/removed
   Closed,      // the form closed (TForm::Close ran through)
+  ModalResult,  // a modally shown form got its result: its modal showing ends
 };
 
 // A named part of the window: the form itself, a control, a menu item or a dialog.

@@ -2,10 +2,12 @@
 // The whole control layer in one include.
 #include "editor/ui/application.h"
 #include "editor/ui/backend.h"
+#include "editor/ui/button.h"
 #include "editor/ui/combo_box.h"
 #include "editor/ui/control.h"
 #include "editor/ui/file_dialog.h"
 #include "editor/ui/form.h"
+#include "editor/ui/list_view.h"
 #include "editor/ui/mask_edit.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/speed_button.h"

@@ -1,6 +1,7 @@
 #include "editor/ui/form.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "editor/ui/menu.h"
 #include "editor/ui/reentry.h"
@@ -114,7 +115,32 @@ void TForm::UserResize(int width, int height) {
 }
 
 void TForm::UserClose() {
-  application_.Dispatch([this] { Close(); });
+  application_.Dispatch([this] {
+    if (showing_modal_)
+      SetModalResult(kIdCancel);
+    else
+      Close();
+  });
+}
+
+int TForm::ShowModal() {
+  Backend* backend = application_.GetBackend();
+  if (backend == nullptr) throw std::logic_error("form " + Name() + " shown with no backend attached");
+  modal_result_ = 0;
+  showing_modal_ = true;
+  struct Ended {
+    bool& showing;
+    ~Ended() { showing = false; }
+  } ended{showing_modal_};
+  Raise(OnShow, this);
+  backend->RunModal(*this);
+  return modal_result_;
+}
+
+void TForm::SetModalResult(int result) {
+  if (result == modal_result_) return;
+  modal_result_ = result;
+  Notify(Property::ModalResult);
 }
 
 void TForm::UserFocus(TControl* control, FocusCause cause) {

@@ -68,6 +68,14 @@ class TForm : public Component {
   bool CloseQuery();
   bool Closed() const { return closed_; }
 
+  // Shows the form modally, owned by the main form, until it has a ModalResult (a button's,
+  // or kIdCancel from the caption's close button and Esc); the main form takes no input
+  // meanwhile. Returns the result. OnShow runs first.
+  int ShowModal();
+  int ModalResult() const { return modal_result_; }
+  void SetModalResult(int result);
+  TNotifyEvent OnShow;
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
@@ -90,7 +98,8 @@ class TForm : public Component {
   // The person dragged the border to this outer size: adopted without telling the backend,
   // then OnResize runs (dispatched) when the size differs.
   void UserResize(int width, int height);
-  // The person closed the window (the caption's close button): Close(), dispatched.
+  // The person closed the window (the caption's close button): Close(), dispatched; a form
+  // shown modally takes the result kIdCancel instead.
   void UserClose();
   // The person moved the focus to `control` by `cause` (a mouse click on it, or Tab);
   // nullptr: the focus left the form's controls. Not told back as Focus; what the control
@@ -116,6 +125,8 @@ class TForm : public Component {
   TPosition position_ = TPosition::poDesigned;
   bool visible_ = false;
   bool closed_ = false;
+  int modal_result_ = 0;
+  bool showing_modal_ = false;
   bool created_ = false;
   TMainMenu* menu_ = nullptr;
   std::vector<Component*> components_;

@@ -179,6 +179,34 @@ void HeadlessBackend::Press(TSpeedButton& button) {
   button.UserPress();
 }
 
+void HeadlessBackend::Click(TButton& button) {
+  RequireUsable(button, "click");
+  button.UserClick();
+}
+
+void HeadlessBackend::SelectRow(TListView& list, int index) {
+  RequireUsable(list, "selecting a row");
+  if (index < -1 || index >= static_cast<int>(list.Rows().size()))
+    Fail("row " + std::to_string(index) + " of " + list.Name());
+  if (!list.Focused()) list.Owner().UserFocus(&list, FocusCause::Mouse);
+  list.UserSelectRow(index);
+}
+
+void HeadlessBackend::AnswerModal(ModalScript script) { modal_scripts_.push_back(std::move(script)); }
+
+void HeadlessBackend::RunModal(TForm& form) {
+  if (modal_scripts_.empty()) Fail("form " + form.Name() + " shown modally with no answer queued");
+  ModalScript script = std::move(modal_scripts_.front());
+  modal_scripts_.pop_front();
+  script(form);
+  if (form.ModalResult() == 0) Fail("form " + form.Name() + " left open by its script");
+}
+
+bool HeadlessBackend::OpenFolder(const base::PathString& folder) {
+  folders_opened_.push_back(folder);
+  return true;
+}
+
 void HeadlessBackend::HighlightMenu(TMenuItem& item) {
   TMainMenu& menu = MenuOf(item);
   for (TMenuItem* step : MenuPath(item)) menu.UserHighlight(step);

@@ -8,6 +8,7 @@
 // application's dispatch does not show it as the program's own error: it reaches the test.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@
 #include "base/paths.h"
 #include "editor/ui/application.h"
 #include "editor/ui/backend.h"
+#include "editor/ui/button.h"
 #include "editor/ui/combo_box.h"
+#include "editor/ui/list_view.h"
 #include "editor/ui/file_dialog.h"
 #include "editor/ui/form.h"
 #include "editor/ui/menu.h"
@@ -81,6 +84,15 @@ class HeadlessBackend : public Backend {
   // second (kMbDefButton2: No of yes/no).
   void AnswerMessageBox(int button);
 
+  // --- Modal forms ---
+  // What the person does in the next modally shown form, in order: each script runs while
+  // its form is up and must leave it with a ModalResult (pressing a button, closing it).
+  using ModalScript = std::function<void(TForm& form)>;
+  void AnswerModal(ModalScript script);
+  size_t PendingModalAnswers() const { return modal_scripts_.size(); }
+  // Folders shown in the file browser, in order.
+  const std::vector<base::PathString>& FoldersOpened() const { return folders_opened_; }
+
   // --- The person ---
   // Text is edited as the platform's edit box does it, and reported the way the native
   // layer reports it: the new text and selection through TTextControl::UserEdited. Each
@@ -108,6 +120,8 @@ class HeadlessBackend : public Backend {
   void ChooseComboItem(TComboBox& combo, size_t index);
   bool ClickSpin(TUpDown& updown, TUDBtnType button);
   void Press(TSpeedButton& button);
+  void Click(TButton& button);
+  void SelectRow(TListView& list, int index);
   // Opens the menu along the path to `item`, highlighting each item on it (the application's
   // hint follows), closes the menu (the hint blanks) and, when the item is enabled, chooses
   // it. Returns whether its handler ran.
@@ -127,6 +141,8 @@ class HeadlessBackend : public Backend {
   void Changed(TObject& sender, Property property, int index) override;
   bool RunFileDialog(TFileDialog& dialog) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+  void RunModal(TForm& form) override;
+  bool OpenFolder(const base::PathString& folder) override;
 
  private:
   TForm& MainForm() const;
@@ -138,6 +154,8 @@ class HeadlessBackend : public Backend {
   std::vector<DialogShown> dialogs_;
   std::vector<MessageShown> messages_;
   std::deque<int> message_answers_;
+  std::deque<ModalScript> modal_scripts_;
+  std::vector<base::PathString> folders_opened_;
 };
 
 }  // namespace ui

@@ -1,0 +1,172 @@
+#include "editor/form/restore_dialog.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "base/text_encoding.h"
+#include "datafiles/backup_store.h"
+#include "datafiles/messages.h"
+
+namespace editor {
+namespace {
+
+using base::SjisFromUtf8;
+
+// What each command was, as the window's menu calls it.
+const char* ActionTextUtf8(datafiles::RestoreAction action) {
+  switch (action) {
+    case datafiles::RestoreAction::SaveAs:
+      return "名前を付けて保存";
+    case datafiles::RestoreAction::Save:
+      return "上書き保存";
+    case datafiles::RestoreAction::CgOn:
+      return "ＣＧ オールON";
+    case datafiles::RestoreAction::CgOff:
+      return "ＣＧ クリア";
+    case datafiles::RestoreAction::Restore:
+      break;
+  }
+  return "復元";
+}
+
+// "2026-12-13T10:15:22+09:00" as "2026/12/13 10:15:22".
+std::string WhenText(const std::string& created) {
+  if (created.size() < 19) return created;
+  std::string when = created.substr(0, 19);
+  when[4] = when[7] = '/';
+  when[10] = ' ';
+  return when;
+}
+
+std::string FileList(const std::vector<base::PathString>& paths) {
+  std::string text;
+  for (const base::PathString& path : paths) text += "\n" + base::SjisFromPath(path);
+  return text;
+}
+
+}  // namespace
+
+TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::RestorePointStore store,
+                               RestoreDialogHost host)
+    : ui::TForm(application, "RestoreDialog"), store_(std::move(store)), host_(std::move(host)) {
+  SetCaption(SjisFromUtf8("バックアップから復元"));
+  SetBorderStyle(ui::TFormBorderStyle::bsDialog);
+  SetPosition(ui::TPosition::poScreenCenter);
+  ui::TFont font;
+  font.Name = SjisFromUtf8("ＭＳ Ｐゴシック");
+  font.Height = -12;
+  SetFont(font);
+  SetSize(560, 330);
+
+  List.SetId(kRestoreListId);
+  List.SetBounds(8, 8, 536, 246);
+  List.SetFont(font);
+  List.SetTabOrder(0);
+  List.SetColumns({{SjisFromUtf8("日時"), 128}, {SjisFromUtf8("内容"), 240}, {SjisFromUtf8("セーブ"), 148}});
+
+  RestoreButton.SetId(kRestoreButtonId);
+  RestoreButton.SetCaption(SjisFromUtf8("復元"));
+  RestoreButton.SetBounds(8, 262, 88, 25);
+  RestoreButton.SetFont(font);
+  RestoreButton.SetTabOrder(1);
+  RestoreButton.SetEnabled(false);
+
+  OpenFolderButton.SetId(kOpenBackupFolderButtonId);
+  OpenFolderButton.SetCaption(SjisFromUtf8("バックアップフォルダを開く"));
+  OpenFolderButton.SetBounds(104, 262, 176, 25);
+  OpenFolderButton.SetFont(font);
+  OpenFolderButton.SetTabOrder(2);
+
+  CloseButton.SetId(kCloseButtonId);
+  CloseButton.SetCaption(SjisFromUtf8("閉じる"));
+  CloseButton.SetBounds(456, 262, 88, 25);
+  CloseButton.SetFont(font);
+  CloseButton.SetTabOrder(3);
+  CloseButton.SetModalResult(ui::kIdCancel);
+
+  using std::placeholders::_1;
+  OnShow = std::bind(&TRestoreDialog::FormShow, this, _1);
+  List.OnSelectItem = std::bind(&TRestoreDialog::ListSelectItem, this, _1);
+  RestoreButton.OnClick = std::bind(&TRestoreDialog::RestoreButtonClick, this, _1);
+  OpenFolderButton.OnClick = std::bind(&TRestoreDialog::OpenFolderButtonClick, this, _1);
+}
+
+void TRestoreDialog::FormShow(ui::TObject*) { Refresh(); }
+
+void TRestoreDialog::Refresh() {
+  points_ = store_.List();
+  std::vector<ui::TListView::Row> rows;
+  for (const datafiles::RestorePoint& point : points_) {
+    std::string save;
+    for (const datafiles::RestoreFile& file : point.files) {
+      if (std::optional<datafiles::SavedGameSummary> s = datafiles::SummarizeCopy(store_, point, file)) {
+        save = std::to_string(s->year) + SjisFromUtf8("年") + std::to_string(s->month) + SjisFromUtf8("月") +
+               std::to_string(s->day) + SjisFromUtf8("日 ") + s->firstNameSjis;
+        break;
+      }
+    }
+    rows.push_back({WhenText(point.created), Describe(point), save});
+  }
+  List.SetRows(std::move(rows));
+  List.SetItemIndex(points_.empty() ? -1 : 0);
+  ListSelectItem(&List);
+}
+
+std::string TRestoreDialog::Describe(const datafiles::RestorePoint& point) const {
+  std::string text = SjisFromUtf8(ActionTextUtf8(point.action));
+  for (size_t i = 0; i < point.files.size(); ++i) {
+    text += i == 0 ? " " : ", ";
+    text += base::SjisFromPath(datafiles::backup_store::FileNamePart(point.files[i].path));
+  }
+  return text;
+}
+
+void TRestoreDialog::ListSelectItem(ui::TObject*) { RestoreButton.SetEnabled(List.ItemIndex() >= 0); }
+
+void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
+  const int row = List.ItemIndex();
+  if (row < 0 || row >= static_cast<int>(points_.size())) return;
+  const datafiles::RestorePoint point = points_[size_t(row)];
+  std::vector<base::PathString> paths;
+  for (const datafiles::RestoreFile& file : point.files) paths.push_back(file.path);
+
+  ui::TApplication& app = Application();
+  const std::string question =
+      SjisFromUtf8("次のファイルをバックアップの内容に戻しますか？\n") + FileList(paths);
+  if (app.MessageBox(question, app.Title(), ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
+    return;
+  if (host_.beforeRestore && !host_.beforeRestore(paths)) return;
+  if (host_.keepRestorePoint && !host_.keepRestorePoint(datafiles::RestoreAction::Restore, paths)) return;
+
+  const datafiles::RestorePointStore::WriteBackOutcome outcome = store_.WriteBack(point);
+  Refresh();
+  if (host_.afterRestore && !outcome.restored.empty()) host_.afterRestore(outcome.restored);
+  if (outcome.failed.empty()) {
+    app.MessageBox(SjisFromUtf8("次のファイルを元に戻しました。\n") + FileList(outcome.restored),
+                   datafiles::messages::NoticeTitle(), ui::kMbOk);
+    return;
+  }
+  std::string text = outcome.restored.empty() ? SjisFromUtf8("ファイルを元に戻せませんでした。\n")
+                                              : SjisFromUtf8("一部のファイルだけを元に戻しました。\n");
+  if (!outcome.restored.empty()) text += SjisFromUtf8("\n元に戻したファイル:") + FileList(outcome.restored) + "\n";
+  text += SjisFromUtf8("\n元に戻せなかったファイル:");
+  for (const datafiles::BackupFailure& failure : outcome.failed) {
+    text += "\n" + base::SjisFromPath(failure.path) +
+            (failure.kind == datafiles::BackupFailure::Kind::CopyDamaged
+                 ? SjisFromUtf8(" (バックアップのコピーがないか壊れています)")
+                 : " (" + datafiles::messages::CannotWriteFile() + ")");
+  }
+  app.MessageBox(text, datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
+}
+
+void TRestoreDialog::OpenFolderButtonClick(ui::TObject*) {
+  datafiles::backup_store::MakeFolders(store_.Root());
+  ui::Backend* backend = Application().GetBackend();
+  if (backend == nullptr || !backend->OpenFolder(store_.Root())) {
+    Application().MessageBox(SjisFromUtf8("フォルダを開けません\n") + base::SjisFromPath(store_.Root()),
+                             datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
+  }
+}
+
+}  // namespace editor
