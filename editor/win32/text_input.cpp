@@ -42,15 +42,22 @@ LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LP
       return result;
     }
     case WM_CHAR:
-      if (native != nullptr && window == native->edit && Reporting() &&
-          !AcceptChar(*native, static_cast<wchar_t>(wparam))) {
-        MessageBeep(MB_OK);
-        return 0;
+      // One keystroke is one command, the edit it makes included.
+      if (native != nullptr && window == native->edit && Reporting()) {
+        LRESULT result = 0;
+        Command([&] {
+          if (AcceptChar(*native, static_cast<wchar_t>(wparam))) {
+            result = DefSubclassProc(window, message, wparam, lparam);
+          } else {
+            MessageBeep(MB_OK);
+          }
+        });
+        return result;
       }
       break;
     case WM_PASTE:
       if (native != nullptr && window == native->edit && Reporting()) {
-        Paste(*native);
+        Command([&] { Paste(*native); });
         return 0;
       }
       break;

@@ -12,6 +12,11 @@
 // monitor's DPI / 96 and by the form's ContentScale(); the window's outer size is the form's
 // size scaled by DPI / 96 alone.
 //
+// Commands run one at a time: while the model handles something the person did (a menu
+// choice, a button press, a typed text, ...), and so while a dialog or message box of that
+// command is open, a close from outside waits until the command has ended, and a change of
+// the window's size is answered natively with the form's size.
+//
 // The class is one, its jobs lie in separate files:
 //   window_build.cpp    the main window and the native controls
 //   window_layout.cpp   places, sizes and fonts by DPI and content scale
@@ -32,6 +37,14 @@
 #include "editor/win32/native_menu.h"
 
 namespace editor::win32 {
+
+// The styles of the main window for a border style of the form: the window's own part, to
+// which the caller adds WS_CLIPCHILDREN. Every one has a button in the task bar.
+struct WindowStyles {
+  DWORD style;
+  DWORD ex_style;
+};
+WindowStyles StylesFor(ui::TFormBorderStyle border);
 
 class Win32Backend : public ui::Backend {
  public:
@@ -113,9 +126,20 @@ class Win32Backend : public ui::Backend {
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool Reporting() const { return applying_ == 0 && form_ != nullptr && main_ != nullptr; }
+  // Runs `action`, something the person did, as a command: a close asked for meanwhile is
+  // carried out once the outermost command has ended.
+  template <typename Action>
+  void Command(Action&& action);
+  bool InCommand() const { return command_depth_ > 0; }
+  // A close from outside: now, or after the command that runs.
+  void RequestClose();
+  // The close that waited for the end of a command.
+  void ClosePending();
   void OnCommand(WPARAM wparam, LPARAM lparam);
+  void OnControlCommand(Native& native, int code);
   void OnMenuSelect(WPARAM wparam, LPARAM lparam);
   void OnSize();
+  void ReportResize();
   void ReportFocus(Native& native);
   void SyncFocus();
   void ShowError(const char* what);
@@ -135,6 +159,8 @@ class Win32Backend : public ui::Backend {
   ui::TForm* form_ = nullptr;
   HWND main_ = nullptr;
   int applying_ = 0;
+  int command_depth_ = 0;
+  bool close_pending_ = false;  // a close came while a command ran
   bool shown_once_ = false;
   bool initial_focus_done_ = false;
   bool mouse_focus_ = false;   // a mouse button went down on a text control
@@ -150,5 +176,18 @@ class Win32Backend : public ui::Backend {
   std::map<FitKey, HFONT> fitted_;
   HBRUSH face_brush_ = nullptr;
 };
+
+template <typename Action>
+void Win32Backend::Command(Action&& action) {
+  ++command_depth_;
+  try {
+    action();
+  } catch (...) {
+    --command_depth_;
+    throw;
+  }
+  --command_depth_;
+  if (command_depth_ == 0 && close_pending_) ClosePending();
+}
 
 }  // namespace editor::win32

@@ -30,6 +30,23 @@ int CreationRank(const ui::TControl& control) {
 
 }  // namespace
 
+WindowStyles StylesFor(ui::TFormBorderStyle border) {
+  constexpr DWORD kCaption = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  switch (border) {
+    case ui::TFormBorderStyle::bsSizeable:
+      return {kCaption | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsSingle:
+      return {kCaption | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsDialog:
+      return {kCaption, WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsToolWindow:
+      return {kCaption, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsSizeToolWin:
+      return {kCaption | WS_THICKFRAME, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW};
+  }
+  return {kCaption, WS_EX_APPWINDOW};
+}
+
 void Win32Backend::RegisterWindowClass() {
   WNDCLASSEXW wc{};
   if (GetClassInfoExW(instance_, kWindowClass, &wc)) return;
@@ -53,11 +70,9 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   form_ = &form;
   RegisterWindowClass();
 
-  // A tool window with a sizing border, a caption and the close button; WS_EX_APPWINDOW
-  // gives it a button in the task bar all the same.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
-  const DWORD ex_style = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
-  main_ = CreateWindowExW(ex_style, kWindowClass, Wide(form.Caption()).c_str(), style,
+  const WindowStyles styles = StylesFor(form.BorderStyle());
+  main_ = CreateWindowExW(styles.ex_style, kWindowClass, Wide(form.Caption()).c_str(),
+                          styles.style | WS_CLIPCHILDREN,
                           CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance_, this);
   if (main_ == nullptr) {
     form_ = nullptr;

@@ -56,8 +56,10 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
         const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
         Native* native = FindByWindow(header->hwndFrom);
         if (Reporting() && native != nullptr && step->iDelta != 0) {
-          static_cast<ui::TUpDown&>(*native->control)
-              .UserClickArrow(step->iDelta > 0 ? ui::TUDBtnType::btNext : ui::TUDBtnType::btPrev);
+          Command([&] {
+            static_cast<ui::TUpDown&>(*native->control)
+                .UserClickArrow(step->iDelta > 0 ? ui::TUDBtnType::btNext : ui::TUDBtnType::btPrev);
+          });
           PostMessageW(main_, kSyncFocusMessage, 0, 0);
         }
         return TRUE;  // cancel the native step
@@ -70,7 +72,8 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
         return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
       }
       HDC dc = reinterpret_cast<HDC>(wparam);
-      SetTextColor(dc, RGB(0, 0, 0));
+      const bool black = native != nullptr && native->control->Font().Color == ui::FontColor::Black;
+      SetTextColor(dc, black ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(face_brush_);
     }
@@ -106,13 +109,13 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       // that opened it, which the system does not report as a selection of its own.
       if (Reporting() && in_menu_loop_ && form_->Menu() != nullptr) {
         if (ui::TMenuItem* opener = menu_.ItemOpening(reinterpret_cast<HMENU>(wparam))) {
-          form_->Menu()->UserHighlight(opener);
+          Command([&] { form_->Menu()->UserHighlight(opener); });
         }
       }
       return 0;
     case WM_EXITMENULOOP:
       in_menu_loop_ = false;
-      if (Reporting() && form_->Menu() != nullptr) form_->Menu()->UserCloseMenu();
+      if (Reporting() && form_->Menu() != nullptr) Command([this] { form_->Menu()->UserCloseMenu(); });
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE) PostMessageW(main_, kSyncFocusMessage, 0, 0);
@@ -124,10 +127,12 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       SyncFocus();
       return 0;
     case WM_CLOSE:
-      // The model decides; closing the form destroys the window. While a dialog or message
-      // box of a command is open (the window disabled), a close from outside waits: the
-      // command must not go on without its window.
-      if (form_ != nullptr && IsWindowEnabled(main_)) form_->UserClose();
+      RequestClose();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // nothing to ask: the settings are saved at WM_ENDSESSION
+    case WM_ENDSESSION:
+      if (wparam != FALSE) RequestClose();
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -145,29 +150,50 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
   return DefWindowProcW(main_, message, wparam, lparam);
 }
 
+void Win32Backend::RequestClose() {
+  // The model decides; closing the form destroys the window. While a command runs (a dialog
+  // or message box of it open), the command must not go on without its window: the close
+  // waits for its end.
+  if (form_ == nullptr) return;
+  if (InCommand()) {
+    close_pending_ = true;
+    return;
+  }
+  Command([this] { form_->UserClose(); });
+}
+
+void Win32Backend::ClosePending() {
+  close_pending_ = false;
+  if (main_ != nullptr) RequestClose();
+}
+
 void Win32Backend::OnCommand(WPARAM wparam, LPARAM lparam) {
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
+  if (!Reporting()) return;
   if (lparam == 0) {
     // A menu command (the dialog manager's Enter and Esc commands find no item).
-    if (code != 0 || !Reporting()) return;
-    if (ui::TMenuItem* item = menu_.ItemById(id)) item->UserChoose();
+    if (code != 0) return;
+    if (ui::TMenuItem* item = menu_.ItemById(id)) Command([item] { item->UserChoose(); });
     return;
   }
-  if (!Reporting()) return;
   Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
   if (native == nullptr) return;
-  ui::TControl& control = *native->control;
+  Command([&] { OnControlCommand(*native, code); });
+}
+
+void Win32Backend::OnControlCommand(Native& native, int code) {
+  ui::TControl& control = *native.control;
   switch (control.Kind()) {
     case ui::ComponentKind::MaskEdit:
-      if (code == EN_CHANGE) ReportEdited(*native);
-      if (code == EN_SETFOCUS) ReportFocus(*native);
+      if (code == EN_CHANGE) ReportEdited(native);
+      if (code == EN_SETFOCUS) ReportFocus(native);
       break;
     case ui::ComponentKind::ComboBox:
-      if (code == CBN_EDITCHANGE) ReportEdited(*native);
-      if (code == CBN_SETFOCUS) ReportFocus(*native);
+      if (code == CBN_EDITCHANGE) ReportEdited(native);
+      if (code == CBN_SETFOCUS) ReportFocus(native);
       if (code == CBN_SELCHANGE) {
-        const LRESULT index = SendMessageW(native->hwnd, CB_GETCURSEL, 0, 0);
+        const LRESULT index = SendMessageW(native.hwnd, CB_GETCURSEL, 0, 0);
         auto& combo = static_cast<ui::TComboBox&>(control);
         if (index != CB_ERR && static_cast<size_t>(index) < combo.Items().size()) {
           combo.UserChooseItem(static_cast<size_t>(index));
@@ -191,6 +217,15 @@ void Win32Backend::ReportFocus(Native& native) {
 }
 
 void Win32Backend::OnSize() {
+  if (InCommand()) {
+    // The form's handlers do not run inside a command: the window takes the form's size again.
+    ApplyFormSize();
+    return;
+  }
+  Command([this] { ReportResize(); });
+}
+
+void Win32Backend::ReportResize() {
   RECT now{};
   GetWindowRect(main_, &now);
   const double factor = 96.0 / dpi_;
@@ -207,7 +242,7 @@ void Win32Backend::OnMenuSelect(WPARAM wparam, LPARAM lparam) {
   HMENU menu = reinterpret_cast<HMENU>(lparam);
   ui::TMainMenu& main_menu = *form_->Menu();
   if (flags == 0xFFFF && menu == nullptr) {
-    main_menu.UserCloseMenu();
+    Command([&] { main_menu.UserCloseMenu(); });
     return;
   }
   ui::TMenuItem* highlighted = nullptr;
@@ -215,7 +250,7 @@ void Win32Backend::OnMenuSelect(WPARAM wparam, LPARAM lparam) {
     highlighted = (flags & MF_POPUP) ? menu_.ItemAt(menu, static_cast<int>(item))
                                      : menu_.ItemById(static_cast<int>(item));
   }
-  main_menu.UserHighlight(highlighted);
+  Command([&] { main_menu.UserHighlight(highlighted); });
 }
 
 void Win32Backend::SyncFocus() {
