@@ -72,6 +72,13 @@ BoxSeen ReadBox(HWND box) {
   return seen;
 }
 
+// With EnumChildWindows: the file dialogs' file name box (0x47C), into *(HWND*)found.
+BOOL CALLBACK FindFileNameBox(HWND child, LPARAM found) {
+  if (GetDlgCtrlID(child) != 0x47C) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
 void Press(HWND dialog, int button) {
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
@@ -471,11 +478,7 @@ TEST_F(Win32BackendTest, MessageBoxesShowTheIconAndButtonsAskedFor) {
   {
     auto choose_missing = [&missing](HWND dialog) {
       HWND name = nullptr;
-      EnumChildWindows(dialog, [](HWND child, LPARAM found) -> BOOL {
-        if (GetDlgCtrlID(child) != 0x47C) return TRUE;
-        *reinterpret_cast<HWND*>(found) = child;
-        return FALSE;
-      }, reinterpret_cast<LPARAM>(&name));
+      EnumChildWindows(dialog, FindFileNameBox, reinterpret_cast<LPARAM>(&name));
       ASSERT_NE(name, nullptr) << "no file name box";
       HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
       if (edit == nullptr) {
