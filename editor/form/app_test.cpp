@@ -26,6 +26,8 @@ class Startup : public ::testing::Test, public FormHarness {
  protected:
   std::string Mode() const {
     EXPECT_NE(form->SmallFont.Checked(), form->LargeFont.Checked());
+    // Large Font draws the same layout larger, by the ratio of the mode widths.
+    EXPECT_EQ(form->ContentScale(), form->SmallFont.Checked() ? 1.0 : 445.0 / 360.0);
     return (form->SmallFont.Checked() ? "small " : "large ") + std::to_string(form->Width()) + "x" +
            std::to_string(form->Height());
   }
@@ -149,6 +151,20 @@ TEST_F(Startup, TheWindowKeepsTheSizeOfItsMode) {
   EXPECT_EQ(Mode(), "large 445x380");
   ASSERT_TRUE(backend.ChooseMenu(form->SmallFont));
   EXPECT_EQ(Mode(), "small 360x305");
+}
+
+TEST_F(Startup, TheNativeWindowIsToldTheContentScaleOfEachMode) {
+  Start();
+  EXPECT_EQ(form->ContentScale(), 1.0);
+  const size_t told = backend.CountChanges(*form, ui::Property::Bounds);
+  ASSERT_TRUE(backend.ChooseMenu(form->LargeFont));
+  EXPECT_EQ(form->ContentScale(), 445.0 / 360.0);
+  EXPECT_EQ(backend.CountChanges(*form, ui::Property::Bounds), told + 2) << "the scale, then the size";
+  ASSERT_TRUE(backend.ChooseMenu(form->LargeFont));  // the mode in force: nothing to tell
+  EXPECT_EQ(backend.CountChanges(*form, ui::Property::Bounds), told + 2);
+  ASSERT_TRUE(backend.ChooseMenu(form->SmallFont));
+  EXPECT_EQ(form->ContentScale(), 1.0);
+  EXPECT_EQ(backend.CountChanges(*form, ui::Property::Bounds), told + 4);
 }
 
 TEST_F(Startup, StatusBarShowsTheHighlightedMenuItemsHint) {

@@ -11,8 +11,6 @@
 namespace editor {
 namespace {
 
-using base::SjisFromUtf8;
-
 // What each command was, as the window's menu calls it.
 const char* ActionTextUtf8(datafiles::RestoreAction action) {
   switch (action) {
@@ -50,11 +48,11 @@ std::string FileList(const std::vector<base::PathString>& paths) {
 TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::RestorePointStore store,
                                RestoreDialogHost host)
     : ui::TForm(application, "RestoreDialog"), store_(std::move(store)), host_(std::move(host)) {
-  SetCaption(SjisFromUtf8("バックアップから復元"));
+  SetCaption(base::SjisFromUtf8("バックアップから復元"));
   SetBorderStyle(ui::TFormBorderStyle::bsDialog);
   SetPosition(ui::TPosition::poScreenCenter);
   ui::TFont font;
-  font.Name = SjisFromUtf8("ＭＳ Ｐゴシック");
+  font.Name = base::SjisFromUtf8("ＭＳ Ｐゴシック");
   font.Height = -12;
   SetFont(font);
   SetSize(560, 330);
@@ -63,23 +61,23 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
   List.SetBounds(8, 8, 536, 246);
   List.SetFont(font);
   List.SetTabOrder(0);
-  List.SetColumns({{SjisFromUtf8("日時"), 128}, {SjisFromUtf8("内容"), 240}, {SjisFromUtf8("セーブ"), 148}});
+  List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
 
   RestoreButton.SetId(kRestoreButtonId);
-  RestoreButton.SetCaption(SjisFromUtf8("復元"));
+  RestoreButton.SetCaption(base::SjisFromUtf8("復元"));
   RestoreButton.SetBounds(8, 262, 88, 25);
   RestoreButton.SetFont(font);
   RestoreButton.SetTabOrder(1);
   RestoreButton.SetEnabled(false);
 
   OpenFolderButton.SetId(kOpenBackupFolderButtonId);
-  OpenFolderButton.SetCaption(SjisFromUtf8("バックアップフォルダを開く"));
+  OpenFolderButton.SetCaption(base::SjisFromUtf8("バックアップフォルダを開く"));
   OpenFolderButton.SetBounds(104, 262, 176, 25);
   OpenFolderButton.SetFont(font);
   OpenFolderButton.SetTabOrder(2);
 
   CloseButton.SetId(kCloseButtonId);
-  CloseButton.SetCaption(SjisFromUtf8("閉じる"));
+  CloseButton.SetCaption(base::SjisFromUtf8("閉じる"));
   CloseButton.SetBounds(456, 262, 88, 25);
   CloseButton.SetFont(font);
   CloseButton.SetTabOrder(3);
@@ -101,8 +99,8 @@ void TRestoreDialog::Refresh() {
     std::string save;
     for (const datafiles::RestoreFile& file : point.files) {
       if (std::optional<datafiles::SavedGameSummary> s = datafiles::SummarizeCopy(store_, point, file)) {
-        save = std::to_string(s->year) + SjisFromUtf8("年") + std::to_string(s->month) + SjisFromUtf8("月") +
-               std::to_string(s->day) + SjisFromUtf8("日 ") + s->firstNameSjis;
+        save = std::to_string(s->year) + base::SjisFromUtf8("年") + std::to_string(s->month) + base::SjisFromUtf8("月") +
+               std::to_string(s->day) + base::SjisFromUtf8("日 ") + s->firstNameSjis;
         break;
       }
     }
@@ -114,7 +112,7 @@ void TRestoreDialog::Refresh() {
 }
 
 std::string TRestoreDialog::Describe(const datafiles::RestorePoint& point) const {
-  std::string text = SjisFromUtf8(ActionTextUtf8(point.action));
+  std::string text = base::SjisFromUtf8(ActionTextUtf8(point.action));
   for (size_t i = 0; i < point.files.size(); ++i) {
     text += i == 0 ? " " : ", ";
     text += base::SjisFromPath(datafiles::backup_store::FileNamePart(point.files[i].path));
@@ -133,7 +131,7 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
 
   ui::TApplication& app = Application();
   const std::string question =
-      SjisFromUtf8("次のファイルをバックアップの内容に戻しますか？\n") + FileList(paths);
+      base::SjisFromUtf8("次のファイルをバックアップの内容に戻しますか？\n") + FileList(paths);
   if (app.MessageBox(question, app.Title(), ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
     return;
   if (host_.beforeRestore && !host_.beforeRestore(paths)) return;
@@ -143,18 +141,18 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   Refresh();
   if (host_.afterRestore && !outcome.restored.empty()) host_.afterRestore(outcome.restored);
   if (outcome.failed.empty()) {
-    app.MessageBox(SjisFromUtf8("次のファイルを元に戻しました。\n") + FileList(outcome.restored),
+    app.MessageBox(base::SjisFromUtf8("次のファイルを元に戻しました。\n") + FileList(outcome.restored),
                    datafiles::messages::NoticeTitle(), ui::kMbOk);
     return;
   }
-  std::string text = outcome.restored.empty() ? SjisFromUtf8("ファイルを元に戻せませんでした。\n")
-                                              : SjisFromUtf8("一部のファイルだけを元に戻しました。\n");
-  if (!outcome.restored.empty()) text += SjisFromUtf8("\n元に戻したファイル:") + FileList(outcome.restored) + "\n";
-  text += SjisFromUtf8("\n元に戻せなかったファイル:");
+  std::string text = outcome.restored.empty() ? base::SjisFromUtf8("ファイルを元に戻せませんでした。\n")
+                                              : base::SjisFromUtf8("一部のファイルだけを元に戻しました。\n");
+  if (!outcome.restored.empty()) text += base::SjisFromUtf8("\n元に戻したファイル:") + FileList(outcome.restored) + "\n";
+  text += base::SjisFromUtf8("\n元に戻せなかったファイル:");
   for (const datafiles::BackupFailure& failure : outcome.failed) {
     text += "\n" + base::SjisFromPath(failure.path) +
             (failure.kind == datafiles::BackupFailure::Kind::CopyDamaged
-                 ? SjisFromUtf8(" (バックアップのコピーがないか壊れています)")
+                 ? base::SjisFromUtf8(" (バックアップのコピーがないか壊れています)")
                  : " (" + datafiles::messages::CannotWriteFile() + ")");
   }
   app.MessageBox(text, datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
@@ -164,7 +162,7 @@ void TRestoreDialog::OpenFolderButtonClick(ui::TObject*) {
   datafiles::backup_store::MakeFolders(store_.Root());
   ui::Backend* backend = Application().GetBackend();
   if (backend == nullptr || !backend->OpenFolder(store_.Root())) {
-    Application().MessageBox(SjisFromUtf8("フォルダを開けません\n") + base::SjisFromPath(store_.Root()),
+    Application().MessageBox(base::SjisFromUtf8("フォルダを開けません\n") + base::SjisFromPath(store_.Root()),
                              datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
   }
 }

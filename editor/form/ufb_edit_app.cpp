@@ -56,16 +56,19 @@ void TForm1::FormResize(ui::TObject*) {
     SetSize(kLargeFontWidth, kLargeFontHeight);
 }
 
-// The checks change before the size, because the resize reads them.
+// The checks change before the size, because the resize reads them. Large Font shows the
+// same layout larger, by the ratio of the two mode widths.
 void TForm1::SmallFontClick(ui::TObject*) {
   SmallFont.SetChecked(true);
   LargeFont.SetChecked(false);
+  SetContentScale(1.0);
   SetSize(kSmallFontWidth, kSmallFontHeight);
 }
 
 void TForm1::LargeFontClick(ui::TObject*) {
   SmallFont.SetChecked(false);
   LargeFont.SetChecked(true);
+  SetContentScale(static_cast<double>(kLargeFontWidth) / kSmallFontWidth);
   SetSize(kLargeFontWidth, kLargeFontHeight);
 }
 

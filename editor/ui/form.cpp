@@ -41,6 +41,12 @@ void TForm::ResizeTo(int width, int height, bool notify) {
   Raise(OnResize, this);
 }
 
+void TForm::SetContentScale(double scale) {
+  if (scale == content_scale_) return;
+  content_scale_ = scale;
+  Notify(Property::Bounds);
+}
+
 void TForm::SetFont(const TFont& font) {
   if (font == font_) return;
   font_ = font;

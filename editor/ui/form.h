@@ -44,6 +44,11 @@ class TForm : public Component {
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
 
+  // How much larger than their 96-DPI layout the controls and their fonts are drawn inside
+  // the window; 1 by default. A change is told to the backend as Bounds and raises nothing.
+  double ContentScale() const { return content_scale_; }
+  void SetContentScale(double scale);
+
   TFormBorderStyle BorderStyle() const { return border_style_; }
   void SetBorderStyle(TFormBorderStyle style) { border_style_ = style; }
   TPosition Position() const { return position_; }
@@ -120,6 +125,7 @@ class TForm : public Component {
   int width_ = 0;
   int height_ = 0;
   int resize_depth_ = 0;
+  double content_scale_ = 1.0;
   TFont font_;
   TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
   TPosition position_ = TPosition::poDesigned;

@@ -18,6 +18,32 @@ void FillInfo(const ui::TMenuItem& item, MENUITEMINFOW& info, std::wstring& capt
   info.cch = static_cast<UINT>(caption.size());
 }
 
+// A native item: its model item and its pop-up menu, if it opens one.
+struct Entry {
+  ui::TMenuItem* item = nullptr;
+  HMENU popup = nullptr;
+};
+
+Entry EntryAt(HMENU menu, int position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA | MIIM_SUBMENU;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info)) return {};
+  return {reinterpret_cast<ui::TMenuItem*>(info.dwItemData), info.hSubMenu};
+}
+
+// Visits every item of `menu` and its pop-ups until `visit` returns true; returns that.
+template <typename Visit>
+bool Walk(HMENU menu, Visit&& visit) {
+  const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
+  for (int position = 0; position < count; ++position) {
+    const Entry entry = EntryAt(menu, position);
+    if (visit(menu, position, entry)) return true;
+    if (entry.popup != nullptr && Walk(entry.popup, visit)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 NativeMenu::~NativeMenu() {
@@ -29,10 +55,6 @@ NativeMenu::~NativeMenu() {
 HMENU NativeMenu::Build(const ui::TMainMenu& menu) {
   DestroyOld();
   old_bar_ = bar_;
-  places_.clear();
-  by_place_.clear();
-  by_id_.clear();
-  by_popup_.clear();
   bar_ = CreateMenu();
   if (bar_ != nullptr) AddItems(bar_, menu.Items());
   return bar_;
@@ -49,47 +71,66 @@ void NativeMenu::AddItems(HMENU target, const std::vector<ui::TMenuItem*>& items
     MENUITEMINFOW info{};
     std::wstring caption;
     FillInfo(*item, info, caption);
+    info.fMask |= MIIM_DATA;
+    info.dwItemData = reinterpret_cast<ULONG_PTR>(item);
     if (!item->Items().empty()) {
       HMENU popup = CreatePopupMenu();
       AddItems(popup, item->Items());
       info.fMask |= MIIM_SUBMENU;
       info.hSubMenu = popup;
-      by_popup_[popup] = item;
     } else {
       info.fMask |= MIIM_ID;
       info.wID = static_cast<UINT>(item->Id());
-      by_id_[item->Id()] = item;
     }
     InsertMenuItemW(target, static_cast<UINT>(position), TRUE, &info);
-    places_[item] = {target, position};
-    by_place_[{target, position}] = item;
     ++position;
   }
 }
 
 bool NativeMenu::Update(const ui::TMenuItem& item) {
-  auto it = places_.find(&item);
-  if (it == places_.end()) return false;
+  HMENU found_menu = nullptr;
+  int found_position = 0;
+  Walk(bar_, [&](HMENU menu, int position, const Entry& entry) {
+    if (entry.item != &item) return false;
+    found_menu = menu;
+    found_position = position;
+    return true;
+  });
+  if (found_menu == nullptr) return false;
   MENUITEMINFOW info{};
   std::wstring caption;
   FillInfo(item, info, caption);
-  SetMenuItemInfoW(it->second.menu, static_cast<UINT>(it->second.position), TRUE, &info);
-  return it->second.menu == bar_;
+  SetMenuItemInfoW(found_menu, static_cast<UINT>(found_position), TRUE, &info);
+  return found_menu == bar_;
 }
 
 ui::TMenuItem* NativeMenu::ItemById(int id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : it->second;
+  if (bar_ == nullptr || id == 0) return nullptr;
+  // By command: the system looks through the pop-ups.
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA | MIIM_SUBMENU;
+  if (!GetMenuItemInfoW(bar_, static_cast<UINT>(id), FALSE, &info) || info.hSubMenu != nullptr) {
+    return nullptr;
+  }
+  return reinterpret_cast<ui::TMenuItem*>(info.dwItemData);
 }
 
 ui::TMenuItem* NativeMenu::ItemOpening(HMENU popup) const {
-  auto it = by_popup_.find(popup);
-  return it == by_popup_.end() ? nullptr : it->second;
+  ui::TMenuItem* found = nullptr;
+  Walk(bar_, [&](HMENU, int, const Entry& entry) {
+    if (popup == nullptr || entry.popup != popup) return false;
+    found = entry.item;
+    return true;
+  });
+  return found;
 }
 
 ui::TMenuItem* NativeMenu::ItemAt(HMENU menu, int position) const {
-  auto it = by_place_.find({menu, position});
-  return it == by_place_.end() ? nullptr : it->second;
+  // Only a menu of this bar holds model items.
+  bool ours = menu != nullptr && menu == bar_;
+  if (!ours) ours = ItemOpening(menu) != nullptr;
+  return ours ? EntryAt(menu, position).item : nullptr;
 }
 
 }  // namespace editor::win32

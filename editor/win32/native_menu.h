@@ -1,12 +1,11 @@
 #pragma once
 // The window's menu bar, built from the control layer's TMainMenu: items with sub-items
-// become pop-up menus, the others commands whose id is the item's Id(). Captions, enabled
-// and checked states follow the model.
+// become pop-up menus, the others commands whose id is the item's Id(). Every native item
+// carries its model item as its item data, which is how the items are found again. Captions,
+// enabled and checked states follow the model.
 #include <windows.h>
 
-#include <map>
-#include <unordered_map>
-#include <utility>
+#include <vector>
 
 #include "editor/ui/menu.h"
 
@@ -23,7 +22,6 @@ class NativeMenu {
   // it; the caller sets the new one on the window first, then calls DestroyOld()).
   HMENU Build(const ui::TMainMenu& menu);
   void DestroyOld();
-  HMENU Bar() const { return bar_; }
 
   // Shows the item's current caption, enabled and checked state. Returns true when the item
   // stands on the menu bar itself (the bar then needs redrawing).
@@ -37,18 +35,10 @@ class NativeMenu {
   ui::TMenuItem* ItemOpening(HMENU popup) const;
 
  private:
-  struct Place {
-    HMENU menu;
-    int position;
-  };
   void AddItems(HMENU target, const std::vector<ui::TMenuItem*>& items);
 
   HMENU bar_ = nullptr;
   HMENU old_bar_ = nullptr;
-  std::unordered_map<const ui::TMenuItem*, Place> places_;
-  std::map<std::pair<HMENU, int>, ui::TMenuItem*> by_place_;
-  std::unordered_map<int, ui::TMenuItem*> by_id_;
-  std::unordered_map<HMENU, ui::TMenuItem*> by_popup_;
 };
 
 }  // namespace editor::win32

@@ -1,25 +1,35 @@
 #pragma once
 // The native window of the editor: a Win32 mirror of the control layer.
 //
-// The control models are the truth. Win32Backend builds the main window (class "TForm1") and
-// one native control per model control, with the model's ids; it writes every change the
-// model tells it to the native control, and reports what the person does in the native
-// controls through the models' User... members. While it writes to a native control it
-// ignores that control's notifications, so nothing echoes back, and it never calls into the
-// model from inside Changed().
+// The control models are the truth. Win32Backend builds the main window and one native
+// control per model control, with the model's ids; it writes every change the model tells it
+// to the native control, and reports what the person does in the native controls through the
+// models' User... members. While it writes to a native control it ignores that control's
+// notifications, so nothing echoes back, and it never calls into the model from inside
+// Changed().
 //
 // Sizes: the model's places and sizes are pixels at 96 DPI. The window scales them by its
-// monitor's DPI / 96 and, in the large window mode, by the ratio of the two mode widths, so
-// the content grows with the larger window; the window's outer size is the model's size
-// scaled by DPI / 96 alone.
+// monitor's DPI / 96 and by the form's ContentScale(); the window's outer size is the form's
+// size scaled by DPI / 96 alone.
+//
+// Commands run one at a time: while the model handles something the person did (a menu
+// choice, a button press, a typed text, ...), and so while a dialog or message box of that
+// command is open, a close from outside waits until the command has ended, and a change of
+// the window's size is answered natively with the form's size.
+//
+// The class is one, its jobs lie in separate files:
+//   window_build.cpp    the main window and the native controls
+//   window_layout.cpp   places, sizes and fonts by DPI and content scale
+//   model_changes.cpp   what the model tells, written to the native controls
+//   window_messages.cpp the main window's messages, reported to the model
+//   text_input.cpp      the boxes: keystroke filter, paste, reporting edits
 #include <windows.h>
 #undef MessageBox
 
 #include <map>
 #include <memory>
-#include <tuple>
 #include <string>
-#include <unordered_map>
+#include <tuple>
 
 #include "editor/ui/backend.h"
 #include "editor/ui/controls.h"
@@ -27,6 +37,14 @@
 #include "editor/win32/native_menu.h"
 
 namespace editor::win32 {
+
+// The styles of the main window for a border style of the form: the window's own part, to
+// which the caller adds WS_CLIPCHILDREN. Every one has a button in the task bar.
+struct WindowStyles {
+  DWORD style;
+  DWORD ex_style;
+};
+WindowStyles StylesFor(ui::TFormBorderStyle border);
 
 class Win32Backend : public ui::Backend {
  public:
@@ -51,10 +69,13 @@ class Win32Backend : public ui::Backend {
   void Changed(ui::TObject& sender, ui::Property property, int index) override;
   bool RunFileDialog(ui::TFileDialog& dialog) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+  void RunModal(ui::TForm& form) override;
+  bool OpenFolder(const base::PathString& folder) override;
 
  private:
-  // One model control and its native window. `edit` is where the person types: the edit
-  // box itself, or the edit inside the combo box; nullptr for other controls.
+  // One model control and its native window (whose control id is the model's Id()). `edit`
+  // is where the person types: the edit box itself, or the edit inside the combo box;
+  // nullptr for other controls.
   struct Native {
     ui::TControl* control = nullptr;
     HWND hwnd = nullptr;
@@ -73,22 +94,28 @@ class Win32Backend : public ui::Backend {
     Win32Backend& backend_;
   };
 
-  static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                   UINT_PTR id, DWORD_PTR backend);
-  LRESULT OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnTextMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  bool Reporting() const { return applying_ == 0 && form_ != nullptr && main_ != nullptr; }
-
+  // --- Building (window_build.cpp) ---
   void RegisterWindowClass();
   void CreateControl(ui::TControl& control);
-  Native* Find(const ui::TObject* object);
+  // The native control of a model control, or of a native window (the control itself or a
+  // window inside it); nullptr for anything else.
+  Native* Find(const ui::Component& component);
   Native* FindByWindow(HWND window);
 
-  // Model -> native.
+  // --- Layout (window_layout.cpp) ---
+  double Scale() const { return dpi_ / 96.0 * content_scale_; }
+  void Relayout();
+  void PlaceControl(Native& native);
+  void ApplyFont(Native& native);
+  void FitEditFont(Native& native);
+  void SetEditMargins(Native& native);
+  // The window takes the form's size at the window's DPI, where it stands.
+  void ApplyFormSize();
+  void CenterOnWorkArea();
+
+  // --- Model -> native (model_changes.cpp) ---
   void FormChanged(ui::Property property);
   void ControlChanged(Native& native, ui::Property property, int index);
-  void MenuChanged(ui::TMenuItem& item);
   void RebuildMenu();
   void ShowText(Native& native);
   void ShowSelection(Native& native);
@@ -97,43 +124,52 @@ class Win32Backend : public ui::Backend {
   void ShowForm(bool visible);
   void ApplyFocus();
 
-  // Layout.
-  double ModeRatio() const;
-  double Scale() const { return dpi_ / 96.0 * mode_ratio_; }
-  void Relayout();
-  void PlaceControl(Native& native);
-  void ApplyFont(Native& native);
-  void FitEditFont(Native& native);
-  void SetEditMargins(Native& native);
-  void ApplyFormSize(bool keep_position);
-  void CenterOnWorkArea();
-
-  // Native -> model.
+  // --- Native -> model (window_messages.cpp) ---
+  static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  bool Reporting() const { return applying_ == 0 && form_ != nullptr && main_ != nullptr; }
+  // Runs `action`, something the person did, as a command: a close asked for meanwhile is
+  // carried out once the outermost command has ended.
+  template <typename Action>
+  void Command(Action&& action);
+  bool InCommand() const { return command_depth_ > 0; }
+  // A close from outside: now, or after the command that runs.
+  void RequestClose();
+  // The close that waited for the end of a command.
+  void ClosePending();
   void OnCommand(WPARAM wparam, LPARAM lparam);
-  void ReportEdited(Native& native);
-  void ReportFocus(Native& native);
-  void ReportResize();
+  void OnControlCommand(Native& native, int code);
   void OnMenuSelect(WPARAM wparam, LPARAM lparam);
+  void OnSize();
+  void ReportResize();
+  void ReportFocus(Native& native);
   void SyncFocus();
+  void ShowError(const char* what);
+
+  // --- Text input (text_input.cpp) ---
+  static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                   UINT_PTR id, DWORD_PTR backend);
+  LRESULT OnTextMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void ReportEdited(Native& native);
   bool AcceptChar(Native& native, wchar_t character);
   void Paste(Native& native);
   // Takes the native selection of `native` into the model (without telling it back).
   void AdoptSelection(Native& native);
-  void ShowError(const char* what);
 
   ui::TApplication& application_;
   HINSTANCE instance_;
   ui::TForm* form_ = nullptr;
   HWND main_ = nullptr;
   int applying_ = 0;
+  int command_depth_ = 0;
+  bool close_pending_ = false;  // a close came while a command ran
   bool shown_once_ = false;
   bool initial_focus_done_ = false;
-  bool mouse_focus_ = false;  // a mouse button went down on a text control
+  bool mouse_focus_ = false;   // a mouse button went down on a text control
   bool in_menu_loop_ = false;  // the menu is open
   UINT dpi_ = 96;
-  double mode_ratio_ = 1.0;
-  std::unordered_map<const ui::TObject*, Native> natives_;
-  std::unordered_map<HWND, const ui::TObject*> by_window_;
+  double content_scale_ = 1.0;  // the form's, as last laid out
+  std::map<int, Native> controls_;  // by control id
   NativeMenu menu_;
   std::unique_ptr<FontCache> fonts_;
   // The font height chosen for edit boxes of one font, length and width (FitEditFont), from
@@ -142,5 +178,18 @@ class Win32Backend : public ui::Backend {
   std::map<FitKey, HFONT> fitted_;
   HBRUSH face_brush_ = nullptr;
 };
+
+template <typename Action>
+void Win32Backend::Command(Action&& action) {
+  ++command_depth_;
+  try {
+    action();
+  } catch (...) {
+    --command_depth_;
+    throw;
+  }
+  --command_depth_;
+  if (command_depth_ == 0 && close_pending_) ClosePending();
+}
 
 }  // namespace editor::win32

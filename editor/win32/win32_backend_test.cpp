@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
@@ -32,9 +33,11 @@ class NoSettings : public SettingsStore {
   }
   bool Save(uint32_t fontSize, const base::PathString&) override {
     saved = fontSize;
+    ++saves;
     return true;
   }
   std::optional<uint32_t> saved;
+  int saves = 0;
 };
 
 std::wstring TextOf(HWND window) {
@@ -43,9 +46,103 @@ std::wstring TextOf(HWND window) {
   return buffer;
 }
 
+// A dialog or message box as the person sees it: its text, the icon it shows and its buttons.
+struct BoxSeen {
+  std::wstring text;
+  HICON icon = nullptr;
+  std::vector<int> buttons;
+};
+
+BoxSeen ReadBox(HWND box) {
+  BoxSeen seen;
+  seen.text = TextOf(GetDlgItem(box, 0xFFFF));
+  // The box may not be on screen yet: what it shows is what has the WS_VISIBLE style.
+  auto shown = [](HWND window) { return window != nullptr && (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE); };
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        shown(child)) {
+      seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    }
+  }
+  for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+    if (shown(GetDlgItem(box, id))) seen.buttons.push_back(id);
+  }
+  return seen;
+}
+
+// With EnumChildWindows: the file dialogs' file name box (0x47C), into *(HWND*)found.
+BOOL CALLBACK FindFileNameBox(HWND child, LPARAM found) {
+  if (GetDlgCtrlID(child) != 0x47C) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+void Press(HWND dialog, int button) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+// Works the dialogs and message boxes that a command opens, from inside their modal loops: a
+// timer looks for the next dialog owned by `owner` and hands it to the next step, which must
+// end it. Each step runs once, in order.
+class ModalSteps {
+ public:
+  using Step = std::function<void(HWND dialog)>;
+  ModalSteps(HWND owner, std::vector<Step> steps) : owner_(owner), steps_(std::move(steps)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 10, Tick);
+  }
+  ~ModalSteps() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  ModalSteps(const ModalSteps&) = delete;
+  ModalSteps& operator=(const ModalSteps&) = delete;
+  size_t Done() const { return next_; }
+
+ private:
+  struct Search {
+    HWND owner, handled, found;
+  };
+  static BOOL CALLBACK Visit(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<Search*>(context);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search.owner &&
+        window != search.handled && IsWindowEnabled(window)) {
+      search.found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    ModalSteps* self = current_;
+    if (self == nullptr || self->next_ >= self->steps_.size()) return;
+    Search search{self->owner_, self->handled_, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), Visit, reinterpret_cast<LPARAM>(&search));
+    HWND dialog = search.found;
+    if (dialog == nullptr) return;
+    self->handled_ = dialog;
+    self->steps_[self->next_++](dialog);
+  }
+
+  static inline ModalSteps* current_ = nullptr;
+  HWND owner_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  HWND handled_ = nullptr;
+  UINT_PTR timer_ = 0;
+};
+
 class Win32BackendTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
+    // An earlier test's window, destroyed, posted WM_QUIT: it would end the next modal loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     EnableDpiAwareness();  // as the program does: the window is laid out in real pixels
     InitializeApplication(app);
     backend = std::make_unique<Win32Backend>(app, GetModuleHandleW(nullptr));
@@ -245,6 +342,217 @@ TEST_F(Win32BackendTest, MenuStatesFollowTheModel) {
   RECT box{};
   GetWindowRect(Control(113), &box);
   EXPECT_NEAR(box.right - box.left, 60 * scale * 445 / 360, 1);
+}
+
+TEST_F(Win32BackendTest, TheWindowsStylesFollowTheFormsBorderStyle) {
+  // The layout's sizeable tool window: a caption with the close button only, a sizing border,
+  // and a button in the task bar all the same.
+  const WindowStyles tool = StylesFor(ui::TFormBorderStyle::bsSizeToolWin);
+  EXPECT_EQ(static_cast<DWORD>(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), tool.style);
+  EXPECT_EQ(static_cast<DWORD>(WS_EX_TOOLWINDOW | WS_EX_APPWINDOW), tool.ex_style);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE));
+  const DWORD ex_style = static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE));
+  EXPECT_EQ(tool.style | WS_CLIPCHILDREN, style & (tool.style | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_EQ(tool.ex_style, ex_style & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME));
+
+  struct Case {
+    ui::TFormBorderStyle border;
+    DWORD style_has, style_lacks, ex_has, ex_lacks;
+  };
+  const Case cases[] = {
+      {ui::TFormBorderStyle::bsSizeable, WS_THICKFRAME | WS_MAXIMIZEBOX, 0, 0, WS_EX_TOOLWINDOW},
+      {ui::TFormBorderStyle::bsSingle, WS_MINIMIZEBOX, WS_THICKFRAME, 0, WS_EX_TOOLWINDOW},
+      {ui::TFormBorderStyle::bsDialog, 0, WS_THICKFRAME | WS_MINIMIZEBOX, WS_EX_DLGMODALFRAME, WS_EX_TOOLWINDOW},
+      {ui::TFormBorderStyle::bsToolWindow, 0, WS_THICKFRAME | WS_MINIMIZEBOX, WS_EX_TOOLWINDOW, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.border));
+    const WindowStyles styles = StylesFor(c.border);
+    EXPECT_EQ(static_cast<DWORD>(WS_CAPTION | WS_SYSMENU) | c.style_has,
+              styles.style & (WS_CAPTION | WS_SYSMENU | c.style_has | c.style_lacks));
+    EXPECT_EQ(static_cast<DWORD>(WS_EX_APPWINDOW) | c.ex_has,
+              styles.ex_style & (WS_EX_APPWINDOW | c.ex_has | c.ex_lacks));
+  }
+}
+
+// The real clipboard and WM_PASTE, as Ctrl+V or the box's context menu send it.
+TEST_F(Win32BackendTest, APasteTakesTheClipboardsFirstLineFittedToTheBox) {
+  HWND combo_edit = FindWindowExW(Control(400), nullptr, L"Edit", nullptr);
+  ASSERT_NE(combo_edit, nullptr);
+  struct Case {
+    HWND box;
+    const ui::TTextControl* model;
+    std::wstring clip;
+    const wchar_t* expected;  // nullptr: the box keeps its text
+  };
+  const Case cases[] = {
+      {Control(113), &form->MaskEdit13, L"12345678901\r\n22", L"123456789"},  // 9 digits
+      {Control(113), &form->MaskEdit13, L"\r\n5", nullptr},
+      // 30 bytes of Shift-JIS: fifteen double-byte characters.
+      {combo_edit, &form->ComboBox, L"あいうえおかきくけこさしすせそたち\nX", L"あいうえおかきくけこさしすせそ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::Utf8FromSjis(base::SjisFromWide(c.clip)));
+    // (Wine ends every text block with a zero of its own, so a block without one cannot be
+    // had here.)
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (c.clip.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(block, nullptr);
+    auto* data = static_cast<wchar_t*>(GlobalLock(block));
+    std::copy(c.clip.begin(), c.clip.end(), data);
+    data[c.clip.size()] = L'\0';
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(main));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+    CloseClipboard();
+
+    const std::wstring before = TextOf(c.box);
+    SendMessageW(c.box, EM_SETSEL, 0, -1);
+    SendMessageW(c.box, WM_PASTE, 0, 0);
+    const std::wstring expected = c.expected != nullptr ? c.expected : before;
+    EXPECT_EQ(expected, TextOf(c.box));
+    EXPECT_EQ(base::SjisFromWide(expected), c.model->Text());
+  }
+}
+
+// The window moved to a monitor of another DPI (or the display's scaling changed).
+TEST_F(Win32BackendTest, ADpiChangeRelaysOutTheWindowAtTheNewDpi) {
+  const UINT dpi = DpiForWindow(main) == 144 ? 192 : 144;
+  const double scale = dpi / 96.0;
+  RECT suggested{40, 30, 40 + 360 * 3 / 2, 30 + 305 * 3 / 2};
+  SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  struct Mode {
+    const char* name;
+    int width, height;
+    double inside;
+  };
+  const Mode modes[] = {{"Small Font", 360, 305, scale}, {"Large Font", 445, 380, scale * 445 / 360}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    if (mode.width == 445) SendMessageW(main, WM_COMMAND, MAKEWPARAM(1012, 0), 0);
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    EXPECT_EQ(40, outer.left);
+    EXPECT_EQ(30, outer.top);
+    EXPECT_NEAR(outer.right - outer.left, mode.width * scale, 1);
+    EXPECT_NEAR(outer.bottom - outer.top, mode.height * scale, 1);
+    const RECT funds = ClientBounds(main, Control(113));
+    EXPECT_NEAR(funds.left, 48 * mode.inside, 1);
+    EXPECT_NEAR(funds.top, 168 * mode.inside, 1);
+    EXPECT_NEAR(funds.right - funds.left, 60 * mode.inside, 1);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(502), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_NEAR(font.lfHeight, -13 * mode.inside, 1);
+  }
+  EXPECT_EQ(445, form->Width()) << "the model keeps its 96-DPI size";
+}
+
+// The boxes the program shows carry the flags it asks for: icon and buttons, found in the
+// real box while it is open.
+TEST_F(Win32BackendTest, MessageBoxesShowTheIconAndButtonsAskedFor) {
+  const HICON none = nullptr;
+  const HICON exclamation = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_EXCLAMATION));
+  const HICON question = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_QUESTION));
+  const HICON stop = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND));
+  ASSERT_NE(exclamation, nullptr);
+
+  std::vector<BoxSeen> seen;
+  auto answer = [&](int button) {
+    return [&seen, button](HWND box) {
+      seen.push_back(ReadBox(box));
+      Press(box, button);
+    };
+  };
+
+  // バージョン情報: OK and no icon.
+  {
+    ModalSteps steps(main, {answer(IDOK)});
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(1031, 0), 0);
+    ASSERT_EQ(1u, steps.Done());
+  }
+  // 開く with a file that is not there: the error box, OK and the exclamation mark (0x30).
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring missing = std::wstring(temp) + L"fb_edit_no_such_Data999.dat";
+  DeleteFileW(missing.c_str());
+  {
+    auto choose_missing = [&missing](HWND dialog) {
+      HWND name = nullptr;
+      EnumChildWindows(dialog, FindFileNameBox, reinterpret_cast<LPARAM>(&name));
+      ASSERT_NE(name, nullptr) << "no file name box";
+      HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
+      if (edit == nullptr) {
+        // A ComboBoxEx holds a combo box that holds the edit.
+        if (HWND inner = FindWindowExW(name, nullptr, L"ComboBox", nullptr)) edit = FindWindowExW(inner, nullptr, L"Edit", nullptr);
+      }
+      SendMessageW(edit != nullptr ? edit : name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
+      PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    };
+    ModalSteps steps(main, {choose_missing, answer(IDOK)});
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(1001, 0), 0);
+    ASSERT_EQ(2u, steps.Done());
+  }
+  // A question with Yes and No; the button pressed is the answer.
+  {
+    ModalSteps steps(main, {answer(IDNO)});
+    EXPECT_EQ(ui::kIdNo, app.MessageBox("?", "FB", ui::kMbYesNo | ui::kMbIconQuestion));
+    ASSERT_EQ(1u, steps.Done());
+  }
+  // An error that leaves a handler: the stop sign.
+  {
+    ModalSteps steps(main, {answer(IDOK)});
+    app.ShowException("x");
+    ASSERT_EQ(1u, steps.Done());
+  }
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_NE(std::wstring::npos, seen[0].text.find(L"Version 0.16a"));
+  EXPECT_EQ(none, seen[0].icon);
+  EXPECT_EQ(std::vector<int>{IDOK}, seen[0].buttons);
+  EXPECT_EQ(exclamation, seen[1].icon);
+  EXPECT_EQ(std::vector<int>{IDOK}, seen[1].buttons);
+  EXPECT_EQ(question, seen[2].icon);
+  EXPECT_EQ((std::vector<int>{IDYES, IDNO}), seen[2].buttons);
+  EXPECT_EQ(stop, seen[3].icon);
+  EXPECT_EQ(std::vector<int>{IDOK}, seen[3].buttons);
+}
+
+// A close from outside while a command's box is open (the task bar, the end of the Windows
+// session) is carried out once the command has ended, and once only; a size change meanwhile
+// is answered by the window without running the form's handlers inside the command.
+void CloseDuringACommand(Win32BackendTest& t, UINT message, WPARAM wparam) {
+  int resizes = 0;
+  auto resize = t.form->OnResize;
+  t.form->OnResize = [&resizes, resize](ui::TObject* sender) {
+    ++resizes;
+    if (resize) resize(sender);
+  };
+  RECT before{};
+  GetWindowRect(t.main, &before);
+  bool open_during_box = false;
+  RECT during{};
+  ModalSteps steps(t.main, {[&](HWND box) {
+    SetWindowPos(t.main, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(t.main, &during);
+    SendMessageW(t.main, message, wparam, 0);
+    open_during_box = IsWindow(t.main) && !t.form->Closed() && t.settings.saves == 0;
+    Press(box, IDOK);
+  }});
+  SendMessageW(t.main, WM_COMMAND, MAKEWPARAM(1031, 0), 0);  // バージョン情報
+  ASSERT_EQ(1u, steps.Done());
+  EXPECT_TRUE(open_during_box) << "closed under the command's box";
+  EXPECT_EQ(0, resizes);
+  EXPECT_EQ(before.right - before.left, during.right - during.left);
+  EXPECT_EQ(before.bottom - before.top, during.bottom - during.top);
+  EXPECT_TRUE(t.form->Closed());
+  EXPECT_TRUE(t.app.Terminated());
+  EXPECT_EQ(1, t.settings.saves);
+  EXPECT_FALSE(IsWindow(t.main));
+}
+
+TEST_F(Win32BackendTest, ACloseDuringACommandWaitsForItsEnd) { CloseDuringACommand(*this, WM_CLOSE, 0); }
+
+TEST_F(Win32BackendTest, TheEndOfTheSessionDuringACommandClosesAfterIt) {
+  CloseDuringACommand(*this, WM_ENDSESSION, TRUE);
 }
 
 TEST_F(Win32BackendTest, ClosingTheWindowSavesTheSettingsAndEndsTheApplication) {

@@ -1,0 +1,228 @@
+// Building the windows: the main window from the form, one native control per model control
+// (with the model's id), and finding them again from either side.
+#include "editor/win32/win32_backend.h"
+
+#include <commctrl.h>
+#include <imm.h>
+#undef MessageBox
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "editor/resources/resource_ids.h"
+#include "editor/win32/dpi.h"
+#include "editor/win32/native_text.h"
+
+namespace editor::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TForm1";
+
+// The order in which the controls are made, which is also the order of the Tab key and of
+// painting (first made lies on top): tab stops in tab order, then the other controls, and
+// the labels last, beneath everything they may overlap.
+int CreationRank(const ui::TControl& control) {
+  if (control.TabStop()) return 0;
+  if (control.Kind() == ui::ComponentKind::Label) return 2;
+  return 1;
+}
+
+}  // namespace
+
+WindowStyles StylesFor(ui::TFormBorderStyle border) {
+  constexpr DWORD kCaption = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  switch (border) {
+    case ui::TFormBorderStyle::bsSizeable:
+      return {kCaption | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsSingle:
+      return {kCaption | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsDialog:
+      return {kCaption, WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsToolWindow:
+      return {kCaption, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW};
+    case ui::TFormBorderStyle::bsSizeToolWin:
+      return {kCaption | WS_THICKFRAME, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW};
+  }
+  return {kCaption, WS_EX_APPWINDOW};
+}
+
+void Win32Backend::RegisterWindowClass() {
+  WNDCLASSEXW wc{};
+  if (GetClassInfoExW(instance_, kWindowClass, &wc)) return;
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = MainProc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = kWindowClass;
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_FB_EDIT), IMAGE_ICON, 0, 0,
+                                           LR_DEFAULTSIZE | LR_SHARED));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_FB_EDIT), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  RegisterClassExW(&wc);
+}
+
+void Win32Backend::CreateWindows(ui::TForm& form) {
+  Applying applying(*this);
+  form_ = &form;
+  RegisterWindowClass();
+
+  const WindowStyles styles = StylesFor(form.BorderStyle());
+  main_ = CreateWindowExW(styles.ex_style, kWindowClass, Wide(form.Caption()).c_str(),
+                          styles.style | WS_CLIPCHILDREN,
+                          CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance_, this);
+  if (main_ == nullptr) {
+    form_ = nullptr;
+    throw std::runtime_error("CreateWindowEx failed for the main window (error " +
+                             std::to_string(GetLastError()) + ")");
+  }
+  dpi_ = DpiForWindow(main_);
+  content_scale_ = form.ContentScale();
+  fonts_ = std::make_unique<FontCache>();
+
+  if (form.Menu() != nullptr) SetMenu(main_, menu_.Build(*form.Menu()));
+
+  std::vector<ui::TControl*> controls = form.Controls();
+  std::stable_sort(controls.begin(), controls.end(), [](ui::TControl* a, ui::TControl* b) {
+    const int ra = CreationRank(*a), rb = CreationRank(*b);
+    if (ra != rb) return ra < rb;
+    return ra == 0 && a->TabOrder() < b->TabOrder();
+  });
+  for (ui::TControl* control : controls) CreateControl(*control);
+
+  Relayout();
+  ApplyFormSize();
+}
+
+void Win32Backend::DestroyWindows() {
+  form_ = nullptr;  // nothing reaches the model any more
+  if (main_ != nullptr && IsWindow(main_)) DestroyWindow(main_);
+  main_ = nullptr;
+  controls_.clear();
+}
+
+void Win32Backend::CreateControl(ui::TControl& control) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (control.Visible()) style |= WS_VISIBLE;
+  if (control.TabStop()) style |= WS_TABSTOP;
+  DWORD ex_style = 0;
+  const wchar_t* window_class = nullptr;
+  std::wstring text;
+
+  switch (control.Kind()) {
+    case ui::ComponentKind::MaskEdit:
+      window_class = L"EDIT";
+      style |= ES_AUTOHSCROLL | ES_LEFT;
+      ex_style |= WS_EX_CLIENTEDGE;
+      text = Wide(static_cast<ui::TTextControl&>(control).Text());
+      break;
+    case ui::ComponentKind::ComboBox:
+      window_class = L"COMBOBOX";
+      style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+      break;
+    case ui::ComponentKind::UpDown:
+      window_class = UPDOWN_CLASSW;
+      style &= ~static_cast<DWORD>(WS_TABSTOP);
+      style |= UDS_ARROWKEYS;  // no buddy, no wrap: the model steps and clamps
+      break;
+    case ui::ComponentKind::SpeedButton:
+      window_class = L"BUTTON";
+      style &= ~static_cast<DWORD>(WS_TABSTOP);
+      style |= BS_PUSHLIKE | BS_CHECKBOX;  // not automatic: the model says which is down
+      text = Wide(static_cast<ui::TSpeedButton&>(control).Caption());
+      break;
+    case ui::ComponentKind::Label:
+      window_class = L"STATIC";
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+      text = Wide(static_cast<ui::TLabel&>(control).Caption());
+      break;
+    case ui::ComponentKind::Shape:
+      // Painted black through WM_CTLCOLORSTATIC: the one-pixel pen fills a line this thin.
+      window_class = L"STATIC";
+      style |= SS_LEFT | SS_NOPREFIX;
+      break;
+    case ui::ComponentKind::StatusBar:
+      window_class = STATUSCLASSNAMEW;
+      style |= CCS_BOTTOM;
+      break;
+    default:
+      return;  // nothing on screen
+  }
+
+  HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, main_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id())),
+                              instance_, nullptr);
+  if (hwnd == nullptr) {
+    throw std::runtime_error("CreateWindowEx failed for " + control.Name() + " (error " +
+                             std::to_string(GetLastError()) + ")");
+  }
+  Native& native = controls_[control.Id()];
+  native.control = &control;
+  native.hwnd = hwnd;
+  if (!control.Enabled()) EnableWindow(hwnd, FALSE);
+
+  switch (control.Kind()) {
+    case ui::ComponentKind::MaskEdit:
+      native.edit = hwnd;
+      break;
+    case ui::ComponentKind::ComboBox: {
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof info;
+      if (GetComboBoxInfo(hwnd, &info)) native.edit = info.hwndItem;
+      if (native.edit == nullptr) native.edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
+      // The combo box itself: a click on its arrow moves the focus too.
+      SetWindowSubclass(hwnd, TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
+      break;
+    }
+    case ui::ComponentKind::StatusBar: {
+      int right_edges[] = {-1};  // one part across the whole width
+      SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+      break;
+    }
+    default:
+      break;
+  }
+  if (native.edit != nullptr) {
+    SetWindowSubclass(native.edit, TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (static_cast<ui::TTextControl&>(control).ImeMode() == ui::TImeMode::imDisable) {
+      ImmAssociateContextEx(native.edit, nullptr, 0);
+      if (native.edit != hwnd) ImmAssociateContextEx(hwnd, nullptr, 0);
+    }
+  }
+
+  // The model's state as a change would show it.
+  switch (control.Kind()) {
+    case ui::ComponentKind::ComboBox:
+      ShowItems(native, -1);
+      break;
+    case ui::ComponentKind::StatusBar:
+      ShowStatusText(native);
+      break;
+    case ui::ComponentKind::UpDown:
+      ControlChanged(native, ui::Property::Range, -1);
+      break;
+    case ui::ComponentKind::SpeedButton:
+      ControlChanged(native, ui::Property::Down, -1);
+      break;
+    default:
+      break;
+  }
+}
+
+Win32Backend::Native* Win32Backend::Find(const ui::Component& component) {
+  auto it = controls_.find(component.Id());
+  return it != controls_.end() && it->second.control == &component ? &it->second : nullptr;
+}
+
+Win32Backend::Native* Win32Backend::FindByWindow(HWND window) {
+  // Up to the child of the main window that holds it (the combo box holds its edit).
+  while (window != nullptr && GetAncestor(window, GA_PARENT) != main_) window = GetAncestor(window, GA_PARENT);
+  if (window == nullptr || main_ == nullptr) return nullptr;
+  auto it = controls_.find(GetDlgCtrlID(window));
+  return it != controls_.end() && it->second.hwnd == window ? &it->second : nullptr;
+}
+
+}  // namespace editor::win32

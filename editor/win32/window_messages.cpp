@@ -1,0 +1,275 @@
+// The main window's messages: what the person does in the window, its menu and its controls,
+// reported to the model; the system's changes of DPI and size.
+#include "editor/win32/win32_backend.h"
+
+#include <commctrl.h>
+#undef MessageBox
+
+#include <exception>
+
+#include "editor/win32/dpi.h"
+#include "editor/win32/native_dialogs.h"
+
+namespace editor::win32 {
+namespace {
+
+// Posted to the main window: bring the native keyboard focus to the model's focused control.
+constexpr UINT kSyncFocusMessage = WM_APP + 1;
+
+}  // namespace
+
+void Win32Backend::ShowError(const char* what) {
+  // An error of the native layer itself, outside any handler of the program.
+  try {
+    application_.ShowException(what);
+  } catch (...) {
+  }
+}
+
+LRESULT CALLBACK Win32Backend::MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<Win32Backend*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->main_ = window;
+  }
+  if (self == nullptr || self->main_ != window) return DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return self->OnMainMessage(message, wparam, lparam);
+  } catch (const std::exception& e) {
+    self->ShowError(SjisErrorText(e).c_str());
+  } catch (...) {
+    self->ShowError("unknown error");
+  }
+  return 0;
+}
+
+LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(wparam, lparam);
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (header->code == UDN_DELTAPOS) {
+        // The model steps the position; the native control is told the result.
+        const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
+        Native* native = FindByWindow(header->hwndFrom);
+        if (Reporting() && native != nullptr && step->iDelta != 0) {
+          Command([&] {
+            static_cast<ui::TUpDown&>(*native->control)
+                .UserClickArrow(step->iDelta > 0 ? ui::TUDBtnType::btNext : ui::TUDBtnType::btPrev);
+          });
+          PostMessageW(main_, kSyncFocusMessage, 0, 0);
+        }
+        return TRUE;  // cancel the native step
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC: {
+      Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
+      if (native != nullptr && native->control->Kind() == ui::ComponentKind::Shape) {
+        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+      }
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      const bool black = native != nullptr && native->control->Font().Color == ui::FontColor::Black;
+      SetTextColor(dc, black ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(face_brush_);
+    }
+    case WM_SIZE:
+      for (auto& entry : controls_) {
+        if (entry.second.control->Kind() == ui::ComponentKind::StatusBar) {
+          SendMessageW(entry.second.hwnd, WM_SIZE, wparam, lparam);
+        }
+      }
+      if (Reporting() && wparam != SIZE_MINIMIZED) OnSize();
+      return 0;
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wparam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      Relayout();
+      {
+        // Where the system suggests; the size is the mode's at the new DPI.
+        Applying applying(*this);
+        SetWindowPos(main_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      ApplyFormSize();
+      return 0;
+    }
+    case WM_MENUSELECT:
+      OnMenuSelect(wparam, lparam);
+      return 0;
+    case WM_ENTERMENULOOP:
+      in_menu_loop_ = true;
+      return 0;
+    case WM_UNINITMENUPOPUP:
+      // A pop-up closed (Esc) and the menu stays open: the highlight is back on the item
+      // that opened it, which the system does not report as a selection of its own.
+      if (Reporting() && in_menu_loop_ && form_->Menu() != nullptr) {
+        if (ui::TMenuItem* opener = menu_.ItemOpening(reinterpret_cast<HMENU>(wparam))) {
+          Command([&] { form_->Menu()->UserHighlight(opener); });
+        }
+      }
+      return 0;
+    case WM_EXITMENULOOP:
+      in_menu_loop_ = false;
+      if (Reporting() && form_->Menu() != nullptr) Command([this] { form_->Menu()->UserCloseMenu(); });
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) PostMessageW(main_, kSyncFocusMessage, 0, 0);
+      return 0;
+    case WM_SETFOCUS:
+      PostMessageW(main_, kSyncFocusMessage, 0, 0);
+      return 0;
+    case kSyncFocusMessage:
+      SyncFocus();
+      return 0;
+    case WM_CLOSE:
+      RequestClose();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // nothing to ask: the settings are saved at WM_ENDSESSION
+    case WM_ENDSESSION:
+      if (wparam != FALSE) RequestClose();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      const LRESULT result = DefWindowProcW(main_, message, wparam, lparam);
+      SetWindowLongPtrW(main_, GWLP_USERDATA, 0);
+      main_ = nullptr;
+      controls_.clear();
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(main_, message, wparam, lparam);
+}
+
+void Win32Backend::RequestClose() {
+  // The model decides; closing the form destroys the window. While a command runs (a dialog
+  // or message box of it open), the command must not go on without its window: the close
+  // waits for its end.
+  if (form_ == nullptr) return;
+  if (InCommand()) {
+    close_pending_ = true;
+    return;
+  }
+  Command([this] { form_->UserClose(); });
+}
+
+void Win32Backend::ClosePending() {
+  close_pending_ = false;
+  if (main_ != nullptr) RequestClose();
+}
+
+void Win32Backend::OnCommand(WPARAM wparam, LPARAM lparam) {
+  const int id = LOWORD(wparam);
+  const int code = HIWORD(wparam);
+  if (!Reporting()) return;
+  if (lparam == 0) {
+    // A menu command (the dialog manager's Enter and Esc commands find no item).
+    if (code != 0) return;
+    if (ui::TMenuItem* item = menu_.ItemById(id)) Command([item] { item->UserChoose(); });
+    return;
+  }
+  Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
+  if (native == nullptr) return;
+  Command([&] { OnControlCommand(*native, code); });
+}
+
+void Win32Backend::OnControlCommand(Native& native, int code) {
+  ui::TControl& control = *native.control;
+  switch (control.Kind()) {
+    case ui::ComponentKind::MaskEdit:
+      if (code == EN_CHANGE) ReportEdited(native);
+      if (code == EN_SETFOCUS) ReportFocus(native);
+      break;
+    case ui::ComponentKind::ComboBox:
+      if (code == CBN_EDITCHANGE) ReportEdited(native);
+      if (code == CBN_SETFOCUS) ReportFocus(native);
+      if (code == CBN_SELCHANGE) {
+        const LRESULT index = SendMessageW(native.hwnd, CB_GETCURSEL, 0, 0);
+        auto& combo = static_cast<ui::TComboBox&>(control);
+        if (index != CB_ERR && static_cast<size_t>(index) < combo.Items().size()) {
+          combo.UserChooseItem(static_cast<size_t>(index));
+        }
+      }
+      break;
+    case ui::ComponentKind::SpeedButton:
+      if (code == BN_CLICKED) {
+        static_cast<ui::TSpeedButton&>(control).UserPress();
+        // A speed button takes no focus: give the keyboard back to the model's control.
+        if (main_ != nullptr) PostMessageW(main_, kSyncFocusMessage, 0, 0);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Win32Backend::ReportFocus(Native& native) {
+  form_->UserFocus(native.control, mouse_focus_ ? ui::FocusCause::Mouse : ui::FocusCause::Keyboard);
+}
+
+void Win32Backend::OnSize() {
+  if (InCommand()) {
+    // The form's handlers do not run inside a command: the window takes the form's size again.
+    ApplyFormSize();
+    return;
+  }
+  Command([this] { ReportResize(); });
+}
+
+void Win32Backend::ReportResize() {
+  RECT now{};
+  GetWindowRect(main_, &now);
+  const double factor = 96.0 / dpi_;
+  form_->UserResize(ScalePixels(now.right - now.left, factor), ScalePixels(now.bottom - now.top, factor));
+  // The model answers with its own size; where rounding hid the difference from it, the
+  // window is put back here.
+  if (form_ != nullptr && main_ != nullptr) ApplyFormSize();
+}
+
+void Win32Backend::OnMenuSelect(WPARAM wparam, LPARAM lparam) {
+  if (!Reporting() || form_->Menu() == nullptr) return;
+  const UINT item = LOWORD(wparam);
+  const UINT flags = HIWORD(wparam);
+  HMENU menu = reinterpret_cast<HMENU>(lparam);
+  ui::TMainMenu& main_menu = *form_->Menu();
+  if (flags == 0xFFFF && menu == nullptr) {
+    Command([&] { main_menu.UserCloseMenu(); });
+    return;
+  }
+  ui::TMenuItem* highlighted = nullptr;
+  if (!(flags & MF_SYSMENU)) {
+    highlighted = (flags & MF_POPUP) ? menu_.ItemAt(menu, static_cast<int>(item))
+                                     : menu_.ItemById(static_cast<int>(item));
+  }
+  Command([&] { main_menu.UserHighlight(highlighted); });
+}
+
+void Win32Backend::SyncFocus() {
+  if (!Reporting() || GetActiveWindow() != main_ || !IsWindowEnabled(main_)) return;
+  ui::TControl* want = form_->FocusedControl();
+  if (want == nullptr && !initial_focus_done_) {
+    // When the window first comes up, the first control in tab order takes the keyboard.
+    want = form_->NextTabControl();
+  }
+  initial_focus_done_ = true;
+  Native* native = want != nullptr ? Find(*want) : nullptr;
+  HWND focus = GetFocus();
+  if (native == nullptr) {
+    if (focus == nullptr) SetFocus(main_);
+    return;
+  }
+  if (focus == native->hwnd || (focus != nullptr && IsChild(native->hwnd, focus))) return;
+  mouse_focus_ = false;
+  SetFocus(native->hwnd);  // reported as a keyboard focus (the model ignores an equal one)
+}
+
+}  // namespace editor::win32
