@@ -85,6 +85,12 @@ std::string Utf8Argument(const base::PathString& arg) {
   }
 }
 
+// An error about a file, as command-line tools give it: "fbedit: PATH: message".
+void PrintFileError(std::ostream& err, const base::PathString& path, const std::string& sjisMessage) {
+  err << "fbedit: " << Utf8Argument(path) << ": ";
+  PrintMessage(err, sjisMessage);
+}
+
 // ---- What a save holds, read once through the same code as the editor -----------------
 
 struct CharacterView {
@@ -319,11 +325,11 @@ void PrintText(const std::array<CharacterView, datafiles::kCharacterCount>& char
 int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err) {
   std::optional<datafiles::SaveImage> image = datafiles::ReadSaveImage(file);
   if (!image) {
-    PrintMessage(err, datafiles::messages::CannotOpenFile());
+    PrintFileError(err, file.native(), datafiles::messages::CannotOpenFile());
     return kExitRefused;
   }
   if (!datafiles::HasSaveData(*image)) {
-    PrintMessage(err, datafiles::messages::NotSaveData());
+    PrintFileError(err, file.native(), datafiles::messages::NotSaveData());
     return kExitRefused;
   }
   const auto characters = ReadCharacters(*image);
@@ -362,7 +368,7 @@ bool MakeRestorePoint(datafiles::RestoreAction action, const std::vector<base::P
 int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err) {
   std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(file);
   if (!opened) {
-    PrintMessage(err, datafiles::messages::CannotOpenFile());
+    PrintFileError(err, file.native(), datafiles::messages::CannotOpenFile());
     return kExitRefused;
   }
   const datafiles::RestoreAction action = on ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
@@ -372,7 +378,7 @@ int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& o
     PrintMessage(out, datafiles::MessageFor(result));
     return kExitDone;
   }
-  if (result != datafiles::CgRewriteResult::declined) PrintMessage(err, datafiles::MessageFor(result));
+  if (result != datafiles::CgRewriteResult::declined) PrintFileError(err, file.native(), datafiles::MessageFor(result));
   return kExitRefused;
 }
 

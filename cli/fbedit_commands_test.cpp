@@ -273,7 +273,7 @@ TEST(FbeditShow, RefusesWhatTheEditorRefusesAndChangesNothing) {
       const Result r = Fbedit("show", json, file);
       EXPECT_EQ(r.code, 1);
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, c.message);
+      EXPECT_EQ(r.err, "fbedit: " + file.u8string() + ": " + c.message);
     }
     if (c.exists)
       EXPECT_EQ(ReadBytes(file), c.bytes);
@@ -346,7 +346,8 @@ TEST(FbeditCg, RefusesAShortOrMissingFile) {
     const Result r = Fbedit("cg", value, shortFile);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Line(datafiles::MessageFor(datafiles::CgRewriteResult::notMemoryFile)));
+    EXPECT_EQ(r.err, "fbedit: " + shortFile.u8string() + ": " +
+                         Line(datafiles::MessageFor(datafiles::CgRewriteResult::notMemoryFile)));
     EXPECT_EQ(ReadBytes(shortFile), shortBytes);
   }
   EXPECT_EQ(Line(datafiles::MessageFor(datafiles::CgRewriteResult::notMemoryFile)),
@@ -356,7 +357,7 @@ TEST(FbeditCg, RefusesAShortOrMissingFile) {
   const Result r = Fbedit("cg", "on", missing);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "ファイルが開けません\n");
+  EXPECT_EQ(r.err, "fbedit: " + missing.u8string() + ": ファイルが開けません\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
