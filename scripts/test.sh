@@ -66,6 +66,7 @@ stage "build native" build native
 stage "build win64" build win64
 stage "build win32" build win32  # compile and link only
 stage "Windows programs import only Windows' own DLLs" --after "build win64" --after "build win32" scripts/check-imports.sh
+stage "release zips hold the programs, the guide and the license" --after "build win64" --after "build win32" scripts/check-zips.sh
 stage "tests native" --after "build native" native_tests
 stage "tests win64 under wine64" --after "build win64" wine_tests
 stage "GUI tests under wine64 and Xvfb" --after "build win64" scripts/gui-tests.sh build/win64

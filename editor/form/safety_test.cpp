@@ -277,6 +277,36 @@ TEST_F(SafeSaving, OverwriteSaveWritesWhatSaveAsWritesToTheSameFile) {
   EXPECT_NE(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
 }
 
+TEST_F(SafeSaving, ASaveHandedOverFromOutsideOpensAsOpenDoes) {
+  fs::create_directories(dir / "b");
+  const Path other = dir / "b" / "Data002.dat";
+  SampleSave second = DefaultSampleSave();
+  second.world.land = 42;
+  testsupport::WriteBytes(other, SaveBytes(second));
+
+  backend.HandOverFile(save.native());
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->Caption(), Sjis("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(save.native()));
+  EXPECT_TRUE(form->KS1.Enabled());
+
+  PasteOver(form->MaskEdit15, "99");
+  backend.AnswerMessageBox(ui::kIdCancel);
+  backend.HandOverFile(other.native());
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+
+  backend.AnswerMessageBox(ui::kIdNo);
+  backend.HandOverFile(other.native());
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(form->MaskEdit15.Text(), "42");
+  EXPECT_EQ(form->Session().currentFolder, (dir / "b").native() + base::kPathSeparator);
+  EXPECT_EQ(form->Session().saveFileName, base::PathFromAscii("Data002.dat"));
+
+  backend.HandOverFile((dir / "gone.dat").native());
+  EXPECT_EQ(NextMessage(), "エラー|ファイルが開けません|48");
+  EXPECT_EQ(form->MaskEdit15.Text(), "42");  // everything stays
+}
+
 // The restore dialog, driven as a person would: what it lists, and what 復元 does.
 class RestoreDialogTest : public SafeSaving {
  protected:

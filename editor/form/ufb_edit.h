@@ -190,6 +190,9 @@ class TForm1 : public ui::TForm {
   void FormResize(ui::TObject* Sender);
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
   void FormCloseQuery(ui::TObject* Sender, bool& CanClose);
+  // A save handed over from outside (command line, another copy, a drop): opened as Open
+  // opens a chosen file, after the question about unsaved changes.
+  void FormOpenFile(ui::TObject* Sender, const base::PathString& Path);
   void SmallFontClick(ui::TObject* Sender);
   void LargeFontClick(ui::TObject* Sender);
   void KX1Click(ui::TObject* Sender);

@@ -51,6 +51,11 @@ void TForm1::KO1Click(ui::TObject*) {
   OpenChosenFile(OpenDialog.FileName());
 }
 
+void TForm1::FormOpenFile(ui::TObject*, const base::PathString& Path) {
+  if (!ConfirmDiscardChanges()) return;
+  OpenChosenFile(Path);
+}
+
 void TForm1::OpenChosenFile(const base::PathString& path) {
   std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {

@@ -129,6 +129,10 @@ void TForm::UserClose() {
   });
 }
 
+void TForm::UserOpenFile(const base::PathString& path) {
+  application_.Dispatch([&] { Raise(OnOpenFile, this, path); });
+}
+
 int TForm::ShowModal() {
   Backend* backend = application_.GetBackend();
   if (backend == nullptr) throw std::logic_error("form " + Name() + " shown with no backend attached");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "editor/ui/application.h"
 #include "editor/ui/component.h"
 #include "editor/ui/control.h"
@@ -16,6 +17,7 @@ class TMainMenu;
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TOpenFileEvent = std::function<void(TObject* Sender, const base::PathString& Path)>;
 
 enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
@@ -85,6 +87,9 @@ class TForm : public Component {
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  // A file handed to the window from outside: the program's command line, another copy of
+  // the program, or a file dropped onto the window.
+  TOpenFileEvent OnOpenFile;
 
   // Every component that belongs to the form, in creation order (controls, menus, menu
   // items, dialogs), and the controls alone.
@@ -106,6 +111,8 @@ class TForm : public Component {
   // The person closed the window (the caption's close button): Close(), dispatched; a form
   // shown modally takes the result kIdCancel instead.
   void UserClose();
+  // A file was handed to the window from outside (see OnOpenFile). Dispatched.
+  void UserOpenFile(const base::PathString& path);
   // The person moved the focus to `control` by `cause` (a mouse click on it, or Tab);
   // nullptr: the focus left the form's controls. Not told back as Focus; what the control
   // does on gaining focus (AutoSelect) is.

@@ -237,6 +237,8 @@ void HeadlessBackend::DragBorder(int width, int height) { MainForm().UserResize(
 
 void HeadlessBackend::CloseWindow() { MainForm().UserClose(); }
 
+void HeadlessBackend::HandOverFile(const base::PathString& path) { MainForm().UserOpenFile(path); }
+
 void HeadlessBackend::Changed(TObject& sender, Property property, int index) {
   changes_.push_back({&sender, property, index});
 }

@@ -136,6 +136,8 @@ class HeadlessBackend : public Backend {
   void DragBorder(int width, int height);
   // The caption's close button of the main form.
   void CloseWindow();
+  // A file handed to the main form from outside: its command line, another copy, a drop.
+  void HandOverFile(const base::PathString& path);
 
   // --- Backend ---
   void Changed(TObject& sender, Property property, int index) override;
