@@ -24,6 +24,13 @@ class GuiCg : public GuiTest {
     return bytes;
   }
 
+  // Open with an unsaved edit asks first: the edit is not to be saved.
+  void DeclineToSaveTheEdit() {
+    const MessageBoxSeen question = app().WaitForMessageBox();
+    EXPECT_EQ(U8(question.text), "変更を保存しますか？");
+    app().PressMessageButton(question, IDNO);
+  }
+
   Path save, memory;
 };
 
@@ -33,6 +40,7 @@ TEST_F(GuiCg, AllOnAndClearRewriteMemoryDatAndLeaveTheWindowAlone) {
   app().TypeInto(ids::MaskEdit(3), L"45");
   // What the Open dialog shows before the CG commands borrow it.
   app().ChooseMenu(L'f', L'o');
+  DeclineToSaveTheEdit();
   const FileDialogSeen openBefore = app().WaitForFileDialog();
   const int savesListed = app().FileListCount(openBefore, 2);
   EXPECT_EQ(savesListed, 2) << "Data*.dat lists the two saves only";
@@ -60,6 +68,7 @@ TEST_F(GuiCg, AllOnAndClearRewriteMemoryDatAndLeaveTheWindowAlone) {
   EXPECT_EQ(app().Caption(), CaptionFor(save));
   EXPECT_EQ(ReadBytes(save), testsupport::SaveBytes(testsupport::DefaultSampleSave()));
   app().ChooseMenu(L'f', L'o');
+  DeclineToSaveTheEdit();
   const FileDialogSeen openAfter = app().WaitForFileDialog();
   EXPECT_EQ(openAfter.fileName, openBefore.fileName);
   EXPECT_EQ(app().FileListCount(openAfter, 2), 2);
