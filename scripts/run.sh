@@ -8,7 +8,8 @@
 # folder in C:\windows\fuyubard_.ini there. The editor's own settings in that prefix (window mode
 # and last folder, in the registry) are left as the editor wrote them.
 #
-# With a display the editor's window opens there and the script waits until you close it.
+# The editor starts with the demo save Data001.dat open (named on its command line). With a
+# display the editor's window opens there and the script waits until you close it.
 # Without one (no $DISPLAY, or FB_HEADLESS=1) the editor starts under Xvfb, a screenshot of its
 # window is saved to build/screenshot.png, and the editor is closed again.
 set -euo pipefail
@@ -94,16 +95,19 @@ else
 fi
 say "first-run folder: $hdpath\\DATA\\SAVE (set in C:\\windows\\fuyubard_.ini of the prefix)"
 
+# The editor opens a demo save given on its command line, as "Open with" or a drop on the exe would.
+demo_save=$(winpath "$demo/DATA/SAVE/Data001.dat")
+
 if [ -z "${FB_XVFB_PID:-}" ]; then
   say "starting the editor on $DISPLAY; close its window to finish."
-  say "Open a save from the ファイル (File) menu: on the first run its dialog starts in the demo folder."
-  "$wine" "$exe" || fail "the editor ended with exit code $?"
+  say "The demo save Data001.dat is open; ファイル (File) → 開く opens the others in the demo folder."
+  "$wine" "$exe" "$demo_save" || fail "the editor ended with exit code $?"
   say "the editor was closed."
   exit 0
 fi
 
 say "no display: starting the editor under Xvfb ($DISPLAY)..."
-"$wine" "$exe" </dev/null >"$logs/editor.log" 2>&1 &
+"$wine" "$exe" "$demo_save" </dev/null >"$logs/editor.log" 2>&1 &
 editor_pid=$!
 rect=
 for _ in $(seq 30); do

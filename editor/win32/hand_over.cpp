@@ -1,6 +1,5 @@
 #include "editor/win32/hand_over.h"
 
-#include <shellapi.h>
 #include <stdlib.h>
 
 #include <vector>

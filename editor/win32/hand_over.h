@@ -3,6 +3,7 @@
 // that passes its file to the running copy (WM_COPYDATA to its main window), and files
 // dropped onto the window from Explorer.
 #include <windows.h>
+#include <shellapi.h>  // HDROP (its functions are looked up at run time)
 
 #include <optional>
 #include <string>

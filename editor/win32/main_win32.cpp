@@ -6,12 +6,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "datafiles/app_error.h"
 #include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/win32/dpi.h"
+#include "editor/win32/hand_over.h"
 #include "editor/win32/native_dialogs.h"
 #include "editor/win32/registry_settings.h"
 #include "editor/win32/single_instance.h"
@@ -28,7 +30,7 @@ void ShowStartError(ui::TApplication& application, const std::string& message) {
   }
 }
 
-void Run(HINSTANCE instance) {
+void Run(HINSTANCE instance, const std::optional<std::wstring>& file) {
   ui::TApplication application;
   std::unique_ptr<editor::win32::Win32Backend> backend;
   std::unique_ptr<editor::win32::RegistrySettingsStore> settings;
@@ -41,6 +43,7 @@ void Run(HINSTANCE instance) {
     backend->CreateWindows(*form);  // hidden
     form->Create();                 // FormCreate: the settings and the window mode
     form->SetVisible(true);         // centred on the screen
+    if (file) backend->OpenHandedFile(*file);  // opened from the message loop, as Open would
     backend->RunMessageLoop();
   } catch (const std::exception& error) {
     try {
@@ -56,15 +59,20 @@ void Run(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  // A copy already runs: end at once, showing nothing.
-  if (editor::win32::ClaimSingleInstance() == nullptr) return 0;
+  const std::optional<std::wstring> file = editor::win32::FileOnCommandLine();
+  // A copy already runs: hand it the file, if one was named, and end at once, showing
+  // nothing of our own.
+  if (editor::win32::ClaimSingleInstance() == nullptr) {
+    if (file) editor::win32::HandToRunningCopy(*file);
+    return 0;
+  }
   editor::win32::EnableDpiAwareness();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES;
   InitCommonControlsEx(&controls);
   try {
-    Run(instance);
+    Run(instance, file);
   } catch (...) {
   }
   return 0;

@@ -26,6 +26,7 @@
 #include <windows.h>
 #undef MessageBox
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ class Win32Backend : public ui::Backend {
   void RunMessageLoop();
 
   HWND MainWindow() const { return main_; }
+
+  // Opens `path` in the form as a file handed over from outside (this start's command line,
+  // another copy of the program, a drop), once the message loop runs it and no command is in
+  // the way.
+  void OpenHandedFile(std::wstring path);
 
   // --- ui::Backend ---
   void Changed(ui::TObject& sender, ui::Property property, int index) override;
@@ -137,6 +143,9 @@ class Win32Backend : public ui::Backend {
   void RequestClose();
   // The close that waited for the end of a command.
   void ClosePending();
+  // Posted to the main window: open the next file handed over (OpenHandedFile).
+  static constexpr UINT kOpenHandedFileMessage = WM_APP + 2;
+  void OpenNextHandedFile();
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnControlCommand(Native& native, int code);
   void OnMenuSelect(WPARAM wparam, LPARAM lparam);
@@ -163,6 +172,7 @@ class Win32Backend : public ui::Backend {
   int applying_ = 0;
   int command_depth_ = 0;
   bool close_pending_ = false;  // a close came while a command ran
+  std::deque<std::wstring> handed_files_;  // files handed over, not yet opened
   bool shown_once_ = false;
   bool initial_focus_done_ = false;
   bool mouse_focus_ = false;   // a mouse button went down on a text control
@@ -190,6 +200,8 @@ void Win32Backend::Command(Action&& action) {
   }
   --command_depth_;
   if (command_depth_ == 0 && close_pending_) ClosePending();
+  if (command_depth_ == 0 && !handed_files_.empty() && main_ != nullptr)
+    PostMessageW(main_, kOpenHandedFileMessage, 0, 0);
 }
 
 }  // namespace editor::win32

@@ -71,7 +71,8 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   RegisterWindowClass();
 
   const WindowStyles styles = StylesFor(form.BorderStyle());
-  main_ = CreateWindowExW(styles.ex_style, kWindowClass, Wide(form.Caption()).c_str(),
+  // Files dropped from Explorer are opened (WM_DROPFILES).
+  main_ = CreateWindowExW(styles.ex_style | WS_EX_ACCEPTFILES, kWindowClass, Wide(form.Caption()).c_str(),
                           styles.style | WS_CLIPCHILDREN,
                           CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance_, this);
   if (main_ == nullptr) {

@@ -6,8 +6,11 @@
 #undef MessageBox
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "editor/win32/dpi.h"
+#include "editor/win32/hand_over.h"
 #include "editor/win32/native_dialogs.h"
 
 namespace editor::win32 {
@@ -48,6 +51,21 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
   switch (message) {
     case WM_COMMAND:
       OnCommand(wparam, lparam);
+      return 0;
+    case WM_COPYDATA:
+      // Another copy of the program hands over a file. Only our own message is taken; the
+      // sender waits for the answer, so the file is opened later, from the message loop.
+      if (std::optional<std::wstring> path = PathFromCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lparam))) {
+        OpenHandedFile(std::move(*path));
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DROPFILES:
+      if (std::optional<std::wstring> path = FirstDroppedFile(reinterpret_cast<HDROP>(wparam)))
+        OpenHandedFile(std::move(*path));
+      return 0;
+    case kOpenHandedFileMessage:
+      OpenNextHandedFile();
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
@@ -160,6 +178,19 @@ void Win32Backend::RequestClose() {
     return;
   }
   Command([this] { form_->UserClose(); });
+}
+
+void Win32Backend::OpenHandedFile(std::wstring path) {
+  handed_files_.push_back(std::move(path));
+  if (main_ != nullptr) PostMessageW(main_, kOpenHandedFileMessage, 0, 0);
+}
+
+void Win32Backend::OpenNextHandedFile() {
+  // Inside a command (its dialog's loop runs this message) the file waits for its end.
+  if (handed_files_.empty() || InCommand() || !Reporting()) return;
+  const std::wstring path = std::move(handed_files_.front());
+  handed_files_.pop_front();
+  Command([&] { form_->UserOpenFile(path); });
 }
 
 void Win32Backend::ClosePending() {
