@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 
@@ -18,9 +19,15 @@ namespace editor {
 inline constexpr char kSettingsKey[] = "Software\\Tarn\\FB_EDIT";
 inline constexpr char kFontSizeValue[] = "FontSize";  // REG_DWORD
 inline constexpr char kFolderValue[] = "Folder";      // REG_SZ
+inline constexpr char kRecentValue[] = "Recent";      // REG_MULTI_SZ, newest first
 // "Folder" is read into a buffer of this many bytes, the terminating zero included; a
 // longer value counts as unreadable.
 constexpr size_t kFolderValueMaxBytes = 255;
+
+// The saves opened or saved last, newest first, as the file menu lists them.
+constexpr size_t kRecentFilesKept = 8;
+// "Recent" is read into a buffer of this many bytes; a longer value counts as unreadable.
+constexpr size_t kRecentValueMaxBytes = 65536;
 
 // "FontSize": 1 is Small Font mode; any other number is Large Font mode. The program writes
 // only these two.
@@ -40,6 +47,7 @@ constexpr size_t kGameIniValueMaxBytes = 255;
 struct StoredSettings {
   std::optional<uint32_t> fontSize;          // nullopt: missing or unreadable
   std::optional<base::PathString> folder;  // nullopt: missing or unreadable (too long)
+  std::vector<base::PathString> recent;     // empty: none, or missing, unreadable, mistyped
 };
 
 class SettingsStore {
@@ -61,6 +69,9 @@ class SettingsStore {
   // terminating zero; an empty folder is the zero alone). False when the key cannot be
   // created or opened; nothing is written then.
   virtual bool Save(uint32_t fontSize, const base::PathString& folder) = 0;
+  // Writes "Recent" (at most kRecentFilesKept paths) into the key, which Save made. False
+  // when it cannot be written.
+  virtual bool SaveRecent(const std::vector<base::PathString>& files) = 0;
 };
 
 }  // namespace editor

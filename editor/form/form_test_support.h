@@ -53,10 +53,17 @@ class MemorySettings : public SettingsStore {
     const auto it = ini.find(std::string(file) + "|" + section + "|" + name);
     return it == ini.end() ? defaultValue : it->second;
   }
+  bool SaveRecent(const std::vector<base::PathString>& files) override {
+    if (!keyCanBeCreated || !key) return false;
+    key->recent = files;
+    return true;
+  }
   bool Save(uint32_t fontSize, const base::PathString& folder) override {
     ++saveCalls;
     if (!keyCanBeCreated) return false;
-    key = StoredSettings{fontSize, folder};
+    StoredSettings saved{fontSize, folder, {}};
+    if (key) saved.recent = key->recent;  // another value of the key, left as it is
+    key = saved;
     return true;
   }
 };

@@ -112,7 +112,7 @@ TEST_F(LayoutTest, MenuTreeCaptionsAndHints) {
   for (const ui::TMenuItem* top : form->MainMenu1.Items()) {
     tree.push_back(base::Utf8FromSjis(top->Caption()) + " [" + base::Utf8FromSjis(top->Hint()) + "]");
     for (const ui::TMenuItem* item : top->Items())
-      tree.push_back("  " + base::Utf8FromSjis(item->Caption()) +
+      if (item->Visible()) tree.push_back("  " + base::Utf8FromSjis(item->Caption()) +
                      (item->ShortCut() ? " " + item->ShortCut().Text() : std::string()) + " [" +
                      base::Utf8FromSjis(item->Hint()) + "]");
   }

@@ -1,5 +1,7 @@
 // Saving safely: restore points before every overwrite, the guard against a save changed on
 // disk, the question before unsaved changes are lost, and 上書き保存.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "datafiles/restore_point.h"
@@ -305,6 +307,54 @@ TEST_F(SafeSaving, ASaveHandedOverFromOutsideOpensAsOpenDoes) {
   backend.HandOverFile((dir / "gone.dat").native());
   EXPECT_EQ(NextMessage(), "エラー|ファイルが開けません|48");
   EXPECT_EQ(form->MaskEdit15.Text(), "42");  // everything stays
+}
+
+TEST_F(SafeSaving, TheFileMenuListsTheLastSavesOpenedOrSavedNewestFirst) {
+  EXPECT_FALSE(form->RecentSeparator.Visible());
+  EXPECT_FALSE(form->Recent1.Visible());
+  std::vector<Path> saves;
+  for (int n = 1; n <= 9; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Data%03d.dat", n);
+    saves.push_back(dir / name);
+    testsupport::WriteBytes(saves.back(), SaveBytes(DefaultSampleSave()));
+    Open(saves.back());
+  }
+  Open(saves[4]);  // again: to the top, and listed once
+  ASSERT_EQ(form->RecentFiles().size(), 8u);
+  EXPECT_EQ(form->RecentFiles()[0], saves[4].native());
+  EXPECT_EQ(form->RecentFiles()[1], saves[8].native());
+  EXPECT_EQ(std::count(form->RecentFiles().begin(), form->RecentFiles().end(), saves[4].native()), 1);
+  EXPECT_TRUE(form->RecentSeparator.Visible());
+  EXPECT_TRUE(form->Recent8.Visible());
+  EXPECT_EQ(form->Recent1.Caption(), "&1 Data005.dat");
+  EXPECT_EQ(form->Recent2.Caption(), "&2 Data009.dat");
+  EXPECT_EQ(form->Recent1.Hint(), base::SjisFromPath(saves[4].native()));
+
+  // Choosing one opens it as Open does.
+  PasteOver(form->MaskEdit15, "99");
+  backend.AnswerMessageBox(ui::kIdNo);
+  ASSERT_TRUE(backend.ChooseMenu(form->Recent3));
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(form->Caption(), Sjis("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(saves[7].native()));
+  EXPECT_EQ(form->RecentFiles()[0], saves[7].native());
+
+  // A save that has gone is refused and leaves the list.
+  fs::remove(saves[8]);
+  ASSERT_TRUE(backend.ChooseMenu(form->Recent3));  // Data009.dat now
+  EXPECT_EQ(NextMessage(), "エラー|ファイルが開けません|48");
+  EXPECT_EQ(form->RecentFiles().size(), 7u);
+  EXPECT_EQ(std::count(form->RecentFiles().begin(), form->RecentFiles().end(), saves[8].native()), 0);
+  EXPECT_FALSE(form->Recent8.Visible());
+
+  // Kept from one run to the next.
+  const std::vector<base::PathString> kept = form->RecentFiles();
+  backend.CloseWindow();
+  ASSERT_TRUE(settings.key);
+  EXPECT_EQ(settings.key->recent, kept);
+  Start();
+  EXPECT_EQ(form->RecentFiles(), kept);
+  EXPECT_EQ(form->Recent1.Caption(), "&1 Data008.dat");
 }
 
 // The restore dialog, driven as a person would: what it lists, and what 復元 does.

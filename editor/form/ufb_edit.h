@@ -157,6 +157,17 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem KV1{*this, "KV1"};  // 上書き保存: enabled exactly when KS1 is
   ui::TMenuItem KS1{*this, "KS1"};
   ui::TMenuItem KR1{*this, "KR1"};  // バックアップから復元
+  // The saves opened or saved last, newest first ("&1 Data003.dat" ...), after a separator;
+  // hidden while there are none.
+  ui::TMenuItem RecentSeparator{*this, "RecentSeparator"};
+  ui::TMenuItem Recent1{*this, "Recent1"};
+  ui::TMenuItem Recent2{*this, "Recent2"};
+  ui::TMenuItem Recent3{*this, "Recent3"};
+  ui::TMenuItem Recent4{*this, "Recent4"};
+  ui::TMenuItem Recent5{*this, "Recent5"};
+  ui::TMenuItem Recent6{*this, "Recent6"};
+  ui::TMenuItem Recent7{*this, "Recent7"};
+  ui::TMenuItem Recent8{*this, "Recent8"};
   ui::TMenuItem KX1{*this, "KX1"};
   ui::TMenuItem KS2{*this, "KS2"};  // サイズ
   ui::TMenuItem SmallFont{*this, "SmallFont"};
@@ -181,6 +192,8 @@ class TForm1 : public ui::TForm {
   const EditorSession& Session() const { return session_; }
   // The held image, or nullptr.
   const datafiles::SaveImage* Image() const { return image_.get(); }
+  // The saves the file menu lists, newest first.
+  const std::vector<base::PathString>& RecentFiles() const { return recentFiles_; }
   // True when the window holds changes that are not in a file: the image as Save As would
   // write it now differs from what it would have written right after the last Open or save.
   bool HasUnsavedChanges() const;
@@ -258,6 +271,8 @@ class TForm1 : public ui::TForm {
   void KS1Click(ui::TObject* Sender);
   void KV1Click(ui::TObject* Sender);
   void KR1Click(ui::TObject* Sender);
+  // Recent1-Recent8: opens that save as Open does.
+  void RecentFileClick(ui::TObject* Sender);
   void KONN1Click(ui::TObject* Sender);
   void KC1Click(ui::TObject* Sender);
 
@@ -324,7 +339,11 @@ class TForm1 : public ui::TForm {
   // The bytes Save As would write now, from a copy of the image (the image is not touched).
   std::vector<uint8_t> ImageAsSaveAsWouldWriteIt() const;
   // The held image now matches `path` on disk: what a later guard and prompt compare with.
+  // The file goes to the top of the recent files.
   void RememberFileState(const base::PathString& path);
+  // The recent files into the menu's items.
+  void ShowRecentFiles();
+  ui::TMenuItem& RecentItem(size_t i);
 
   SettingsStore& settings_;
   EditorSession session_;
@@ -335,6 +354,7 @@ class TForm1 : public ui::TForm {
   base::PathString heldFile_;
   std::optional<std::string> heldFileBytes_;
   std::vector<uint8_t> savedImage_;
+  std::vector<base::PathString> recentFiles_;
 
   // By number; nullptr where there is none.
   std::array<ui::TMaskEdit*, 22> mask_edits_{};

@@ -39,6 +39,9 @@ void TForm1::FormCreate(ui::TObject*) {
     else
       LargeFontClick(&LargeFont);
     session_.currentFolder = stored->folder ? *stored->folder : FirstRunFolder(settings_);
+    recentFiles_ = stored->recent;
+    if (recentFiles_.size() > kRecentFilesKept) recentFiles_.resize(kRecentFilesKept);
+    ShowRecentFiles();
   } else {
     // First run: the menu's checks stay as the layout sets them (Small Font).
     SetSize(kSmallFontWidth, kSmallFontHeight);
@@ -75,7 +78,8 @@ void TForm1::LargeFontClick(ui::TObject*) {
 // Every close saves both values, changed or not; a store that cannot be written is not
 // reported, and the window closes in any case.
 void TForm1::FormClose(ui::TObject*, ui::TCloseAction&) {
-  settings_.Save(SmallFont.Checked() ? kFontSizeSmall : kFontSizeLarge, session_.currentFolder);
+  if (settings_.Save(SmallFont.Checked() ? kFontSizeSmall : kFontSizeLarge, session_.currentFolder))
+    settings_.SaveRecent(recentFiles_);
 }
 
 void TForm1::FormCloseQuery(ui::TObject*, bool& CanClose) { CanClose = ConfirmDiscardChanges(); }

@@ -102,6 +102,15 @@ constexpr MenuSpec kMenu[] = {
      false, 0},
     {"KR1", "F1", 1005, "バックアップから復元(&R)...", "以前のバックアップからファイルを元に戻します", true,
      false, 0},
+    {"RecentSeparator", "F1", 1040, "-", "", true, false, 0},
+    {"Recent1", "F1", 1041, "", "", true, false, 0},
+    {"Recent2", "F1", 1042, "", "", true, false, 0},
+    {"Recent3", "F1", 1043, "", "", true, false, 0},
+    {"Recent4", "F1", 1044, "", "", true, false, 0},
+    {"Recent5", "F1", 1045, "", "", true, false, 0},
+    {"Recent6", "F1", 1046, "", "", true, false, 0},
+    {"Recent7", "F1", 1047, "", "", true, false, 0},
+    {"Recent8", "F1", 1048, "", "", true, false, 0},
     {"KX1", "F1", 1003, "終了(&X)", "プログラムを終了します", true, false, 0},
     {"KS2", nullptr, 1010, "サイズ(&W)", "画面プロパティでのフォントサイズを指定します", true,
      false, 0},
@@ -263,6 +272,7 @@ void TForm1::ApplyLayout() {
       static_cast<ui::TMenuItem&>(*FindComponent(s.parent)).Add(item);
   }
   KV1.SetShortCut(ui::TShortCut{'S'});
+  ShowRecentFiles();  // none yet: the items and their separator are hidden
   SetMenu(&MainMenu1);
 
   // Both dialogs: neither asks before overwriting nor insists that a typed name exists.
@@ -338,6 +348,7 @@ void TForm1::BindHandlers() {
       {&KA1, &TForm1::KA1Click},
   };
   for (const auto& [item, handler] : kCommands) item->OnClick = std::bind(handler, this, _1);
+  for (size_t i = 0; i < kRecentFilesKept; ++i) RecentItem(i).OnClick = std::bind(&TForm1::RecentFileClick, this, _1);
   // ApplicationHint is installed by FormCreate.
 }
 

@@ -137,6 +137,10 @@ std::vector<uint8_t> TForm1::ImageAsSaveAsWouldWriteIt() const {
 }
 
 void TForm1::RememberFileState(const base::PathString& path) {
+  recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
+  recentFiles_.insert(recentFiles_.begin(), path);
+  if (recentFiles_.size() > kRecentFilesKept) recentFiles_.resize(kRecentFilesKept);
+  ShowRecentFiles();
   heldFile_ = path;
   heldFileBytes_ = datafiles::backup_store::ReadWholeFile(path);
   savedImage_ = ImageAsSaveAsWouldWriteIt();

@@ -55,7 +55,7 @@ enum class Property {
   Selection,   // TTextControl SelStart/SelLength; TListView ItemIndex
   MaxLength,   // TTextControl
   Caption,     // form, label, speed button, menu item
-  Visible,     // any control, the form
+  Visible,     // any control, the form, menu item
   Enabled,     // any control, menu item
   Checked,     // menu item
   Hint,        // menu item

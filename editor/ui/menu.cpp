@@ -53,6 +53,12 @@ void TMenuItem::SetEnabled(bool enabled) {
   Notify(Property::Enabled);
 }
 
+void TMenuItem::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Notify(Property::Visible);
+}
+
 void TMenuItem::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
@@ -69,8 +75,9 @@ void TMenuItem::Add(TMenuItem& child) {
 }
 
 bool TMenuItem::Choosable() const {
+  if (IsSeparator()) return false;
   for (const TMenuItem* item = this; item != nullptr; item = item->parent_) {
-    if (!item->enabled_) return false;
+    if (!item->enabled_ || !item->visible_) return false;
   }
   return true;
 }

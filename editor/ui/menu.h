@@ -35,6 +35,11 @@ class TMenuItem : public Component {
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // A hidden item is not in the menu at all.
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  // An item whose caption is "-" is a separator line.
+  bool IsSeparator() const { return caption_ == "-"; }
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   int GroupIndex() const { return group_index_; }
@@ -47,7 +52,8 @@ class TMenuItem : public Component {
 
   TNotifyEvent OnClick;
 
-  // True when this item and every item above it are enabled: the person can choose it.
+  // True when this item and every item above it are enabled and shown, and it is no
+  // separator: the person can choose it.
   bool Choosable() const;
   // The person chose the item: OnClick runs (dispatched) when Choosable(). Returns whether
   // it ran.
@@ -59,6 +65,7 @@ class TMenuItem : public Component {
   std::string hint_;
   TShortCut short_cut_;
   bool enabled_ = true;
+  bool visible_ = true;
   bool checked_ = false;
   int group_index_ = 0;
   std::vector<TMenuItem*> items_;

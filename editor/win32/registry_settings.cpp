@@ -66,6 +66,30 @@ std::optional<base::PathString> ReadFolder(HKEY key) {
   return folder;
 }
 
+// "Recent": the strings of a REG_MULTI_SZ, read within what the call delivered whether or not
+// the value ends as it should, at most kRecentFilesKept of them.
+std::vector<base::PathString> ReadRecent(HKEY key) {
+  const std::wstring name = WideFromAscii(kRecentValue);
+  std::vector<wchar_t> buffer(kRecentValueMaxBytes / sizeof(wchar_t));
+  DWORD type = 0;
+  DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_MULTI_SZ)
+    return {};
+  const size_t units = std::min<size_t>(size / sizeof(wchar_t), buffer.size());
+  std::vector<base::PathString> files;
+  size_t start = 0;
+  while (start < units && files.size() < kRecentFilesKept) {
+    size_t end = start;
+    while (end < units && buffer[end] != L'\0') ++end;
+    if (end == start) break;  // the empty string that ends the list
+    files.emplace_back(buffer.data() + start, end - start);
+    start = end + 1;
+  }
+  return files;
+}
+
 }  // namespace
 
 RegistrySettingsStore::RegistrySettingsStore(std::wstring keyPath) : keyPath_(std::move(keyPath)) {}
@@ -78,6 +102,7 @@ std::optional<StoredSettings> RegistrySettingsStore::Load() {
   StoredSettings stored;
   stored.fontSize = ReadFontSize(key.get());
   stored.folder = ReadFolder(key.get());
+  stored.recent = ReadRecent(key.get());
   return stored;
 }
 
@@ -106,6 +131,24 @@ bool RegistrySettingsStore::Save(uint32_t fontSize, const base::PathString& fold
                      reinterpret_cast<const BYTE*>(folder.c_str()),
                      static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   return fontSizeWritten && folderWritten;
+}
+
+bool RegistrySettingsStore::SaveRecent(const std::vector<base::PathString>& files) {
+  KeyHolder key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_SET_VALUE, key.out()) != ERROR_SUCCESS)
+    return false;
+  // Each path with its zero, then the empty string that ends the list.
+  std::wstring value;
+  for (size_t i = 0; i < files.size() && i < kRecentFilesKept; ++i) {
+    if (files[i].empty()) continue;
+    value += files[i];
+    value.push_back(L'\0');
+  }
+  value.push_back(L'\0');
+  if (value.size() == 1) value.push_back(L'\0');  // an empty list: two zeros
+  return RegSetValueExW(key.get(), WideFromAscii(kRecentValue).c_str(), 0, REG_MULTI_SZ,
+                        reinterpret_cast<const BYTE*>(value.data()),
+                        static_cast<DWORD>(value.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 }  // namespace editor::win32

@@ -218,6 +218,44 @@ TEST_F(RegistrySettings, FolderStoredOddlyIsReadWithinItsBytes) {
 }
 
 // A key this user may only read: Load treats it as a first run, Save writes nothing.
+TEST_F(RegistrySettings, RecentFilesAreAMultiStringReadOnlyWithinItsBytes) {
+  RegistrySettingsStore store(keyPath_);
+  const std::vector<std::wstring> files{L"C:\\game\\DATA\\SAVE\\Data003.dat", L"D:\\セーブ\\Data001.dat"};
+  ASSERT_TRUE(store.Save(1, L"C:\\"));
+  ASSERT_TRUE(store.SaveRecent(files));
+  std::optional<StoredSettings> loaded = store.Load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->recent, files);
+  EXPECT_EQ(loaded->folder, std::optional<std::wstring>(L"C:\\"));  // the other values stay
+
+  // Bad values give no files, and nothing is read past the value's end.
+  const struct {
+    const char* what;
+    DWORD type;
+    std::wstring data;  // as stored, zeros included
+    std::vector<std::wstring> expected;
+  } cases[] = {
+      {"a plain string", REG_SZ, std::wstring(L"C:\\a.dat\0", 9), {}},
+      {"no final empty string", REG_MULTI_SZ, std::wstring(L"C:\\a.dat\0C:\\b.dat", 17), {L"C:\\a.dat", L"C:\\b.dat"}},
+      {"an empty list", REG_MULTI_SZ, std::wstring(L"\0\0", 2), {}},
+      {"more than eight", REG_MULTI_SZ, std::wstring(L"1\0" L"2\0" L"3\0" L"4\0" L"5\0" L"6\0" L"7\0" L"8\0" L"9\0\0", 19),
+       {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutValue(L"Recent", c.type, c.data.data(), c.data.size() * sizeof(wchar_t));
+    loaded = store.Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->recent, c.expected);
+  }
+  std::wstring huge(kRecentValueMaxBytes / sizeof(wchar_t) + 8, L'x');
+  huge.push_back(L'\0');
+  PutValue(L"Recent", REG_MULTI_SZ, huge.data(), huge.size() * sizeof(wchar_t));
+  loaded = store.Load();
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->recent.empty()) << "an overlong value is ignored";
+}
+
 TEST_F(RegistrySettings, KeyWithoutFullAccess) {
   HKEY key = CreateKey();
   PSECURITY_DESCRIPTOR readOnly = nullptr;

@@ -175,9 +175,10 @@ void WriteBmp(const Pixels& p, const std::wstring& path) {
   fclose(out);
 }
 
-HANDLE StartFbEdit(DWORD* pid) {
+HANDLE StartFbEdit(DWORD* pid, const std::wstring& file) {
   const std::wstring exe = FbEditPath();
   std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!file.empty()) commandLine += L" \"" + file + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -255,7 +256,7 @@ std::string ButtonNames(const std::vector<int>& buttons) {
 
 // --- Program ---
 
-Program::Program() { process_ = StartFbEdit(&pid_); }
+Program::Program(const std::wstring& file) { process_ = StartFbEdit(&pid_, file); }
 
 Program::~Program() {
   if (process_ == nullptr) return;
@@ -675,9 +676,9 @@ void Program::SaveScreenshot(const std::wstring& bmpPath) {
   WriteBmp(shown, bmpPath);
 }
 
-DWORD RunSecondCopy() {
+DWORD RunSecondCopy(const std::wstring& file) {
   DWORD pid = 0;
-  HANDLE process = StartFbEdit(&pid);
+  HANDLE process = StartFbEdit(&pid, file);
   bool showedWindow = false;
   const bool ended = WaitFor([&] {
     for (HWND w : TopLevelWindowsOf(pid))

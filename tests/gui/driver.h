@@ -79,8 +79,9 @@ struct Size {
 
 class Program {
  public:
-  // Starts fb_edit.exe (no handles inherited, so the process holds none of ctest's pipes).
-  Program();
+  // Starts fb_edit.exe (no handles inherited, so the process holds none of ctest's pipes),
+  // with `file` on its command line when not empty.
+  explicit Program(const std::wstring& file = L"");
   // Ends the process if it still runs.
   ~Program();
   Program(const Program&) = delete;
@@ -179,7 +180,7 @@ class Program {
 
 // Starts a second copy and waits for it to end; its exit code. Fails (throws) when it shows
 // a window or does not end.
-DWORD RunSecondCopy();
+DWORD RunSecondCopy(const std::wstring& file = L"");
 
 // --- The current user's settings of the program ---
 void DeleteSettingsKey();

@@ -34,6 +34,30 @@ bool SaveAsUnavailable(Program& app) {
 
 using GuiFiles = GuiTest;
 
+TEST_F(GuiFiles, ASaveNamedOnTheCommandLineOrHandedOverByASecondStartOpens) {
+  const Path first = WriteSave(dir.path(), "Data001.dat");
+  SampleSave other = DefaultSampleSave();
+  other.world.land = 42;
+  const Path second = WriteSave(dir / "b", "Data002.dat", other);
+
+  Start(first.wstring());
+  app().Flush();
+  EXPECT_EQ(app().Caption(), CaptionFor(first));
+  EXPECT_EQ(app().Text(ids::SpeedButton(1)), SampleName(0));
+  EXPECT_FALSE(app().MessageBoxShown());
+
+  // A second start with a file hands it over and ends at once; the running copy opens it.
+  EXPECT_EQ(RunSecondCopy(second.wstring()), 0u);
+  app().Flush();
+  EXPECT_EQ(app().Caption(), CaptionFor(second));
+  EXPECT_EQ(app().Text(ids::MaskEdit(15)), L"42");
+
+  // A file that cannot be opened is refused as Open refuses it.
+  EXPECT_EQ(RunSecondCopy((dir / "missing.dat").wstring()), 0u);
+  EXPECT_EQ(Describe(DismissMessage()), "エラー | ファイルが開けません | OK");
+  EXPECT_EQ(app().Caption(), CaptionFor(second));
+}
+
 TEST_F(GuiFiles, OpenShowsEveryValueOfTheSaveAndItsPath) {
   const Path path = WriteSave(dir.path(), "Data001.dat");
   Start();

@@ -61,10 +61,10 @@ class GuiTest : public ::testing::Test {
     RemoveGameIni();
   }
 
-  // Starts the program and waits for its window.
-  Program& Start() {
+  // Starts the program (with `file` on its command line) and waits for its window.
+  Program& Start(const std::wstring& file = L"") {
     program.reset();
-    program = std::make_unique<Program>();
+    program = std::make_unique<Program>(file);
     program->WaitForMainWindow();
     return *program;
   }

@@ -214,6 +214,9 @@ void HeadlessBackend::HighlightMenu(TMenuItem& item) {
 
 bool HeadlessBackend::ChooseMenu(TMenuItem& item) {
   TMainMenu& menu = MenuOf(item);
+  for (TMenuItem* step : MenuPath(item)) {
+    if (!step->Visible()) Fail("menu item " + step->Name() + " is not in the menu");
+  }
   HighlightMenu(item);
   // As on the platform, the menu closes before the chosen command runs; a disabled item
   // does nothing and the person closes the menu.

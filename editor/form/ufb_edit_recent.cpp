@@ -1,0 +1,52 @@
+// The recently used saves in the file menu: the last kRecentFilesKept files opened or saved,
+// newest first, each once; kept in the settings from one run to the next.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "base/text_encoding.h"
+#include "datafiles/backup_store.h"
+#include "datafiles/messages.h"
+#include "editor/form/ufb_edit.h"
+
+namespace editor {
+
+ui::TMenuItem& TForm1::RecentItem(size_t i) {
+  const std::array<ui::TMenuItem*, kRecentFilesKept> items{&Recent1, &Recent2, &Recent3, &Recent4,
+                                                           &Recent5, &Recent6, &Recent7, &Recent8};
+  return *items.at(i);
+}
+
+void TForm1::ShowRecentFiles() {
+  RecentSeparator.SetVisible(!recentFiles_.empty());
+  for (size_t i = 0; i < kRecentFilesKept; ++i) {
+    ui::TMenuItem& item = RecentItem(i);
+    const bool shown = i < recentFiles_.size();
+    if (shown) {
+      // "&1 Data003.dat": the number is the access key; the hint names the whole path.
+      const base::PathString& path = recentFiles_[i];
+      item.SetCaption("&" + std::to_string(i + 1) + " " +
+                      base::SjisFromPath(datafiles::backup_store::FileNamePart(path)));
+      item.SetHint(base::SjisFromPath(path));
+    }
+    item.SetVisible(shown);
+  }
+}
+
+void TForm1::RecentFileClick(ui::TObject* Sender) {
+  size_t i = 0;
+  while (i < kRecentFilesKept && &RecentItem(i) != Sender) ++i;
+  if (i >= recentFiles_.size()) return;
+  const base::PathString path = recentFiles_[i];
+  if (!ConfirmDiscardChanges()) return;
+  if (!datafiles::backup_store::FileExists(path)) {
+    // Gone: it leaves the list.
+    recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
+    ShowRecentFiles();
+    ShowError(datafiles::messages::CannotOpenFile());
+    return;
+  }
+  OpenChosenFile(path);
+}
+
+}  // namespace editor
