@@ -36,6 +36,7 @@ class NoSettings : public SettingsStore {
     ++saves;
     return true;
   }
+  bool SaveRecent(const std::vector<base::PathString>&) override { return true; }
   std::optional<uint32_t> saved;
   int saves = 0;
 };
