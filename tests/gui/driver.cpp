@@ -656,17 +656,19 @@ DWORD Program::WaitForExit() {
 
 // The picture is taken once two captures with a round of the program's messages between them
 // agree: in that round the program has painted and handed its window's pixels to the screen.
-void Program::SaveScreenshot(const std::wstring& bmpPath) {
-  RedrawWindow(Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Flush();
+void Program::SaveScreenshot(const std::wstring& bmpPath) { SaveWindowScreenshot(*this, Main(), bmpPath); }
+
+void SaveWindowScreenshot(Program& app, HWND window, const std::wstring& bmpPath) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  app.Flush();
   auto capture = [&] {
     RECT r{};
-    GetWindowRect(Main(), &r);
+    GetWindowRect(window, &r);
     return CaptureScreen(r);
   };
   Pixels shown = capture();
   const bool steady = WaitFor([&] {
-    Flush();
+    app.Flush();
     Pixels again = capture();
     const bool same = again.width == shown.width && again.height == shown.height && again.bgr == shown.bgr;
     shown = std::move(again);
@@ -674,6 +676,28 @@ void Program::SaveScreenshot(const std::wstring& bmpPath) {
   });
   if (!steady) throw DriverError("the window's picture on the screen kept changing");
   WriteBmp(shown, bmpPath);
+}
+
+HWND WaitForDialogTitled(Program& app, const std::wstring& title) {
+  HWND found = nullptr;
+  WaitFor([&] {
+    for (HWND w : TopLevelWindowsOf(app.Pid())) {
+      wchar_t text[256] = {};
+      GetWindowTextW(w, text, 256);
+      if (IsWindowVisible(w) && ClassOf(w) == L"#32770" && title == text) found = w;
+    }
+    return found != nullptr;
+  });
+  if (found == nullptr) throw DriverError("no dialog \"" + U8(title) + "\" appeared");
+  app.Flush();
+  return found;
+}
+
+void CloseDialog(Program& app, HWND dialog) {
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);  // as Esc does
+  if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+    throw DriverError("the dialog did not close");
+  app.Flush();
 }
 
 DWORD RunSecondCopy(const std::wstring& file) {

@@ -182,6 +182,15 @@ class Program {
 // a window or does not end.
 DWORD RunSecondCopy(const std::wstring& file = L"");
 
+// --- Dialogs of the program's own (top-level #32770 windows other than message boxes) ---
+// Waits for a visible dialog of the program with this title; throws when none comes.
+HWND WaitForDialogTitled(Program& app, const std::wstring& title);
+// Captures a window of the program (a dialog, the main window) into a 24-bit .bmp file,
+// once its picture on the screen has stopped changing.
+void SaveWindowScreenshot(Program& app, HWND window, const std::wstring& bmpPath);
+// Closes a dialog as its Esc key does (IDCANCEL) and waits until it is gone.
+void CloseDialog(Program& app, HWND dialog);
+
 // --- The current user's settings of the program ---
 void DeleteSettingsKey();
 bool SettingsKeyExists();

@@ -1,0 +1,86 @@
+// Takes the pictures of the players' guide (docs/images) from the real window: the editor
+// with a save open in both window modes, and the restore dialog with two restore points.
+// Run by scripts/guide-screenshots.sh under wine and Xvfb, in a wine prefix of its own.
+//
+//   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-large.bmp and
+//                                            restore-dialog.bmp there
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/gui/driver.h"
+#include "tests/support/sample_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder as the game has it, so that the window's caption shows a real-looking path.
+fs::path MakeGameFolder() {
+  const fs::path saves = L"C:\\fuyubard\\DATA\\SAVE";
+  fs::create_directories(saves);
+  for (const auto& entry : fs::directory_iterator(saves)) fs::remove(entry.path());
+  testsupport::SampleSave second = testsupport::DefaultSampleSave();
+  second.world.land = 20;
+  second.world.month = 7;
+  testsupport::WriteBytes(saves / L"Data001.dat", testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  testsupport::WriteBytes(saves / L"Data002.dat", testsupport::SaveBytes(second));
+  testsupport::WriteText(saves / L"PlayList.dat", testsupport::PlayListText(5));
+  testsupport::WriteBytes(saves / L"Memory.dat", testsupport::MemoryBytes());
+  return saves;
+}
+
+int Run(const fs::path& out) {
+  const fs::path saves = MakeGameFolder();
+  const fs::path backups = L"C:\\fuyubard-guide-backups";
+  fs::remove_all(backups);
+  SetEnvironmentVariableW(L"FB_EDIT_BACKUP_DIR", backups.c_str());
+  gui::DeleteSettingsKey();
+  gui::WriteSettings(1, saves.wstring() + L"\\");
+
+  gui::Program app((saves / L"Data001.dat").wstring());
+  app.WaitForMainWindow();
+  app.Flush();
+  app.SaveScreenshot((out / L"window-small.bmp").wstring());
+
+  // Two restore points: 上書き保存 of an edit, then the gallery all on.
+  app.TypeInto(gui::ids::MaskEdit(15), L"20");
+  app.ChooseMenu(L'f', L'v');
+  app.Flush();
+  app.ChooseMenu(L'm', L'n');
+  app.AnswerFileDialog(app.WaitForFileDialog(), L"");
+  app.PressMessageButton(app.WaitForMessageBox(), IDOK);
+
+  app.ChooseMenu(L'f', L'r');
+  const HWND dialog = gui::WaitForDialogTitled(app, L"\u30d0\u30c3\u30af\u30a2\u30c3\u30d7\u304b\u3089\u5fa9\u5143");
+  gui::SaveWindowScreenshot(app, dialog, (out / L"restore-dialog.bmp").wstring());
+  gui::CloseDialog(app, dialog);
+
+  app.ChooseMenu(L'w', L'l');
+  app.Flush();
+  app.SaveScreenshot((out / L"window-large.bmp").wstring());
+  app.ChooseMenu(L'w', L's');  // the prefix keeps Small Font for the next run
+  app.Flush();
+  app.Close();
+  app.WaitForExit();
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: guide_screenshots OUTPUT_FOLDER\n");
+    return 2;
+  }
+  try {
+    fs::create_directories(argv[1]);
+    return Run(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "guide_screenshots: %s\n", e.what());
+    return 1;
+  }
+}
