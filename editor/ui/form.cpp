@@ -80,6 +80,10 @@ bool TForm::CloseQuery() {
 void TForm::Close() {
   if (closed_) return;
   if (!CloseQuery()) return;
+  CloseAgreed();
+}
+
+void TForm::CloseAgreed() {
   TCloseAction action = TCloseAction::caHide;
   Raise(OnClose, this, action);
   if (action == TCloseAction::caNone) return;
@@ -126,6 +130,12 @@ void TForm::UserClose() {
       SetModalResult(kIdCancel);
     else
       Close();
+  });
+}
+
+void TForm::UserEndSession() {
+  application_.Dispatch([this] {
+    if (!closed_) CloseAgreed();
   });
 }
 

@@ -106,6 +106,10 @@ class TForm : public Component {
   // The person closed the window (the caption's close button): Close(), dispatched; a form
   // shown modally takes the result kIdCancel instead.
   void UserClose();
+  // The system's session ends, and CloseQuery() has agreed already: the form closes without
+  // asking again (OnClose runs, and closing the main form terminates the application).
+  // Dispatched.
+  void UserEndSession();
   // The person moved the focus to `control` by `cause` (a mouse click on it, or Tab);
   // nullptr: the focus left the form's controls. Not told back as Focus; what the control
   // does on gaining focus (AutoSelect) is.
@@ -118,6 +122,8 @@ class TForm : public Component {
   void Unregister(Component* component);
   // Moves the focus; returns false when the control cannot take it.
   bool MoveFocus(TControl* control, FocusCause cause, bool notify);
+  // Close() once the form may close: OnClose, then the closing itself.
+  void CloseAgreed();
   void ResizeTo(int width, int height, bool notify);
 
   TApplication& application_;
