@@ -258,6 +258,7 @@ void Win32Backend::ShowRows(Native& native) {
       }
     }
   }
+  FitListColumns(native);
   SendMessageW(native.hwnd, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(native.hwnd, nullptr, TRUE);
   ShowRowSelection(native);

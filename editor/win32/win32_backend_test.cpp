@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -672,17 +673,29 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     EXPECT_EQ(LVS_REPORT, style & LVS_TYPEMASK);
     EXPECT_TRUE(style & LVS_SINGLESEL);
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+    // The model's columns (128, 240 and 148 wide at 96 DPI), side by side within the list.
     const wchar_t* const headers[] = {L"日時", L"内容", L"セーブ"};
-    const int widths[] = {128, 240, 148};
+    LONG total = 0;
     for (int c = 0; c < 3; ++c) {
       EXPECT_EQ(headers[c], ColumnText(list, c));
-      EXPECT_NEAR(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0), widths[c] * scale, 1);
+      total += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
     }
+    RECT inside{};
+    GetClientRect(list, &inside);
+    EXPECT_LE(total, inside.right);
+    EXPECT_GE(total, std::lround((128 + 240 + 148) * scale) - 4 * scale) << "the columns take the list's width";
     const auto& rows = dialog->List.Rows();
     ASSERT_EQ(2u, rows.size());
     ASSERT_EQ(2, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int r = 0; r < 2; ++r) {
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(Wide(rows[size_t(r)][size_t(c)]), CellText(list, r, c)) << r << "," << c;
+      for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+        const std::wstring text = CellText(list, r, c);
+        EXPECT_EQ(Wide(rows[size_t(r)][size_t(c)]), text);
+        // Whatever face stands in for the layout's, no text is cut short.
+        EXPECT_GT(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0),
+                  SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+      }
     }
     EXPECT_EQ(L"上書き保存 Data001.dat, PlayList.dat", CellText(list, 0, 1)) << "newest first";
     EXPECT_EQ(0, SelectedRow(list));

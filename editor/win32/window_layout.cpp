@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_text.h"
@@ -37,7 +38,6 @@ void Win32Backend::ApplyFont(Native& native) {
   // A hidden window paints nothing now; Relayout repaints everything at its end.
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(native.owner->hwnd));
   if (native.control->Kind() == ui::ComponentKind::MaskEdit) SetEditMargins(native);
-  if (native.control->Kind() == ui::ComponentKind::ListView) FitListColumns(native);
 }
 
 void Win32Backend::SetEditMargins(Native& native) {
@@ -145,14 +145,33 @@ void Win32Backend::PlaceControl(Native& native) {
   const UINT quiet = IsWindowVisible(native.owner->hwnd) ? 0 : SWP_NOREDRAW | SWP_NOCOPYBITS;
   SetWindowPos(native.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | quiet);
   if (control.Kind() == ui::ComponentKind::MaskEdit) FitEditFont(native);
+  // The columns share the list's width in its font.
+  if (control.Kind() == ui::ComponentKind::ListView) FitListColumns(native);
 }
 
 void Win32Backend::FitListColumns(Native& native) {
-  // The columns' 96-DPI widths at the form's scale.
+  // The columns' 96-DPI widths at the form's scale, as far as their texts fit: the widths
+  // are meant for the layout's face, and a stand-in face may write wider. A column is never
+  // narrower than its widest text; what a wider column needs is taken from the room other
+  // columns have beyond their texts, the last first, and the list scrolls sideways only
+  // where that is not enough.
   const auto& columns = static_cast<const ui::TListView&>(*native.control).Columns();
+  std::vector<int> texts, widths;
+  int total = 0;
   for (size_t i = 0; i < columns.size(); ++i) {
-    SendMessageW(native.hwnd, LVM_SETCOLUMNWIDTH, i, ScalePixels(columns[i].Width, native.owner->Scale()));
+    SendMessageW(native.hwnd, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
+    texts.push_back(static_cast<int>(SendMessageW(native.hwnd, LVM_GETCOLUMNWIDTH, i, 0)));
+    widths.push_back(std::max(texts.back(), ScalePixels(columns[i].Width, native.owner->Scale())));
+    total += widths.back();
   }
+  RECT client{};
+  GetClientRect(native.hwnd, &client);
+  for (size_t i = columns.size(); i-- > 0 && total > client.right;) {
+    const int given = std::min(total - static_cast<int>(client.right), widths[i] - texts[i]);
+    widths[i] -= given;
+    total -= given;
+  }
+  for (size_t i = 0; i < columns.size(); ++i) SendMessageW(native.hwnd, LVM_SETCOLUMNWIDTH, i, widths[i]);
 }
 
 void Win32Backend::ApplyFormSize(FormWindow& window) {
