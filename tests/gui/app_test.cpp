@@ -13,15 +13,6 @@ namespace {
 const Size kSmall{360, 305};
 const Size kLarge{445, 380};
 
-// Saves a picture of the window for people to look at, when the run asks for them.
-void Screenshot(Program& app, const wchar_t* name) {
-  wchar_t folder[MAX_PATH * 2] = {};
-  if (GetEnvironmentVariableW(L"FB_SCREENSHOT_DIR", folder, MAX_PATH * 2) == 0) return;
-  const std::wstring dir = WinePath(folder);
-  CreateDirectoryW(dir.c_str(), nullptr);
-  app.SaveScreenshot(dir + L"\\" + name);
-}
-
 using GuiApp = GuiTest;
 
 TEST_F(GuiApp, SecondCopyEndsAtOnceAndTheFirstRunsOn) {

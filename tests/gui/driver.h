@@ -130,6 +130,9 @@ class Program {
   void OpenMenu(wchar_t top);
   // A key press (down and up) posted to the main window.
   void PressKey(UINT vk);
+  // Ctrl with `key` ('A'-'Z', '0'-'9') on the keyboard, with the window in front: the key's
+  // real state, as the program's short-cut keys read it.
+  void PressShortCut(wchar_t key);
   // Asks the window to close (WM_CLOSE), as its caption's close button does.
   void Close();
   // Resizes the window from outside, as a dragged border does.
@@ -153,12 +156,22 @@ class Program {
   bool MessageBoxShown() const;
   bool FileDialogShown() const;
 
+  // --- The program's own dialogs (a top-level #32770 that holds a control with `controlId`) ---
+  HWND WaitForDialog(int controlId);
+  // Presses a button of the dialog (BM_CLICK, posted) and waits until the program is idle.
+  void PressDialogButton(HWND dialog, int buttonId);
+  // The rows of a report list, each row's cells, read from the program's memory.
+  std::vector<std::vector<std::wstring>> ListRows(HWND list) const;
+  // The selected row of a list; -1 for none.
+  int ListSelection(HWND list) const;
+
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();
   bool Running() const;
 
-  // Captures the window as it is on the screen into a 24-bit .bmp file, once it has painted.
-  void SaveScreenshot(const std::wstring& bmpPath);
+  // Captures the window (the main window unless told another) as it is on the screen into a
+  // 24-bit .bmp file, once it has painted.
+  void SaveScreenshot(const std::wstring& bmpPath, HWND window = nullptr);
 
  private:
   // What a person could see of the program now, as one string to compare.
