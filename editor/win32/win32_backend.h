@@ -17,6 +17,10 @@
 // command is open, a close from outside waits until the command has ended, and a change of
 // the window's size is answered natively with the form's size.
 //
+// A form shown modally (TForm::ShowModal) becomes a dialog of the system's dialog class owned
+// by the main window, mirrored like the main window; the main window is disabled meanwhile,
+// and message boxes and file dialogs belong to the dialog while it is up.
+//
 // The class is one, its jobs lie in separate files:
 //   window_build.cpp    the main window and the native controls
 //   window_layout.cpp   places, sizes and fonts by DPI and content scale
