@@ -245,9 +245,7 @@ Win32Backend::FormWindow* Win32Backend::WindowOf(const ui::TForm& form) {
 }
 
 Win32Backend::Native* Win32Backend::Find(const ui::Component& component) {
-  // A component that has left its form (the form went first) has no native control.
-  const ui::TForm* form = &component.Owner();
-  FormWindow* window = form != nullptr ? WindowOf(*form) : nullptr;
+  FormWindow* window = WindowOf(component.Owner());
   if (window == nullptr) return nullptr;
   auto it = window->controls.find(component.Id());
   return it != window->controls.end() && it->second.control == &component ? &it->second : nullptr;
