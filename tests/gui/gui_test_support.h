@@ -65,8 +65,9 @@ class GuiTest : public ::testing::Test {
   void SetUp() override {
     DeleteSettingsKey();
     RemoveGameIni();
-    // The program started from here keeps its restore points in the test's folder.
-    testsupport::UseBackupFolder(dir / "backups");
+    // The program started from here keeps its restore points in a folder of the test's own,
+    // away from the game folder that the file dialogs list.
+    testsupport::UseBackupFolder(backups.path() / "backups");
   }
   void TearDown() override {
     program.reset();  // ends the program if a failure left it running
@@ -120,6 +121,7 @@ class GuiTest : public ::testing::Test {
   static std::wstring CaptionFor(const Path& path) { return L8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + path.wstring(); }
 
   testsupport::TempDir dir;
+  testsupport::TempDir backups;
   std::unique_ptr<Program> program;
 };
 
