@@ -80,6 +80,10 @@ bool TForm::CloseQuery() {
 void TForm::Close() {
   if (closed_) return;
   if (!CloseQuery()) return;
+  CloseAgreed();
+}
+
+void TForm::CloseAgreed() {
   TCloseAction action = TCloseAction::caHide;
   Raise(OnClose, this, action);
   if (action == TCloseAction::caNone) return;
@@ -131,6 +135,12 @@ void TForm::UserClose() {
 
 void TForm::UserOpenFile(const base::PathString& path) {
   application_.Dispatch([&] { Raise(OnOpenFile, this, path); });
+}
+
+void TForm::UserEndSession() {
+  application_.Dispatch([this] {
+    if (!closed_) CloseAgreed();
+  });
 }
 
 int TForm::ShowModal() {

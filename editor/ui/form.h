@@ -113,6 +113,10 @@ class TForm : public Component {
   void UserClose();
   // A file was handed to the window from outside (see OnOpenFile). Dispatched.
   void UserOpenFile(const base::PathString& path);
+  // The system's session ends, and CloseQuery() has agreed already: the form closes without
+  // asking again (OnClose runs, and closing the main form terminates the application).
+  // Dispatched.
+  void UserEndSession();
   // The person moved the focus to `control` by `cause` (a mouse click on it, or Tab);
   // nullptr: the focus left the form's controls. Not told back as Focus; what the control
   // does on gaining focus (AutoSelect) is.
@@ -125,6 +129,8 @@ class TForm : public Component {
   void Unregister(Component* component);
   // Moves the focus; returns false when the control cannot take it.
   bool MoveFocus(TControl* control, FocusCause cause, bool notify);
+  // Close() once the form may close: OnClose, then the closing itself.
+  void CloseAgreed();
   void ResizeTo(int width, int height, bool notify);
 
   TApplication& application_;

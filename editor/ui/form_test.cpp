@@ -79,6 +79,28 @@ TEST_F(UiFormTest, CloseRunsOnCloseThenEndsTheApplication) {
   EXPECT_EQ(order.size(), 1u);
 }
 
+// The system's session ends: the question was asked when the session asked, so the close
+// that follows asks nothing, and an error of OnClose is shown without escaping.
+TEST_F(UiFormTest, EndOfSessionClosesWithoutAskingAgain) {
+  int queries = 0, closes = 0;
+  form.OnCloseQuery = [&](TObject*, bool& can_close) {
+    ++queries;
+    can_close = false;
+  };
+  form.OnClose = [&](TObject*, TCloseAction&) {
+    if (++closes == 1) throw std::runtime_error("disk full");
+  };
+  EXPECT_FALSE(form.CloseQuery());
+  form.UserEndSession();
+  EXPECT_EQ(backend.DismissMessage().text, "disk full.");
+  EXPECT_FALSE(form.Closed());
+  form.UserEndSession();
+  EXPECT_EQ(queries, 1);
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(form.Closed());
+  EXPECT_TRUE(app.Terminated());
+}
+
 TEST_F(UiFormTest, CloseActionNoneKeepsTheFormOpen) {
   form.OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caNone; };
   form.Close();

@@ -7,28 +7,31 @@
 
 #include <algorithm>
 
+#include "editor/win32/dpi.h"
 #include "editor/win32/native_text.h"
 
 namespace editor::win32 {
 
 void Win32Backend::Changed(ui::TObject& sender, ui::Property property, int index) {
-  if (main_ == nullptr || form_ == nullptr) return;  // read whole when the windows are made
+  if (main_.hwnd == nullptr || main_.form == nullptr) return;  // read whole when the windows are made
   // Only components have anything on screen (the application's title is no window's).
   const auto* component = dynamic_cast<const ui::Component*>(&sender);
   if (component == nullptr) return;
   Applying applying(*this);
   switch (component->Kind()) {
     case ui::ComponentKind::Form:
-      if (component == form_) FormChanged(property);
+      // A form without a window yet is read whole when its window is made.
+      if (FormWindow* window = WindowOf(static_cast<const ui::TForm&>(*component))) FormChanged(*window, property);
       break;
     case ui::ComponentKind::MainMenu:
-      RebuildMenu();
+      if (&component->Owner() == main_.form) RebuildMenu();
       break;
     case ui::ComponentKind::MenuItem:
+      if (&component->Owner() != main_.form) break;
       if (property == ui::Property::Menu) {
         RebuildMenu();
       } else if (menu_.Update(static_cast<const ui::TMenuItem&>(*component))) {
-        DrawMenuBar(main_);
+        DrawMenuBar(main_.hwnd);
       }
       break;
     default:
@@ -37,30 +40,36 @@ void Win32Backend::Changed(ui::TObject& sender, ui::Property property, int index
   }
 }
 
-void Win32Backend::FormChanged(ui::Property property) {
+void Win32Backend::FormChanged(FormWindow& window, ui::Property property) {
+  const bool main = &window == &main_;
   switch (property) {
     case ui::Property::Caption:
-      SetWindowTextW(main_, Wide(form_->Caption()).c_str());
+      SetWindowTextW(window.hwnd, Wide(window.form->Caption()).c_str());
       break;
     case ui::Property::Bounds:
       // The size, or the scale of the content.
-      if (form_->ContentScale() != content_scale_) {
-        content_scale_ = form_->ContentScale();
-        Relayout();
+      if (window.form->ContentScale() != window.content_scale) {
+        window.content_scale = window.form->ContentScale();
+        Relayout(window);
       }
-      ApplyFormSize();
+      ApplyFormSize(window);
       break;
     case ui::Property::Visible:
-      ShowForm(form_->Visible());
+      // A modal form is on the screen exactly while its showing lasts.
+      if (main) ShowForm(window.form->Visible());
       break;
     case ui::Property::Focus:
-      ApplyFocus();
+      ApplyFocus(window);
       break;
     case ui::Property::Menu:
-      RebuildMenu();
+      if (main) RebuildMenu();
       break;
     case ui::Property::Closed:
-      DestroyWindow(main_);  // WM_DESTROY ends the message loop
+      if (main) DestroyWindow(main_.hwnd);  // WM_DESTROY ends the message loop
+      break;
+    case ui::Property::ModalResult:
+      // The modal loop looks at the result after each message; this one wakes it.
+      if (!main) PostMessageW(window.hwnd, WM_NULL, 0, 0);
       break;
     default:
       break;
@@ -69,24 +78,24 @@ void Win32Backend::FormChanged(ui::Property property) {
 
 void Win32Backend::ShowForm(bool visible) {
   if (!visible) {
-    ShowWindow(main_, SW_HIDE);
+    ShowWindow(main_.hwnd, SW_HIDE);
     return;
   }
-  if (!shown_once_) {
-    shown_once_ = true;
-    if (form_->Position() == ui::TPosition::poScreenCenter) CenterOnWorkArea();
+  if (!main_.shown_once) {
+    main_.shown_once = true;
+    if (main_.form->Position() == ui::TPosition::poScreenCenter) CenterOnWorkArea(main_.hwnd, main_.hwnd);
   }
-  ShowWindow(main_, SW_SHOW);
-  UpdateWindow(main_);
+  ShowWindow(main_.hwnd, SW_SHOW);
+  UpdateWindow(main_.hwnd);
 }
 
-void Win32Backend::ApplyFocus() {
-  ui::TControl* focused = form_->FocusedControl();
+void Win32Backend::ApplyFocus(FormWindow& window) {
+  ui::TControl* focused = window.form->FocusedControl();
   Native* native = focused != nullptr ? Find(*focused) : nullptr;
   if (native == nullptr) {
     // The focus left the controls: the window itself keeps the keyboard.
     HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(main_, focus)) SetFocus(main_);
+    if (focus != nullptr && IsChild(window.hwnd, focus)) SetFocus(window.hwnd);
     return;
   }
   HWND focus = GetFocus();
@@ -101,7 +110,11 @@ void Win32Backend::ControlChanged(Native& native, ui::Property property, int ind
       ShowText(native);
       break;
     case ui::Property::Selection:
-      ShowSelection(native);
+      if (control.Kind() == ui::ComponentKind::ListView) {
+        ShowRowSelection(native);
+      } else {
+        ShowSelection(native);
+      }
       break;
     case ui::Property::Caption:
       if (control.Kind() == ui::ComponentKind::Label) {
@@ -109,6 +122,8 @@ void Win32Backend::ControlChanged(Native& native, ui::Property property, int ind
         PlaceControl(native);
       } else if (control.Kind() == ui::ComponentKind::SpeedButton) {
         SetWindowTextW(native.hwnd, Wide(static_cast<ui::TSpeedButton&>(control).Caption()).c_str());
+      } else if (control.Kind() == ui::ComponentKind::Button) {
+        SetWindowTextW(native.hwnd, Wide(static_cast<ui::TButton&>(control).Caption()).c_str());
       }
       break;
     case ui::Property::Visible:
@@ -132,7 +147,15 @@ void Win32Backend::ControlChanged(Native& native, ui::Property property, int ind
       break;
     }
     case ui::Property::Items:
-      ShowItems(native, index);
+      if (control.Kind() == ui::ComponentKind::ListView) {
+        ShowRows(native);
+      } else {
+        ShowItems(native, index);
+      }
+      break;
+    case ui::Property::Columns:
+      ShowColumns(native);
+      ShowRows(native);  // the rows' texts follow the columns
       break;
     case ui::Property::Bounds:
       PlaceControl(native);
@@ -198,11 +221,69 @@ void Win32Backend::ShowStatusText(Native& native) {
   SendMessageW(native.hwnd, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void Win32Backend::ShowColumns(Native& native) {
+  while (SendMessageW(native.hwnd, LVM_DELETECOLUMN, 0, 0)) {
+  }
+  const auto& columns = static_cast<ui::TListView&>(*native.control).Columns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    std::wstring caption = Wide(columns[i].Caption);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = ScalePixels(columns[i].Width, native.owner->Scale());
+    column.pszText = caption.data();
+    column.iSubItem = static_cast<int>(i);
+    SendMessageW(native.hwnd, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void Win32Backend::ShowRows(Native& native) {
+  const auto& rows = static_cast<ui::TListView&>(*native.control).Rows();
+  SendMessageW(native.hwnd, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(native.hwnd, LVM_DELETEALLITEMS, 0, 0);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    // The row with its first text, then the texts of the other columns.
+    const size_t texts = std::max<size_t>(rows[row].size(), 1);
+    for (size_t column = 0; column < texts; ++column) {
+      std::wstring text = column < rows[row].size() ? Wide(rows[row][column]) : std::wstring();
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = static_cast<int>(row);
+      item.iSubItem = static_cast<int>(column);
+      item.pszText = text.data();
+      if (column == 0) {
+        SendMessageW(native.hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      } else {
+        SendMessageW(native.hwnd, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+      }
+    }
+  }
+  FitListColumns(native);
+  SendMessageW(native.hwnd, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(native.hwnd, nullptr, TRUE);
+  ShowRowSelection(native);
+}
+
+void Win32Backend::ShowRowSelection(Native& native) {
+  const int index = static_cast<ui::TListView&>(*native.control).ItemIndex();
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  if (index < 0) {
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(native.hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    return;
+  }
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(native.hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(native.hwnd, LVM_SETSELECTIONMARK, 0, index);
+  SendMessageW(native.hwnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+}
+
 void Win32Backend::RebuildMenu() {
-  ui::TMainMenu* menu = form_->Menu();
-  SetMenu(main_, menu != nullptr ? menu_.Build(*menu) : nullptr);
+  ui::TMainMenu* menu = main_.form->Menu();
+  SetMenu(main_.hwnd, menu != nullptr ? menu_.Build(*menu) : nullptr);
   menu_.DestroyOld();
-  DrawMenuBar(main_);
+  DrawMenuBar(main_.hwnd);
 }
 
 }  // namespace editor::win32

@@ -9,6 +9,7 @@ namespace {
 
 void FillInfo(const ui::TMenuItem& item, MENUITEMINFOW& info, std::wstring& caption) {
   caption = base::WideFromSjis(item.Caption());
+  if (item.ShortCut()) caption += L"\t" + base::WideFromSjis(item.ShortCut().Text());
   info.cbSize = sizeof info;
   info.fMask |= MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
   // Items of one group show the round check of a choice among several.
@@ -47,6 +48,7 @@ bool Walk(HMENU menu, Visit&& visit) {
 }  // namespace
 
 NativeMenu::~NativeMenu() {
+  if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
   DestroyOld();
   // A bar still set on a window is destroyed with the window.
   if (bar_ != nullptr && IsMenu(bar_)) DestroyMenu(bar_);
@@ -57,7 +59,22 @@ HMENU NativeMenu::Build(const ui::TMainMenu& menu) {
   old_bar_ = bar_;
   bar_ = CreateMenu();
   if (bar_ != nullptr) AddItems(bar_, menu.Items());
+  BuildAccelerators();
   return bar_;
+}
+
+void NativeMenu::BuildAccelerators() {
+  std::vector<ACCEL> keys;
+  Walk(bar_, [&](HMENU, int, const Entry& entry) {
+    if (entry.item != nullptr && entry.popup == nullptr && entry.item->ShortCut()) {
+      // Ctrl with a letter or digit: the virtual key is the character itself.
+      keys.push_back({static_cast<BYTE>(FVIRTKEY | FCONTROL), static_cast<WORD>(entry.item->ShortCut().key),
+                      static_cast<WORD>(entry.item->Id())});
+    }
+    return false;
+  });
+  if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
+  accelerators_ = keys.empty() ? nullptr : CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
 void NativeMenu::DestroyOld() {
@@ -101,6 +118,7 @@ bool NativeMenu::Update(const ui::TMenuItem& item) {
   std::wstring caption;
   FillInfo(item, info, caption);
   SetMenuItemInfoW(found_menu, static_cast<UINT>(found_position), TRUE, &info);
+  BuildAccelerators();  // the short-cut may have changed with the caption
   return found_menu == bar_;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The window's menu bar, built from the control layer's TMainMenu: items with sub-items
 // become pop-up menus, the others commands whose id is the item's Id(). Every native item
-// carries its model item as its item data, which is how the items are found again. Captions,
-// enabled and checked states follow the model.
+// carries its model item as its item data, which is how the items are found again. Captions
+// (with the short-cut key after a tab, as the system's menus show it), enabled and checked
+// states follow the model.
 #include <windows.h>
 
 #include <vector>
@@ -27,6 +28,10 @@ class NativeMenu {
   // stands on the menu bar itself (the bar then needs redrawing).
   bool Update(const ui::TMenuItem& item);
 
+  // The short-cut keys of the items as an accelerator table for the message loop (which
+  // turns a key into WM_COMMAND with code 1 and the item's id); nullptr when none has one.
+  HACCEL Accelerators() const { return accelerators_; }
+
   // The command item with this id, or nullptr.
   ui::TMenuItem* ItemById(int id) const;
   // The item at `position` of the native menu `menu`, or nullptr.
@@ -36,9 +41,11 @@ class NativeMenu {
 
  private:
   void AddItems(HMENU target, const std::vector<ui::TMenuItem*>& items);
+  void BuildAccelerators();
 
   HMENU bar_ = nullptr;
   HMENU old_bar_ = nullptr;
+  HACCEL accelerators_ = nullptr;
 };
 
 }  // namespace editor::win32

@@ -1,7 +1,5 @@
 #include "editor/win32/win32_backend.h"
 
-#include <stdexcept>
-
 #include "editor/win32/native_dialogs.h"
 #include "editor/win32/system_library.h"
 
@@ -23,25 +21,26 @@ void Win32Backend::RunMessageLoop() {
   while (!application_.Terminated()) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    // The dialog manager gives the Tab key its meaning among the controls.
-    if (main_ != nullptr && IsDialogMessageW(main_, &message)) continue;
+    if (main_.hwnd != nullptr && (message.hwnd == main_.hwnd || IsChild(main_.hwnd, message.hwnd))) {
+      // The menu's short-cut keys, then the dialog manager, which gives the Tab key its
+      // meaning among the controls.
+      if (HACCEL keys = menu_.Accelerators(); keys != nullptr && TranslateAcceleratorW(main_.hwnd, keys, &message)) continue;
+      if (IsDialogMessageW(main_.hwnd, &message)) continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
 }
 
-// --- Modal things: they run inside the command that shows them ----------------------------
+// --- Modal things: they run inside the command that shows them, owned by the window the
+// person works in (a form shown modally while one is up) ------------------------------------
 
 bool Win32Backend::RunFileDialog(ui::TFileDialog& dialog) {
-  return editor::win32::RunFileDialog(main_, dialog);
+  return editor::win32::RunFileDialog(ActiveOwner(), dialog);
 }
 
 int Win32Backend::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
-  return ShowMessageBox(main_, text, title, flags);
-}
-
-void Win32Backend::RunModal(ui::TForm& form) {
-  throw std::logic_error("the window cannot show " + form.Name() + " yet");
+  return ShowMessageBox(ActiveOwner(), text, title, flags);
 }
 
 bool Win32Backend::OpenFolder(const base::PathString& folder) {
@@ -53,7 +52,7 @@ bool Win32Backend::OpenFolder(const base::PathString& folder) {
                                   : nullptr;
   if (execute == nullptr) return false;
   // Above 32: the folder window was asked for.
-  return reinterpret_cast<INT_PTR>(execute(main_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  return reinterpret_cast<INT_PTR>(execute(ActiveOwner(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 }  // namespace editor::win32

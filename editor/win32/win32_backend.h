@@ -17,12 +17,17 @@
 // command is open, a close from outside waits until the command has ended, and a change of
 // the window's size is answered natively with the form's size.
 //
+// A form shown modally (TForm::ShowModal) becomes a dialog of the system's dialog class owned
+// by the main window, mirrored like the main window; the main window is disabled meanwhile,
+// and message boxes and file dialogs belong to the dialog while it is up.
+//
 // The class is one, its jobs lie in separate files:
 //   window_build.cpp    the main window and the native controls
 //   window_layout.cpp   places, sizes and fonts by DPI and content scale
 //   model_changes.cpp   what the model tells, written to the native controls
 //   window_messages.cpp the main window's messages, reported to the model
 //   text_input.cpp      the boxes: keystroke filter, paste, reporting edits
+//   modal_forms.cpp     forms shown modally: their dialog window and its loop
 #include <windows.h>
 #undef MessageBox
 
@@ -31,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "editor/ui/backend.h"
 #include "editor/ui/controls.h"
@@ -64,7 +70,7 @@ class Win32Backend : public ui::Backend {
   // Runs the message loop until the application terminates (the main form closed).
   void RunMessageLoop();
 
-  HWND MainWindow() const { return main_; }
+  HWND MainWindow() const { return main_.hwnd; }
 
   // Opens `path` in the form as a file handed over from outside (this start's command line,
   // another copy of the program, a drop), once the message loop runs it and no command is in
@@ -79,13 +85,31 @@ class Win32Backend : public ui::Backend {
   bool OpenFolder(const base::PathString& folder) override;
 
  private:
+  struct FormWindow;
   // One model control and its native window (whose control id is the model's Id()). `edit`
   // is where the person types: the edit box itself, or the edit inside the combo box;
   // nullptr for other controls.
   struct Native {
+    FormWindow* owner = nullptr;
     ui::TControl* control = nullptr;
     HWND hwnd = nullptr;
     HWND edit = nullptr;
+  };
+  // The font height chosen for edit boxes of one font, length and width (FitEditFont).
+  using FitKey = std::tuple<std::string, int, int, int>;  // face, wanted height, length, room
+  // One form and its native window: the main window, or a form shown modally (a dialog of
+  // the system's dialog class, owned by the main window).
+  struct FormWindow {
+    ui::TForm* form = nullptr;
+    HWND hwnd = nullptr;
+    UINT dpi = 96;
+    double content_scale = 1.0;  // the form's, as last laid out
+    bool shown_once = false;
+    std::map<int, Native> controls;  // by control id
+    std::unique_ptr<FontCache> fonts;
+    // Fitted fonts from `fonts`; emptied whenever `fonts` is replaced.
+    std::map<FitKey, HFONT> fitted;
+    double Scale() const { return dpi / 96.0 * content_scale; }
   };
   // Marks the time in which the backend writes to native windows: their notifications are
   // not reported to the model then.
@@ -102,38 +126,52 @@ class Win32Backend : public ui::Backend {
 
   // --- Building (window_build.cpp) ---
   void RegisterWindowClass();
-  void CreateControl(ui::TControl& control);
+  // The native controls of every control of the form, in tab order.
+  void CreateControls(FormWindow& window);
+  void CreateControl(FormWindow& window, ui::TControl& control);
+  // The record of a form that has a native window now, or nullptr.
+  FormWindow* WindowOf(const ui::TForm& form);
   // The native control of a model control, or of a native window (the control itself or a
   // window inside it); nullptr for anything else.
   Native* Find(const ui::Component& component);
   Native* FindByWindow(HWND window);
+  // The window that owns what the program shows next: the form shown modally, while one is
+  // up, else the main window.
+  HWND ActiveOwner() const;
 
   // --- Layout (window_layout.cpp) ---
-  double Scale() const { return dpi_ / 96.0 * content_scale_; }
-  void Relayout();
+  void Relayout(FormWindow& window);
   void PlaceControl(Native& native);
   void ApplyFont(Native& native);
   void FitEditFont(Native& native);
   void SetEditMargins(Native& native);
+  void FitListColumns(Native& native);
   // The window takes the form's size at the window's DPI, where it stands.
-  void ApplyFormSize();
-  void CenterOnWorkArea();
+  void ApplyFormSize(FormWindow& window);
+  // Centres `window` on the work area of the monitor that `reference` is on.
+  static void CenterOnWorkArea(HWND window, HWND reference);
 
   // --- Model -> native (model_changes.cpp) ---
-  void FormChanged(ui::Property property);
+  void FormChanged(FormWindow& window, ui::Property property);
   void ControlChanged(Native& native, ui::Property property, int index);
   void RebuildMenu();
   void ShowText(Native& native);
   void ShowSelection(Native& native);
   void ShowItems(Native& native, int index);
+  void ShowColumns(Native& native);
+  void ShowRows(Native& native);
+  void ShowRowSelection(Native& native);
   void ShowStatusText(Native& native);
   void ShowForm(bool visible);
-  void ApplyFocus();
+  void ApplyFocus(FormWindow& window);
 
   // --- Native -> model (window_messages.cpp) ---
+  // Posted to a form's window: the list with this control id (wparam) tells the model which
+  // row is selected once it has finished changing its selection.
+  static constexpr UINT kSyncSelectionMessage = WM_APP + 2;
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  bool Reporting() const { return applying_ == 0 && form_ != nullptr && main_ != nullptr; }
+  bool Reporting() const { return applying_ == 0 && main_.form != nullptr && main_.hwnd != nullptr; }
   // Runs `action`, something the person did, as a command: a close asked for meanwhile is
   // carried out once the outermost command has ended.
   template <typename Action>
@@ -144,16 +182,27 @@ class Win32Backend : public ui::Backend {
   // The close that waited for the end of a command.
   void ClosePending();
   // Posted to the main window: open the next file handed over (OpenHandedFile).
-  static constexpr UINT kOpenHandedFileMessage = WM_APP + 2;
+  static constexpr UINT kOpenHandedFileMessage = WM_APP + 3;
   void OpenNextHandedFile();
+  // The session asks whether it may end: the form is asked. False when it may not.
+  bool QueryEndSession();
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnControlCommand(Native& native, int code);
+  // A control's WM_NOTIFY, in any form's window; true when `result` answers it.
+  bool OnNotify(const NMHDR& header, LRESULT& result);
   void OnMenuSelect(WPARAM wparam, LPARAM lparam);
   void OnSize();
   void ReportResize();
   void ReportFocus(Native& native);
+  void ReportRowSelection(Native& native);
   void SyncFocus();
   void ShowError(const char* what);
+
+  // --- Forms shown modally (modal_forms.cpp) ---
+  static INT_PTR CALLBACK ModalProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR OnModalMessage(FormWindow& window, UINT message, WPARAM wparam, LPARAM lparam);
+  void CreateModalWindow(FormWindow& window);
+  void RunModalLoop(FormWindow& window);
 
   // --- Text input (text_input.cpp) ---
   static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -167,25 +216,17 @@ class Win32Backend : public ui::Backend {
 
   ui::TApplication& application_;
   HINSTANCE instance_;
-  ui::TForm* form_ = nullptr;
-  HWND main_ = nullptr;
+  FormWindow main_;                 // the main form and its window
+  std::vector<FormWindow*> modal_;  // the forms shown modally now, innermost last
   int applying_ = 0;
   int command_depth_ = 0;
   bool close_pending_ = false;  // a close came while a command ran
   std::deque<std::wstring> handed_files_;  // files handed over, not yet opened
-  bool shown_once_ = false;
+  bool session_agreed_ = false;  // the form agreed to the end of the session
   bool initial_focus_done_ = false;
   bool mouse_focus_ = false;   // a mouse button went down on a text control
   bool in_menu_loop_ = false;  // the menu is open
-  UINT dpi_ = 96;
-  double content_scale_ = 1.0;  // the form's, as last laid out
-  std::map<int, Native> controls_;  // by control id
   NativeMenu menu_;
-  std::unique_ptr<FontCache> fonts_;
-  // The font height chosen for edit boxes of one font, length and width (FitEditFont), from
-  // fonts_; emptied whenever fonts_ is replaced.
-  using FitKey = std::tuple<std::string, int, int, int>;  // face, wanted height, length, room
-  std::map<FitKey, HFONT> fitted_;
   HBRUSH face_brush_ = nullptr;
 };
 
@@ -200,8 +241,8 @@ void Win32Backend::Command(Action&& action) {
   }
   --command_depth_;
   if (command_depth_ == 0 && close_pending_) ClosePending();
-  if (command_depth_ == 0 && !handed_files_.empty() && main_ != nullptr)
-    PostMessageW(main_, kOpenHandedFileMessage, 0, 0);
+  if (command_depth_ == 0 && !handed_files_.empty() && main_.hwnd != nullptr)
+    PostMessageW(main_.hwnd, kOpenHandedFileMessage, 0, 0);
 }
 
 }  // namespace editor::win32

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -15,11 +16,18 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "datafiles/character_fields.h"
+#include "datafiles/restore_point.h"
+#include "editor/form/restore_dialog.h"
 #include "editor/form/ufb_edit.h"
 #include "editor/settings.h"
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_dialogs.h"
+#include "editor/win32/native_text.h"
 #include "editor/win32/win32_backend.h"
+#include "tests/support/backup_folder.h"
+#include "tests/support/sample_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace editor::win32 {
 namespace {
@@ -85,9 +93,46 @@ void Press(HWND dialog, int button) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
+// Handles every message waiting for this thread (what a list posts to itself, say).
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// The text of a list's cell, and of a column's header.
+std::wstring CellText(HWND list, int row, int column) {
+  wchar_t buffer[256] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 256;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+std::wstring ColumnText(HWND list, int column) {
+  wchar_t buffer[64] = {};
+  LVCOLUMNW info{};
+  info.mask = LVCF_TEXT;
+  info.pszText = buffer;
+  info.cchTextMax = 64;
+  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+  return buffer;
+}
+int SelectedRow(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
 // Works the dialogs and message boxes that a command opens, from inside their modal loops: a
-// timer looks for the next dialog owned by `owner` and hands it to the next step, which must
-// end it. Each step runs once, in order.
+// timer looks for the next enabled dialog owned by `owner` (any owner: nullptr) and hands it
+// to the next step, which ends it or opens another on top. Each step runs once, in order.
 class ModalSteps {
  public:
   using Step = std::function<void(HWND dialog)>;
@@ -111,7 +156,7 @@ class ModalSteps {
     auto& search = *reinterpret_cast<Search*>(context);
     wchar_t name[16] = {};
     GetClassNameW(window, name, 16);
-    if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search.owner &&
+    if (std::wstring(name) == L"#32770" && (search.owner == nullptr || GetWindow(window, GW_OWNER) == search.owner) &&
         window != search.handled && IsWindowEnabled(window)) {
       search.found = window;
       return FALSE;
@@ -137,6 +182,22 @@ class ModalSteps {
   UINT_PTR timer_ = 0;
 };
 
+// Answers an Open or Save dialog with `path`.
+ModalSteps::Step ChooseFile(std::wstring path) {
+  return [path](HWND dialog) {
+    HWND name = nullptr;
+    EnumChildWindows(dialog, FindFileNameBox, reinterpret_cast<LPARAM>(&name));
+    ASSERT_NE(name, nullptr) << "no file name box";
+    HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
+    if (edit == nullptr) {
+      // A ComboBoxEx holds a combo box that holds the edit.
+      if (HWND inner = FindWindowExW(name, nullptr, L"ComboBox", nullptr)) edit = FindWindowExW(inner, nullptr, L"Edit", nullptr);
+    }
+    SendMessageW(edit != nullptr ? edit : name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  };
+}
+
 class Win32BackendTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -158,6 +219,17 @@ class Win32BackendTest : public ::testing::Test {
     form.reset();
   }
   HWND Control(int id) const { return GetDlgItem(main, id); }
+  // A save of the default sample, with its slot list, opened through the real Open dialog.
+  base::Path OpenSample() {
+    const base::Path save = files / "Data001.dat";
+    testsupport::WriteBytes(save, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+    testsupport::WriteText(files / "PlayList.dat", testsupport::PlayListText(5));
+    ModalSteps steps(main, {ChooseFile(save.wstring())});
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(1001, 0), 0);
+    EXPECT_EQ(1u, steps.Done());
+    EXPECT_NE(std::wstring::npos, TextOf(main).find(L"Data001.dat")) << "not opened";
+    return save;
+  }
   // Types as the keyboard does: one WM_CHAR per character.
   void Type(HWND box, const wchar_t* text) {
     for (const wchar_t* c = text; *c != L'\0'; ++c) SendMessageW(box, WM_CHAR, *c, 1);
@@ -168,6 +240,7 @@ class Win32BackendTest : public ::testing::Test {
   std::unique_ptr<Win32Backend> backend;
   std::unique_ptr<TForm1> form;
   HWND main = nullptr;
+  testsupport::TempDir files;
 };
 
 TEST_F(Win32BackendTest, EveryControlCarriesItsIdAndTheWindowItsModeSize) {
@@ -477,19 +550,7 @@ TEST_F(Win32BackendTest, MessageBoxesShowTheIconAndButtonsAskedFor) {
   const std::wstring missing = std::wstring(temp) + L"fb_edit_no_such_Data999.dat";
   DeleteFileW(missing.c_str());
   {
-    auto choose_missing = [&missing](HWND dialog) {
-      HWND name = nullptr;
-      EnumChildWindows(dialog, FindFileNameBox, reinterpret_cast<LPARAM>(&name));
-      ASSERT_NE(name, nullptr) << "no file name box";
-      HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
-      if (edit == nullptr) {
-        // A ComboBoxEx holds a combo box that holds the edit.
-        if (HWND inner = FindWindowExW(name, nullptr, L"ComboBox", nullptr)) edit = FindWindowExW(inner, nullptr, L"Edit", nullptr);
-      }
-      SendMessageW(edit != nullptr ? edit : name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
-      PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    };
-    ModalSteps steps(main, {choose_missing, answer(IDOK)});
+    ModalSteps steps(main, {ChooseFile(missing), answer(IDOK)});
     SendMessageW(main, WM_COMMAND, MAKEWPARAM(1001, 0), 0);
     ASSERT_EQ(2u, steps.Done());
   }
@@ -562,6 +623,253 @@ TEST_F(Win32BackendTest, ClosingTheWindowSavesTheSettingsAndEndsTheApplication) 
   EXPECT_TRUE(app.Terminated());
   EXPECT_FALSE(IsWindow(main));
   EXPECT_EQ(backend->MainWindow(), nullptr);
+}
+
+// --- The restore dialog: a form shown modally ---
+
+// Restore points of the tests in a temporary folder, never the prefix's own.
+testsupport::BackupFolderEnvironment* const kBackups = static_cast<testsupport::BackupFolderEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new testsupport::BackupFolderEnvironment));
+
+class RestoreDialogTest : public Win32BackendTest {
+ public:
+  void SetUp() override {
+    Win32BackendTest::SetUp();
+    // Two restore points: the save alone, then the save with its slot list.
+    const base::Path save = files / "Data001.dat";
+    testsupport::WriteBytes(save, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+    testsupport::WriteText(files / "PlayList.dat", testsupport::PlayListText(5));
+    datafiles::RestorePointStore store(backups.native());
+    ASSERT_TRUE(store.Make(datafiles::RestoreAction::SaveAs, {save.native()}));
+    ASSERT_TRUE(store.Make(datafiles::RestoreAction::Save, {save.native(), (files / "PlayList.dat").native()}));
+    dialog = std::make_unique<TRestoreDialog>(app, store, RestoreDialogHost{});
+  }
+  void TearDown() override {
+    dialog.reset();
+    Win32BackendTest::TearDown();
+  }
+  base::Path backups = files / "backups";
+  std::unique_ptr<TRestoreDialog> dialog;
+};
+
+TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
+  HWND shown = nullptr;
+  ModalSteps steps(nullptr, {[&](HWND d) {
+    shown = d;
+    EXPECT_EQ(L"#32770", ClassOf(d));
+    EXPECT_EQ(main, GetWindow(d, GW_OWNER));
+    EXPECT_FALSE(IsWindowEnabled(main)) << "the main window takes no input meanwhile";
+    EXPECT_EQ(L"バックアップから復元", TextOf(d));
+    // Its size: the form's at the window's DPI.
+    const double scale = DpiForWindow(d) / 96.0;
+    RECT outer{};
+    GetWindowRect(d, &outer);
+    EXPECT_NEAR(outer.right - outer.left, 560 * scale, 1);
+    EXPECT_NEAR(outer.bottom - outer.top, 330 * scale, 1);
+
+    HWND list = GetDlgItem(d, kRestoreListId);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(L"SysListView32", ClassOf(list));
+    const LONG style = GetWindowLongW(list, GWL_STYLE);
+    EXPECT_EQ(LVS_REPORT, style & LVS_TYPEMASK);
+    EXPECT_TRUE(style & LVS_SINGLESEL);
+    EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+    // The model's columns (128, 240 and 148 wide at 96 DPI), side by side within the list.
+    const wchar_t* const headers[] = {L"日時", L"内容", L"セーブ"};
+    LONG total = 0;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(headers[c], ColumnText(list, c));
+      total += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+    }
+    RECT inside{};
+    GetClientRect(list, &inside);
+    EXPECT_LE(total, inside.right);
+    EXPECT_GE(total, std::lround((128 + 240 + 148) * scale) - 4 * scale) << "the columns take the list's width";
+    const auto& rows = dialog->List.Rows();
+    ASSERT_EQ(2u, rows.size());
+    ASSERT_EQ(2, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+        const std::wstring text = CellText(list, r, c);
+        EXPECT_EQ(Wide(rows[size_t(r)][size_t(c)]), text);
+        // Whatever face stands in for the layout's, no text is cut short.
+        EXPECT_GT(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0),
+                  SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+      }
+    }
+    EXPECT_EQ(L"上書き保存 Data001.dat, PlayList.dat", CellText(list, 0, 1)) << "newest first";
+    EXPECT_EQ(0, SelectedRow(list));
+    EXPECT_EQ(list, GetFocus()) << "the first control in tab order has the keyboard";
+    EXPECT_EQ(dialog->FocusedControl(), &dialog->List);
+    const struct {
+      int id;
+      const wchar_t* caption;
+    } buttons[] = {{kRestoreButtonId, L"復元"}, {kOpenBackupFolderButtonId, L"バックアップフォルダを開く"}, {IDCANCEL, L"閉じる"}};
+    for (const auto& b : buttons) {
+      HWND button = GetDlgItem(d, b.id);
+      ASSERT_NE(button, nullptr) << b.id;
+      EXPECT_EQ(L"Button", ClassOf(button));
+      EXPECT_EQ(BS_PUSHBUTTON, GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK & ~BS_DEFPUSHBUTTON);
+      EXPECT_EQ(b.caption, TextOf(button));
+    }
+    HWND restore = GetDlgItem(d, kRestoreButtonId);
+    EXPECT_TRUE(IsWindowEnabled(restore));
+
+    // The person moves down a row: the model hears of it, and nothing echoes back.
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYUP, VK_DOWN, 0);
+    Pump();
+    EXPECT_EQ(1, dialog->List.ItemIndex());
+    EXPECT_EQ(1, SelectedRow(list));
+    EXPECT_TRUE(IsWindowEnabled(restore));
+    // A click below the rows leaves none selected: 復元 cannot be pressed.
+    RECT client{};
+    GetClientRect(list, &client);
+    const LPARAM below = MAKELPARAM(client.right / 2, client.bottom - 4);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, below);
+    SendMessageW(list, WM_LBUTTONUP, 0, below);
+    Pump();
+    EXPECT_EQ(-1, SelectedRow(list));
+    EXPECT_EQ(-1, dialog->List.ItemIndex());
+    EXPECT_FALSE(IsWindowEnabled(restore));
+    // The program selects a row: the list shows it, and 復元 can be pressed again.
+    dialog->List.SetItemIndex(0);
+    EXPECT_EQ(0, SelectedRow(list));
+    EXPECT_TRUE(IsWindowEnabled(restore));
+
+    // Esc, as the dialog manager reads it from the loop: the 閉じる button's result.
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  }});
+  EXPECT_EQ(ui::kIdCancel, dialog->ShowModal());
+  EXPECT_EQ(1u, steps.Done());
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(RestoreDialogTest, EveryWayOfClosingItGivesCancel) {
+  const struct {
+    const char* what;
+    std::function<void(HWND)> close;
+  } cases[] = {
+      {"閉じる", [](HWND d) { PostMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); }},
+      {"the caption's close button", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Esc on a button", [](HWND d) { PostMessageW(GetDlgItem(d, kOpenBackupFolderButtonId), WM_KEYDOWN, VK_ESCAPE, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModalSteps steps(nullptr, {c.close});
+    EXPECT_EQ(ui::kIdCancel, dialog->ShowModal());
+    EXPECT_EQ(1u, steps.Done());
+    EXPECT_TRUE(IsWindowEnabled(main));
+  }
+}
+
+// The question of 復元 belongs to the dialog; answered No, the dialog stays up. A close of the
+// main window meanwhile waits for the end of the command, and the end of the session may
+// not come while the dialog waits for the person.
+TEST_F(RestoreDialogTest, ItsBoxesAreItsOwnAndTheMainWindowClosesOnlyAfterIt) {
+  testsupport::UseBackupFolder(backups);
+  HWND shown = nullptr;
+  HWND owner_of_box = nullptr;
+  LRESULT session = -1;
+  bool open_after_close = false;
+  ModalSteps steps(nullptr, {[&](HWND d) {
+                               shown = d;
+                               session = SendMessageW(main, WM_QUERYENDSESSION, 0, 0);
+                               SendMessageW(main, WM_CLOSE, 0, 0);
+                               open_after_close = IsWindow(main) && IsWindow(d) && !form->Closed();
+                               PostMessageW(GetDlgItem(d, kRestoreButtonId), BM_CLICK, 0, 0);
+                             },
+                             [&](HWND box) {
+                               owner_of_box = GetWindow(box, GW_OWNER);
+                               EXPECT_EQ(L"次のファイルをバックアップの内容に戻しますか？", ReadBox(box).text.substr(0, 23));
+                               Press(box, IDNO);
+                             },
+                             [&](HWND d) {
+                               EXPECT_EQ(shown, d) << "the dialog is up again";
+                               Press(d, IDCANCEL);
+                             }});
+  SendMessageW(main, WM_COMMAND, MAKEWPARAM(1005, 0), 0);  // バックアップから復元
+  testsupport::UseBackupFolder(kBackups->Folder());
+  EXPECT_EQ(3u, steps.Done());
+  EXPECT_EQ(shown, owner_of_box);
+  EXPECT_EQ(FALSE, session);
+  EXPECT_TRUE(open_after_close) << "closed under the dialog";
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(1, settings.saves);
+}
+
+// --- The menu's short-cut key and the end of the Windows session ---
+
+TEST_F(Win32BackendTest, CtrlSIsShownInTheMenuAndSavesThroughTheMessageLoop) {
+  wchar_t caption[64] = {};
+  GetMenuStringW(GetMenu(main), 1004, caption, 64, MF_BYCOMMAND);
+  EXPECT_STREQ(L"上書き保存(&V)\tCtrl+S", caption);
+
+  const base::Path save = OpenSample();
+  SetWindowTextW(Control(103), L"123");  // combat
+  // The key as the keyboard brings it to the box with the focus, Ctrl held; then a close,
+  // which asks nothing once the change is saved.
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  BYTE with_ctrl[256];
+  std::copy(keys, keys + 256, with_ctrl);
+  with_ctrl[VK_CONTROL] = with_ctrl[VK_LCONTROL] = 0x80;
+  SetKeyboardState(with_ctrl);
+  PostMessageW(Control(103), WM_KEYDOWN, 'S', 0x001F0001);
+  PostMessageW(Control(103), WM_KEYUP, 'S', 0xC01F0001);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  std::vector<std::wstring> boxes;
+  ModalSteps steps(main, {[&](HWND box) {
+                            boxes.push_back(ReadBox(box).text);
+                            SetKeyboardState(keys);
+                            Press(box, IDNO);
+                          }});
+  backend->RunMessageLoop();
+  SetKeyboardState(keys);
+  EXPECT_TRUE(boxes.empty()) << "asked: " << base::Utf8FromSjis(base::SjisFromWide(boxes[0]));
+  EXPECT_TRUE(form->Closed());
+  // What Save As writes: the typed value, and the item rules applied to the stored character.
+  testsupport::SampleSave expected = testsupport::DefaultSampleSave();
+  expected.characters[0].combat = 123;
+  expected.characters[0].itemBonus = datafiles::ItemBonusTable[size_t(expected.characters[0].itemIndex)];
+  EXPECT_EQ(testsupport::SaveBytes(expected), testsupport::ReadBytes(save));
+}
+
+TEST_F(Win32BackendTest, TheEndOfTheSessionAsksAboutUnsavedChangesOnce) {
+  std::vector<std::wstring> asked;
+  std::vector<int> answers;
+  auto answer = [&](HWND box) {
+    asked.push_back(ReadBox(box).text);
+    const int button = answers.empty() ? IDCANCEL : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    Press(box, button);
+  };
+  // Nothing unsaved: the session may end at once.
+  {
+    ModalSteps steps(main, {answer});
+    EXPECT_EQ(TRUE, SendMessageW(main, WM_QUERYENDSESSION, 0, 0));
+    SendMessageW(main, WM_ENDSESSION, FALSE, 0);  // another program kept it going
+    EXPECT_TRUE(asked.empty());
+  }
+  const base::Path save = OpenSample();
+  const std::vector<uint8_t> before = testsupport::ReadBytes(save);
+  SetWindowTextW(Control(103), L"123");
+  {
+    answers = {IDCANCEL, IDNO, IDNO};
+    ModalSteps steps(main, {answer, answer, answer});
+    EXPECT_EQ(FALSE, SendMessageW(main, WM_QUERYENDSESSION, 0, 0));
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_EQ(0, settings.saves);
+    EXPECT_EQ(TRUE, SendMessageW(main, WM_QUERYENDSESSION, 0, 0));
+    SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+  }
+  ASSERT_EQ(2u, asked.size()) << "asked again at the end";
+  EXPECT_EQ(L"変更を保存しますか？", asked[0]);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(1, settings.saves);
+  EXPECT_EQ(before, testsupport::ReadBytes(save));
 }
 
 TEST(FilterListTest, PairsBecomeTheDoubleNulListOfTheCommonDialogs) {

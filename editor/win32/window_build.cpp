@@ -67,45 +67,48 @@ void Win32Backend::RegisterWindowClass() {
 
 void Win32Backend::CreateWindows(ui::TForm& form) {
   Applying applying(*this);
-  form_ = &form;
+  main_.form = &form;
   RegisterWindowClass();
 
   const WindowStyles styles = StylesFor(form.BorderStyle());
   // Files dropped from Explorer are opened (WM_DROPFILES).
-  main_ = CreateWindowExW(styles.ex_style | WS_EX_ACCEPTFILES, kWindowClass, Wide(form.Caption()).c_str(),
-                          styles.style | WS_CLIPCHILDREN,
-                          CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance_, this);
-  if (main_ == nullptr) {
-    form_ = nullptr;
+  HWND created = CreateWindowExW(styles.ex_style | WS_EX_ACCEPTFILES, kWindowClass, Wide(form.Caption()).c_str(),
+                                 styles.style | WS_CLIPCHILDREN,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance_, this);
+  if (created == nullptr) {
+    main_.form = nullptr;
     throw std::runtime_error("CreateWindowEx failed for the main window (error " +
                              std::to_string(GetLastError()) + ")");
   }
-  dpi_ = DpiForWindow(main_);
-  content_scale_ = form.ContentScale();
-  fonts_ = std::make_unique<FontCache>();
+  main_.dpi = DpiForWindow(main_.hwnd);
+  main_.content_scale = form.ContentScale();
 
-  if (form.Menu() != nullptr) SetMenu(main_, menu_.Build(*form.Menu()));
+  if (form.Menu() != nullptr) {
+    SetMenu(main_.hwnd, menu_.Build(*form.Menu()));
+  }
+  CreateControls(main_);
+  Relayout(main_);
+  ApplyFormSize(main_);
+}
 
-  std::vector<ui::TControl*> controls = form.Controls();
+void Win32Backend::DestroyWindows() {
+  main_.form = nullptr;  // nothing reaches the model any more
+  if (main_.hwnd != nullptr && IsWindow(main_.hwnd)) DestroyWindow(main_.hwnd);
+  main_.hwnd = nullptr;
+  main_.controls.clear();
+}
+
+void Win32Backend::CreateControls(FormWindow& window) {
+  std::vector<ui::TControl*> controls = window.form->Controls();
   std::stable_sort(controls.begin(), controls.end(), [](ui::TControl* a, ui::TControl* b) {
     const int ra = CreationRank(*a), rb = CreationRank(*b);
     if (ra != rb) return ra < rb;
     return ra == 0 && a->TabOrder() < b->TabOrder();
   });
-  for (ui::TControl* control : controls) CreateControl(*control);
-
-  Relayout();
-  ApplyFormSize();
+  for (ui::TControl* control : controls) CreateControl(window, *control);
 }
 
-void Win32Backend::DestroyWindows() {
-  form_ = nullptr;  // nothing reaches the model any more
-  if (main_ != nullptr && IsWindow(main_)) DestroyWindow(main_);
-  main_ = nullptr;
-  controls_.clear();
-}
-
-void Win32Backend::CreateControl(ui::TControl& control) {
+void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
   if (control.Visible()) style |= WS_VISIBLE;
   if (control.TabStop()) style |= WS_TABSTOP;
@@ -135,6 +138,17 @@ void Win32Backend::CreateControl(ui::TControl& control) {
       style |= BS_PUSHLIKE | BS_CHECKBOX;  // not automatic: the model says which is down
       text = Wide(static_cast<ui::TSpeedButton&>(control).Caption());
       break;
+    case ui::ComponentKind::Button:
+      window_class = L"BUTTON";
+      style |= BS_PUSHBUTTON | BS_NOTIFY;  // BS_NOTIFY: the focus is reported
+      text = Wide(static_cast<ui::TButton&>(control).Caption());
+      break;
+    case ui::ComponentKind::ListView:
+      window_class = WC_LISTVIEWW;
+      // The model keeps the selection: the list never sorts or edits its rows.
+      style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+      ex_style |= WS_EX_CLIENTEDGE;
+      break;
     case ui::ComponentKind::Label:
       window_class = L"STATIC";
       style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
@@ -153,14 +167,15 @@ void Win32Backend::CreateControl(ui::TControl& control) {
       return;  // nothing on screen
   }
 
-  HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, main_,
+  HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, window.hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id())),
                               instance_, nullptr);
   if (hwnd == nullptr) {
     throw std::runtime_error("CreateWindowEx failed for " + control.Name() + " (error " +
                              std::to_string(GetLastError()) + ")");
   }
-  Native& native = controls_[control.Id()];
+  Native& native = window.controls[control.Id()];
+  native.owner = &window;
   native.control = &control;
   native.hwnd = hwnd;
   if (!control.Enabled()) EnableWindow(hwnd, FALSE);
@@ -181,6 +196,11 @@ void Win32Backend::CreateControl(ui::TControl& control) {
     case ui::ComponentKind::StatusBar: {
       int right_edges[] = {-1};  // one part across the whole width
       SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+      break;
+    }
+    case ui::ComponentKind::ListView: {
+      const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
+      SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
       break;
     }
     default:
@@ -208,22 +228,50 @@ void Win32Backend::CreateControl(ui::TControl& control) {
     case ui::ComponentKind::SpeedButton:
       ControlChanged(native, ui::Property::Down, -1);
       break;
+    case ui::ComponentKind::ListView:
+      ShowColumns(native);
+      ShowRows(native);
+      break;
     default:
       break;
   }
 }
 
+Win32Backend::FormWindow* Win32Backend::WindowOf(const ui::TForm& form) {
+  if (main_.form == &form && main_.hwnd != nullptr) return &main_;
+  for (FormWindow* window : modal_) {
+    if (window->form == &form && window->hwnd != nullptr) return window;
+  }
+  return nullptr;
+}
+
 Win32Backend::Native* Win32Backend::Find(const ui::Component& component) {
-  auto it = controls_.find(component.Id());
-  return it != controls_.end() && it->second.control == &component ? &it->second : nullptr;
+  FormWindow* window = WindowOf(component.Owner());
+  if (window == nullptr) return nullptr;
+  auto it = window->controls.find(component.Id());
+  return it != window->controls.end() && it->second.control == &component ? &it->second : nullptr;
 }
 
 Win32Backend::Native* Win32Backend::FindByWindow(HWND window) {
-  // Up to the child of the main window that holds it (the combo box holds its edit).
-  while (window != nullptr && GetAncestor(window, GA_PARENT) != main_) window = GetAncestor(window, GA_PARENT);
-  if (window == nullptr || main_ == nullptr) return nullptr;
-  auto it = controls_.find(GetDlgCtrlID(window));
-  return it != controls_.end() && it->second.hwnd == window ? &it->second : nullptr;
+  // Up to the child of a form's window that holds it (the combo box holds its edit).
+  for (FormWindow* form : modal_) {
+    HWND child = window;
+    while (child != nullptr && GetAncestor(child, GA_PARENT) != form->hwnd) child = GetAncestor(child, GA_PARENT);
+    if (child == nullptr || form->hwnd == nullptr) continue;
+    auto it = form->controls.find(GetDlgCtrlID(child));
+    return it != form->controls.end() && it->second.hwnd == child ? &it->second : nullptr;
+  }
+  while (window != nullptr && GetAncestor(window, GA_PARENT) != main_.hwnd) window = GetAncestor(window, GA_PARENT);
+  if (window == nullptr || main_.hwnd == nullptr) return nullptr;
+  auto it = main_.controls.find(GetDlgCtrlID(window));
+  return it != main_.controls.end() && it->second.hwnd == window ? &it->second : nullptr;
+}
+
+HWND Win32Backend::ActiveOwner() const {
+  for (auto it = modal_.rbegin(); it != modal_.rend(); ++it) {
+    if ((*it)->hwnd != nullptr && IsWindow((*it)->hwnd)) return (*it)->hwnd;
+  }
+  return main_.hwnd;
 }
 
 }  // namespace editor::win32

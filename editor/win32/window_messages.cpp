@@ -34,9 +34,9 @@ LRESULT CALLBACK Win32Backend::MainProc(HWND window, UINT message, WPARAM wparam
   if (message == WM_NCCREATE) {
     self = static_cast<Win32Backend*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->main_ = window;
+    self->main_.hwnd = window;
   }
-  if (self == nullptr || self->main_ != window) return DefWindowProcW(window, message, wparam, lparam);
+  if (self == nullptr || self->main_.hwnd != window) return DefWindowProcW(window, message, wparam, lparam);
   try {
     return self->OnMainMessage(message, wparam, lparam);
   } catch (const std::exception& e) {
@@ -68,21 +68,14 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       OpenNextHandedFile();
       return 0;
     case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      if (header->code == UDN_DELTAPOS) {
-        // The model steps the position; the native control is told the result.
-        const auto* step = reinterpret_cast<const NMUPDOWN*>(lparam);
-        Native* native = FindByWindow(header->hwndFrom);
-        if (Reporting() && native != nullptr && step->iDelta != 0) {
-          Command([&] {
-            static_cast<ui::TUpDown&>(*native->control)
-                .UserClickArrow(step->iDelta > 0 ? ui::TUDBtnType::btNext : ui::TUDBtnType::btPrev);
-          });
-          PostMessageW(main_, kSyncFocusMessage, 0, 0);
-        }
-        return TRUE;  // cancel the native step
-      }
+      LRESULT result = 0;
+      if (OnNotify(*reinterpret_cast<const NMHDR*>(lparam), result)) return result;
       break;
+    }
+    case kSyncSelectionMessage: {
+      auto it = main_.controls.find(static_cast<int>(wparam));
+      if (it != main_.controls.end()) ReportRowSelection(it->second);
+      return 0;
     }
     case WM_CTLCOLORSTATIC: {
       Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
@@ -96,7 +89,7 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       return reinterpret_cast<LRESULT>(face_brush_);
     }
     case WM_SIZE:
-      for (auto& entry : controls_) {
+      for (auto& entry : main_.controls) {
         if (entry.second.control->Kind() == ui::ComponentKind::StatusBar) {
           SendMessageW(entry.second.hwnd, WM_SIZE, wparam, lparam);
         }
@@ -104,16 +97,16 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       if (Reporting() && wparam != SIZE_MINIMIZED) OnSize();
       return 0;
     case WM_DPICHANGED: {
-      dpi_ = HIWORD(wparam);
+      main_.dpi = HIWORD(wparam);
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      Relayout();
+      Relayout(main_);
       {
         // Where the system suggests; the size is the mode's at the new DPI.
         Applying applying(*this);
-        SetWindowPos(main_, nullptr, suggested->left, suggested->top, 0, 0,
+        SetWindowPos(main_.hwnd, nullptr, suggested->left, suggested->top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
-      ApplyFormSize();
+      ApplyFormSize(main_);
       return 0;
     }
     case WM_MENUSELECT:
@@ -125,21 +118,21 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_UNINITMENUPOPUP:
       // A pop-up closed (Esc) and the menu stays open: the highlight is back on the item
       // that opened it, which the system does not report as a selection of its own.
-      if (Reporting() && in_menu_loop_ && form_->Menu() != nullptr) {
+      if (Reporting() && in_menu_loop_ && main_.form->Menu() != nullptr) {
         if (ui::TMenuItem* opener = menu_.ItemOpening(reinterpret_cast<HMENU>(wparam))) {
-          Command([&] { form_->Menu()->UserHighlight(opener); });
+          Command([&] { main_.form->Menu()->UserHighlight(opener); });
         }
       }
       return 0;
     case WM_EXITMENULOOP:
       in_menu_loop_ = false;
-      if (Reporting() && form_->Menu() != nullptr) Command([this] { form_->Menu()->UserCloseMenu(); });
+      if (Reporting() && main_.form->Menu() != nullptr) Command([this] { main_.form->Menu()->UserCloseMenu(); });
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE) PostMessageW(main_, kSyncFocusMessage, 0, 0);
+      if (LOWORD(wparam) != WA_INACTIVE) PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);
       return 0;
     case WM_SETFOCUS:
-      PostMessageW(main_, kSyncFocusMessage, 0, 0);
+      PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);
       return 0;
     case kSyncFocusMessage:
       SyncFocus();
@@ -148,41 +141,61 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       RequestClose();
       return 0;
     case WM_QUERYENDSESSION:
-      return TRUE;  // nothing to ask: the settings are saved at WM_ENDSESSION
+      return QueryEndSession() ? TRUE : FALSE;
     case WM_ENDSESSION:
-      if (wparam != FALSE) RequestClose();
+      if (wparam == FALSE) {
+        session_agreed_ = false;  // another program kept the session going
+      } else if (session_agreed_ && !InCommand()) {
+        // Asked at the query already: the form closes (its settings saved) without asking again.
+        session_agreed_ = false;
+        Command([this] { main_.form->UserEndSession(); });
+      } else {
+        RequestClose();
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY: {
-      const LRESULT result = DefWindowProcW(main_, message, wparam, lparam);
-      SetWindowLongPtrW(main_, GWLP_USERDATA, 0);
-      main_ = nullptr;
-      controls_.clear();
+      const LRESULT result = DefWindowProcW(main_.hwnd, message, wparam, lparam);
+      SetWindowLongPtrW(main_.hwnd, GWLP_USERDATA, 0);
+      main_.hwnd = nullptr;
+      main_.controls.clear();
       return result;
     }
     default:
       break;
   }
-  return DefWindowProcW(main_, message, wparam, lparam);
+  return DefWindowProcW(main_.hwnd, message, wparam, lparam);
+}
+
+bool Win32Backend::QueryEndSession() {
+  session_agreed_ = false;
+  if (!Reporting()) return true;
+  // While a command runs, its dialog or box waits for the person: the form cannot be asked
+  // now, and the pending close would come too late. The session waits instead.
+  if (InCommand()) return false;
+  bool agreed = false;
+  Command([&] { application_.Dispatch([&] { agreed = main_.form->CloseQuery(); }); });
+  session_agreed_ = agreed;
+  return agreed;
 }
 
 void Win32Backend::RequestClose() {
   // The model decides; closing the form destroys the window. While a command runs (a dialog
   // or message box of it open), the command must not go on without its window: the close
   // waits for its end.
-  if (form_ == nullptr) return;
+  if (main_.form == nullptr) return;
   if (InCommand()) {
     close_pending_ = true;
     return;
   }
-  Command([this] { form_->UserClose(); });
+  Command([this] { main_.form->UserClose(); });
 }
 
 void Win32Backend::OpenHandedFile(std::wstring path) {
   handed_files_.push_back(std::move(path));
-  if (main_ != nullptr) PostMessageW(main_, kOpenHandedFileMessage, 0, 0);
+  if (main_.hwnd != nullptr) PostMessageW(main_.hwnd, kOpenHandedFileMessage, 0, 0);
 }
 
 void Win32Backend::OpenNextHandedFile() {
@@ -190,12 +203,12 @@ void Win32Backend::OpenNextHandedFile() {
   if (handed_files_.empty() || InCommand() || !Reporting()) return;
   const std::wstring path = std::move(handed_files_.front());
   handed_files_.pop_front();
-  Command([&] { form_->UserOpenFile(path); });
+  Command([&] { main_.form->UserOpenFile(path); });
 }
 
 void Win32Backend::ClosePending() {
   close_pending_ = false;
-  if (main_ != nullptr) RequestClose();
+  if (main_.hwnd != nullptr) RequestClose();
 }
 
 void Win32Backend::OnCommand(WPARAM wparam, LPARAM lparam) {
@@ -203,9 +216,18 @@ void Win32Backend::OnCommand(WPARAM wparam, LPARAM lparam) {
   const int code = HIWORD(wparam);
   if (!Reporting()) return;
   if (lparam == 0) {
-    // A menu command (the dialog manager's Enter and Esc commands find no item).
-    if (code != 0) return;
-    if (ui::TMenuItem* item = menu_.ItemById(id)) Command([item] { item->UserChoose(); });
+    // A menu command, or a short-cut key of the menu (code 1); the dialog manager's Enter
+    // and Esc commands find no item.
+    ui::TMenuItem* item = menu_.ItemById(id);
+    if (item == nullptr) return;
+    if (code == 0) {
+      Command([item] { item->UserChoose(); });
+    } else if (code == 1 && main_.form->Menu() != nullptr) {
+      // The key is the menu's to interpret: a disabled item does nothing.
+      ui::TMainMenu& menu = *main_.form->Menu();
+      const ui::TShortCut key = item->ShortCut();
+      Command([&menu, key] { menu.UserShortCut(key); });
+    }
     return;
   }
   Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
@@ -235,22 +257,74 @@ void Win32Backend::OnControlCommand(Native& native, int code) {
       if (code == BN_CLICKED) {
         static_cast<ui::TSpeedButton&>(control).UserPress();
         // A speed button takes no focus: give the keyboard back to the model's control.
-        if (main_ != nullptr) PostMessageW(main_, kSyncFocusMessage, 0, 0);
+        if (main_.hwnd != nullptr) PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);
       }
+      break;
+    case ui::ComponentKind::Button:
+      // (Esc reaches the IDCANCEL button from the dialog manager even when it is disabled.)
+      if (code == BN_CLICKED && control.Enabled()) static_cast<ui::TButton&>(control).UserClick();
+      if (code == BN_SETFOCUS) ReportFocus(native);
       break;
     default:
       break;
   }
 }
 
+bool Win32Backend::OnNotify(const NMHDR& header, LRESULT& result) {
+  Native* native = FindByWindow(header.hwndFrom);
+  if (native == nullptr) return false;
+  switch (native->control->Kind()) {
+    case ui::ComponentKind::UpDown:
+      if (header.code == UDN_DELTAPOS) {
+        // The model steps the position; the native control is told the result.
+        const auto& step = reinterpret_cast<const NMUPDOWN&>(header);
+        if (Reporting() && step.iDelta != 0) {
+          Command([&] {
+            static_cast<ui::TUpDown&>(*native->control)
+                .UserClickArrow(step.iDelta > 0 ? ui::TUDBtnType::btNext : ui::TUDBtnType::btPrev);
+          });
+          PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);
+        }
+        result = TRUE;  // cancel the native step
+        return true;
+      }
+      break;
+    case ui::ComponentKind::ListView:
+      if (!Reporting()) break;
+      if (header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!(change.uChanged & LVIF_STATE) || !((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) break;
+        if ((change.uNewState & LVIS_SELECTED) && change.iItem >= 0) {
+          Command([&] { static_cast<ui::TListView&>(*native->control).UserSelectRow(change.iItem); });
+        } else {
+          // The list takes the old row's selection away before it gives the new row its
+          // own: whether none is left shows once the list is done.
+          PostMessageW(native->owner->hwnd, kSyncSelectionMessage, static_cast<WPARAM>(native->control->Id()), 0);
+        }
+      } else if (header.code == NM_SETFOCUS) {
+        Command([&] { ReportFocus(*native); });
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void Win32Backend::ReportRowSelection(Native& native) {
+  if (!Reporting()) return;
+  const int index = static_cast<int>(SendMessageW(native.hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  Command([&] { static_cast<ui::TListView&>(*native.control).UserSelectRow(index); });
+}
+
 void Win32Backend::ReportFocus(Native& native) {
-  form_->UserFocus(native.control, mouse_focus_ ? ui::FocusCause::Mouse : ui::FocusCause::Keyboard);
+  native.owner->form->UserFocus(native.control, mouse_focus_ ? ui::FocusCause::Mouse : ui::FocusCause::Keyboard);
 }
 
 void Win32Backend::OnSize() {
   if (InCommand()) {
     // The form's handlers do not run inside a command: the window takes the form's size again.
-    ApplyFormSize();
+    ApplyFormSize(main_);
     return;
   }
   Command([this] { ReportResize(); });
@@ -258,20 +332,20 @@ void Win32Backend::OnSize() {
 
 void Win32Backend::ReportResize() {
   RECT now{};
-  GetWindowRect(main_, &now);
-  const double factor = 96.0 / dpi_;
-  form_->UserResize(ScalePixels(now.right - now.left, factor), ScalePixels(now.bottom - now.top, factor));
+  GetWindowRect(main_.hwnd, &now);
+  const double factor = 96.0 / main_.dpi;
+  main_.form->UserResize(ScalePixels(now.right - now.left, factor), ScalePixels(now.bottom - now.top, factor));
   // The model answers with its own size; where rounding hid the difference from it, the
   // window is put back here.
-  if (form_ != nullptr && main_ != nullptr) ApplyFormSize();
+  if (main_.form != nullptr && main_.hwnd != nullptr) ApplyFormSize(main_);
 }
 
 void Win32Backend::OnMenuSelect(WPARAM wparam, LPARAM lparam) {
-  if (!Reporting() || form_->Menu() == nullptr) return;
+  if (!Reporting() || main_.form->Menu() == nullptr) return;
   const UINT item = LOWORD(wparam);
   const UINT flags = HIWORD(wparam);
   HMENU menu = reinterpret_cast<HMENU>(lparam);
-  ui::TMainMenu& main_menu = *form_->Menu();
+  ui::TMainMenu& main_menu = *main_.form->Menu();
   if (flags == 0xFFFF && menu == nullptr) {
     Command([&] { main_menu.UserCloseMenu(); });
     return;
@@ -285,17 +359,17 @@ void Win32Backend::OnMenuSelect(WPARAM wparam, LPARAM lparam) {
 }
 
 void Win32Backend::SyncFocus() {
-  if (!Reporting() || GetActiveWindow() != main_ || !IsWindowEnabled(main_)) return;
-  ui::TControl* want = form_->FocusedControl();
+  if (!Reporting() || GetActiveWindow() != main_.hwnd || !IsWindowEnabled(main_.hwnd)) return;
+  ui::TControl* want = main_.form->FocusedControl();
   if (want == nullptr && !initial_focus_done_) {
     // When the window first comes up, the first control in tab order takes the keyboard.
-    want = form_->NextTabControl();
+    want = main_.form->NextTabControl();
   }
   initial_focus_done_ = true;
   Native* native = want != nullptr ? Find(*want) : nullptr;
   HWND focus = GetFocus();
   if (native == nullptr) {
-    if (focus == nullptr) SetFocus(main_);
+    if (focus == nullptr) SetFocus(main_.hwnd);
     return;
   }
   if (focus == native->hwnd || (focus != nullptr && IsChild(native->hwnd, focus))) return;

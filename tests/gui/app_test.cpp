@@ -13,15 +13,6 @@ namespace {
 const Size kSmall{360, 305};
 const Size kLarge{445, 380};
 
-// Saves a picture of the window for people to look at, when the run asks for them.
-void Screenshot(Program& app, const wchar_t* name) {
-  wchar_t folder[MAX_PATH * 2] = {};
-  if (GetEnvironmentVariableW(L"FB_SCREENSHOT_DIR", folder, MAX_PATH * 2) == 0) return;
-  const std::wstring dir = WinePath(folder);
-  CreateDirectoryW(dir.c_str(), nullptr);
-  app.SaveScreenshot(dir + L"\\" + name);
-}
-
 using GuiApp = GuiTest;
 
 TEST_F(GuiApp, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
@@ -125,7 +116,7 @@ TEST_F(GuiApp, StatusBarShowsTheHighlightedMenuItemsHint) {
   };
   app().OpenMenu(L'f');  // the File menu opens with "開く(&O)..." highlighted
   EXPECT_EQ(hintAfter(0, "セーブデータファイルを開きます"), "セーブデータファイルを開きます");
-  // A disabled item is highlighted too, and shows its hint.
+  // 上書き保存(&V), disabled with nothing open, is highlighted all the same.
   EXPECT_EQ(hintAfter(VK_DOWN, "現在のデータを開いたファイルに保存します"), "現在のデータを開いたファイルに保存します");
   EXPECT_EQ(hintAfter(VK_DOWN, "現在のデータに名前を付けて保存します"), "現在のデータに名前を付けて保存します");
   // Back on the menu bar, on "ファイル(&F)", which has no hint.

@@ -24,13 +24,12 @@ class GuiCg : public GuiTest {
     return bytes;
   }
 
-  // Open with an unsaved edit asks first: the edit is not to be saved.
-  void DeclineToSaveTheEdit() {
-    const MessageBoxSeen question = app().WaitForMessageBox();
-    EXPECT_EQ(U8(question.text), "変更を保存しますか？");
-    app().PressMessageButton(question, IDNO);
+  // Answers 開く's "変更を保存しますか？" with No: nothing is saved, and the Open dialog comes.
+  void KeepChangesAndGoOn() {
+    const MessageBoxSeen box = app().WaitForMessageBox();
+    EXPECT_EQ(U8(box.text), "変更を保存しますか？");
+    app().PressMessageButton(box, IDNO);
   }
-
   Path save, memory;
 };
 
@@ -38,9 +37,10 @@ TEST_F(GuiCg, AllOnAndClearRewriteMemoryDatAndLeaveTheWindowAlone) {
   Start();
   Open(save.wstring());
   app().TypeInto(ids::MaskEdit(3), L"45");
-  // What the Open dialog shows before the CG commands borrow it.
+  // What the Open dialog shows before the CG commands borrow it. (With the change unsaved,
+  // 開く asks first; No goes on to the dialog, whose Cancel leaves the window as it was.)
   app().ChooseMenu(L'f', L'o');
-  DeclineToSaveTheEdit();
+  KeepChangesAndGoOn();
   const FileDialogSeen openBefore = app().WaitForFileDialog();
   const int savesListed = app().FileListCount(openBefore, 2);
   EXPECT_EQ(savesListed, 2) << "Data*.dat lists the two saves only";
@@ -68,7 +68,7 @@ TEST_F(GuiCg, AllOnAndClearRewriteMemoryDatAndLeaveTheWindowAlone) {
   EXPECT_EQ(app().Caption(), CaptionFor(save));
   EXPECT_EQ(ReadBytes(save), testsupport::SaveBytes(testsupport::DefaultSampleSave()));
   app().ChooseMenu(L'f', L'o');
-  DeclineToSaveTheEdit();
+  KeepChangesAndGoOn();
   const FileDialogSeen openAfter = app().WaitForFileDialog();
   EXPECT_EQ(openAfter.fileName, openBefore.fileName);
   EXPECT_EQ(app().FileListCount(openAfter, 2), 2);

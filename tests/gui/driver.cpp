@@ -453,6 +453,24 @@ void Program::PressKey(UINT vk) {
   Flush();
 }
 
+void Program::PressShortCut(wchar_t key) {
+  // Posted messages leave the keyboard's state alone, and the short-cut keys read it: the keys
+  // go through the system's input, to the window in front.
+  SetForegroundWindow(Main());
+  if (!WaitFor([&] { return GetForegroundWindow() == Main(); }, std::chrono::seconds(5)))
+    throw DriverError("the window did not come to the front");
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_CONTROL, WORD(towupper(key)), WORD(towupper(key)), VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.wScan = WORD(MapVirtualKeyW(codes[i], MAPVK_VK_TO_VSC));
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  if (SendInput(4, keys, sizeof(INPUT)) != 4) throw DriverError("the keys could not be sent");
+  Flush();
+}
+
 void Program::Close() { PostMessageW(Main(), WM_CLOSE, 0, 0); }
 
 void Program::Resize(int width, int height) {
@@ -646,6 +664,63 @@ void Program::WaitUntilGone(HWND window, const char* what) {
     throw DriverError(std::string(what) + " did not close");
 }
 
+HWND Program::WaitForDialog(int controlId) {
+  HWND found = nullptr;
+  const bool shown = WaitFor([&] {
+    for (HWND d : TopLevelDialogs())
+      if (DescendantById(d, controlId) != nullptr) {
+        found = d;
+        return true;
+      }
+    return false;
+  });
+  if (!shown) {
+    throw DriverError("no dialog with control " + std::to_string(controlId) + " appeared; windows of the program: " +
+                      DescribeWindows(pid_));
+  }
+  Flush();
+  return found;
+}
+
+void Program::PressDialogButton(HWND dialog, int buttonId) {
+  HWND button = GetDlgItem(dialog, buttonId);
+  if (button == nullptr) throw DriverError("the dialog has no button " + std::to_string(buttonId));
+  PostMessageW(button, BM_CLICK, 0, 0);
+  Flush();
+}
+
+std::vector<std::vector<std::wstring>> Program::ListRows(HWND list) const {
+  // The list writes its texts only into the program's own memory: a buffer is lent there.
+  constexpr size_t kChars = 512;
+  const size_t size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+  auto* remote = static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  if (remote == nullptr) throw DriverError("no memory in the program for the list's texts");
+  std::vector<std::vector<std::wstring>> rows;
+  const int count = int(Send(list, LVM_GETITEMCOUNT, 0, 0));
+  const int columns = int(Send(HWND(Send(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    std::vector<std::wstring> cells;
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+      item.cchTextMax = int(kChars);
+      WriteProcessMemory(process_, remote, &item, sizeof item, nullptr);
+      const LRESULT length = Send(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(remote));
+      std::wstring text(size_t(std::max<LRESULT>(length, 0)), L'\0');
+      if (!text.empty()) ReadProcessMemory(process_, remote + sizeof(LVITEMW), &text[0], text.size() * sizeof(wchar_t), nullptr);
+      cells.push_back(text);
+    }
+    rows.push_back(cells);
+  }
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  return rows;
+}
+
+int Program::ListSelection(HWND list) const {
+  return int(Send(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
 DWORD Program::WaitForExit() {
   if (WaitForSingleObject(process_, DWORD(std::chrono::milliseconds(kPatience).count())) != WAIT_OBJECT_0)
     throw DriverError("fb_edit.exe did not end");
@@ -656,11 +731,10 @@ DWORD Program::WaitForExit() {
 
 // The picture is taken once two captures with a round of the program's messages between them
 // agree: in that round the program has painted and handed its window's pixels to the screen.
-void Program::SaveScreenshot(const std::wstring& bmpPath) { SaveWindowScreenshot(*this, Main(), bmpPath); }
-
-void SaveWindowScreenshot(Program& app, HWND window, const std::wstring& bmpPath) {
+void Program::SaveScreenshot(const std::wstring& bmpPath, HWND window) {
+  if (window == nullptr) window = Main();
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  app.Flush();
+  Flush();
   auto capture = [&] {
     RECT r{};
     GetWindowRect(window, &r);
@@ -668,7 +742,7 @@ void SaveWindowScreenshot(Program& app, HWND window, const std::wstring& bmpPath
   };
   Pixels shown = capture();
   const bool steady = WaitFor([&] {
-    app.Flush();
+    Flush();
     Pixels again = capture();
     const bool same = again.width == shown.width && again.height == shown.height && again.bgr == shown.bgr;
     shown = std::move(again);
@@ -676,28 +750,6 @@ void SaveWindowScreenshot(Program& app, HWND window, const std::wstring& bmpPath
   });
   if (!steady) throw DriverError("the window's picture on the screen kept changing");
   WriteBmp(shown, bmpPath);
-}
-
-HWND WaitForDialogTitled(Program& app, const std::wstring& title) {
-  HWND found = nullptr;
-  WaitFor([&] {
-    for (HWND w : TopLevelWindowsOf(app.Pid())) {
-      wchar_t text[256] = {};
-      GetWindowTextW(w, text, 256);
-      if (IsWindowVisible(w) && ClassOf(w) == L"#32770" && title == text) found = w;
-    }
-    return found != nullptr;
-  });
-  if (found == nullptr) throw DriverError("no dialog \"" + U8(title) + "\" appeared");
-  app.Flush();
-  return found;
-}
-
-void CloseDialog(Program& app, HWND dialog) {
-  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);  // as Esc does
-  if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
-    throw DriverError("the dialog did not close");
-  app.Flush();
 }
 
 DWORD RunSecondCopy(const std::wstring& file) {

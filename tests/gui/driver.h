@@ -131,6 +131,9 @@ class Program {
   void OpenMenu(wchar_t top);
   // A key press (down and up) posted to the main window.
   void PressKey(UINT vk);
+  // Ctrl with `key` ('A'-'Z', '0'-'9') on the keyboard, with the window in front: the key's
+  // real state, as the program's short-cut keys read it.
+  void PressShortCut(wchar_t key);
   // Asks the window to close (WM_CLOSE), as its caption's close button does.
   void Close();
   // Resizes the window from outside, as a dragged border does.
@@ -154,12 +157,22 @@ class Program {
   bool MessageBoxShown() const;
   bool FileDialogShown() const;
 
+  // --- The program's own dialogs (a top-level #32770 that holds a control with `controlId`) ---
+  HWND WaitForDialog(int controlId);
+  // Presses a button of the dialog (BM_CLICK, posted) and waits until the program is idle.
+  void PressDialogButton(HWND dialog, int buttonId);
+  // The rows of a report list, each row's cells, read from the program's memory.
+  std::vector<std::vector<std::wstring>> ListRows(HWND list) const;
+  // The selected row of a list; -1 for none.
+  int ListSelection(HWND list) const;
+
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();
   bool Running() const;
 
-  // Captures the window as it is on the screen into a 24-bit .bmp file, once it has painted.
-  void SaveScreenshot(const std::wstring& bmpPath);
+  // Captures the window (the main window unless told another) as it is on the screen into a
+  // 24-bit .bmp file, once it has painted.
+  void SaveScreenshot(const std::wstring& bmpPath, HWND window = nullptr);
 
  private:
   // What a person could see of the program now, as one string to compare.
@@ -182,14 +195,6 @@ class Program {
 // a window or does not end.
 DWORD RunSecondCopy(const std::wstring& file = L"");
 
-// --- Dialogs of the program's own (top-level #32770 windows other than message boxes) ---
-// Waits for a visible dialog of the program with this title; throws when none comes.
-HWND WaitForDialogTitled(Program& app, const std::wstring& title);
-// Captures a window of the program (a dialog, the main window) into a 24-bit .bmp file,
-// once its picture on the screen has stopped changing.
-void SaveWindowScreenshot(Program& app, HWND window, const std::wstring& bmpPath);
-// Closes a dialog as its Esc key does (IDCANCEL) and waits until it is gone.
-void CloseDialog(Program& app, HWND dialog);
 
 // --- The current user's settings of the program ---
 void DeleteSettingsKey();

@@ -12,6 +12,7 @@
 #include "datafiles/slot_list.h"
 #include "base/text_encoding.h"
 #include "tests/gui/driver.h"
+#include "tests/support/backup_folder.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,6 +45,16 @@ inline datafiles::LocalDateTime LocalWriteTime(const Path& path) {
   return datafiles::ToLocalDateTime(datafiles::FileTime{ticks});
 }
 
+// Saves a picture of the window (the main window unless told another) for people to look at,
+// when the run asks for them.
+inline void Screenshot(Program& app, const wchar_t* name, HWND window = nullptr) {
+  wchar_t folder[MAX_PATH * 2] = {};
+  if (GetEnvironmentVariableW(L"FB_SCREENSHOT_DIR", folder, MAX_PATH * 2) == 0) return;
+  const std::wstring dir = WinePath(folder);
+  CreateDirectoryW(dir.c_str(), nullptr);
+  app.SaveScreenshot(dir + L"\\" + name, window);
+}
+
 // "title | text | buttons" of a message box, for one-line comparisons.
 inline std::string Describe(const MessageBoxSeen& box) {
   return U8(box.title) + " | " + U8(box.text) + " | " + ButtonNames(box.buttons);
@@ -54,6 +65,9 @@ class GuiTest : public ::testing::Test {
   void SetUp() override {
     DeleteSettingsKey();
     RemoveGameIni();
+    // The program started from here keeps its restore points in a folder of the test's own,
+    // away from the game folder that the file dialogs list.
+    testsupport::UseBackupFolder(backups.path() / "backups");
   }
   void TearDown() override {
     program.reset();  // ends the program if a failure left it running
@@ -107,6 +121,7 @@ class GuiTest : public ::testing::Test {
   static std::wstring CaptionFor(const Path& path) { return L8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + path.wstring(); }
 
   testsupport::TempDir dir;
+  testsupport::TempDir backups;
   std::unique_ptr<Program> program;
 };
 

@@ -55,9 +55,9 @@ int Run(const fs::path& out) {
   app.PressMessageButton(app.WaitForMessageBox(), IDOK);
 
   app.ChooseMenu(L'f', L'r');
-  const HWND dialog = gui::WaitForDialogTitled(app, L"\u30d0\u30c3\u30af\u30a2\u30c3\u30d7\u304b\u3089\u5fa9\u5143");
-  gui::SaveWindowScreenshot(app, dialog, (out / L"restore-dialog.bmp").wstring());
-  gui::CloseDialog(app, dialog);
+  const HWND dialog = app.WaitForDialog(1101);  // the dialog that holds the restore list
+  app.SaveScreenshot((out / L"restore-dialog.bmp").wstring(), dialog);
+  app.PressDialogButton(dialog, IDCANCEL);
 
   app.ChooseMenu(L'w', L'l');
   app.Flush();

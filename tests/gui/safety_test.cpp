@@ -1,0 +1,126 @@
+// Saving without losing anything, in the real window: the restore dialog puts an overwritten
+// save back, 上書き保存 with Ctrl+S, and the question before unsaved changes are lost.
+#include "datafiles/character_fields.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace gui::testing {
+namespace {
+
+using testsupport::DefaultSampleSave;
+using testsupport::ReadBytes;
+using testsupport::ReadText;
+using testsupport::SampleSave;
+using testsupport::SaveBytes;
+
+// The restore dialog's list and buttons.
+constexpr int kRestoreList = 1101;
+constexpr int kRestoreButton = 1102;
+
+using GuiSafety = GuiTest;
+
+TEST_F(GuiSafety, TheRestoreDialogPutsAnOverwrittenSaveBackAndReloadsIt) {
+  const Path opened = WriteSave(dir.path(), "Data001.dat");
+  SampleSave other = DefaultSampleSave();
+  other.world.funds = 5;
+  other.characters[0].combat = 77;
+  const Path slot = WriteSave(dir.path(), "Data002.dat", other);
+  const std::vector<uint8_t> slotBefore = ReadBytes(slot);
+  const std::string listBefore = ReadText(dir / "PlayList.dat");
+  Start();
+  Open(opened.wstring());
+  app().TypeInto(ids::MaskEdit(3), L"123");
+  SaveAs(slot.wstring());
+  ASSERT_NE(ReadBytes(slot), slotBefore);
+
+  app().ChooseMenu(L'f', L'r');  // バックアップから復元(&R)...
+  const HWND dialog = app().WaitForDialog(kRestoreList);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), app().Main());
+  EXPECT_FALSE(IsWindowEnabled(app().Main()));
+  const HWND list = GetDlgItem(dialog, kRestoreList);
+  std::vector<std::vector<std::wstring>> rows = app().ListRows(list);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].size(), 3u);
+  EXPECT_EQ(U8(rows[0][1]), "名前を付けて保存 Data002.dat, PlayList.dat");
+  EXPECT_EQ(rows[0][2], L8("3年5月14日 ") + SampleName(0)) << "what the overwritten save held";
+  EXPECT_EQ(app().ListSelection(list), 0);
+
+  app().PressDialogButton(dialog, kRestoreButton);
+  MessageBoxSeen question = app().WaitForMessageBox();
+  EXPECT_EQ(question.owner, dialog);
+  EXPECT_EQ(ButtonNames(question.buttons), "Yes No");
+  EXPECT_EQ(U8(question.text.substr(0, 25)), "次のファイルをバックアップの内容に戻しますか？\n\n");
+  app().PressMessageButton(question, IDYES);
+  const MessageBoxSeen done = app().WaitForMessageBox();
+  EXPECT_EQ(done.owner, dialog);
+  EXPECT_EQ(U8(done.text), "次のファイルを元に戻しました。\n\n" + U8(slot.wstring()) + "\n" +
+                               U8((dir / "PlayList.dat").wstring()));
+  app().PressMessageButton(done, IDOK);
+
+  EXPECT_EQ(ReadBytes(slot), slotBefore);
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), listBefore);
+  // The restore kept what it overwrote: its own restore point comes first now.
+  rows = app().ListRows(list);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(U8(rows[0][1]), "復元 Data002.dat, PlayList.dat");
+  Screenshot(app(), L"restore-dialog.bmp", dialog);
+
+  app().PressDialogButton(dialog, IDCANCEL);  // 閉じる
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindowEnabled(app().Main()));
+  // The open save was the restored one: the window shows it as it is again.
+  EXPECT_EQ(app().Caption(), CaptionFor(slot));
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"77");
+  EXPECT_EQ(app().Text(ids::MaskEdit(13)), L"5");
+  EXPECT_FALSE(app().MessageBoxShown());
+}
+
+TEST_F(GuiSafety, CtrlSWritesWhatSaveAsWritesToTheOpenedFile) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");
+  const Path copy = WriteSave(dir.path(), "Data002.dat");
+  Start();
+  app().PressShortCut(L'S');  // nothing is open: 上書き保存 is disabled and does nothing
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_FALSE(app().FileDialogShown());
+
+  Open(path.wstring());
+  app().TypeInto(ids::MaskEdit(3), L"123");
+  app().ClickSpin(ids::UpDown(12), true);  // the day: 21
+  app().PressShortCut(L'S');
+  EXPECT_FALSE(app().MessageBoxShown());
+  SampleSave expected = DefaultSampleSave();
+  expected.characters[0].combat = 123;
+  expected.characters[0].itemBonus = datafiles::ItemBonusTable[size_t(expected.characters[0].itemIndex)];
+  expected.world.day = 21;
+  EXPECT_EQ(ReadBytes(path), SaveBytes(expected));
+  const std::string list = datafiles::ReplaceLine(
+      testsupport::PlayListText(5), 1, datafiles::SlotEntryLine("Data001.dat", 3, 5, 21, LocalWriteTime(path)));
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), list);
+
+  SaveAs(copy.wstring());
+  EXPECT_EQ(ReadBytes(copy), ReadBytes(path)) << "Save As writes the same bytes";
+}
+
+TEST_F(GuiSafety, ClosingWithUnsavedChangesAsksFirst) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");
+  Start();
+  Open(path.wstring());
+  app().TypeInto(ids::MaskEdit(3), L"123");
+
+  app().Close();
+  MessageBoxSeen box = app().WaitForMessageBox();
+  EXPECT_EQ(box.owner, app().Main());
+  EXPECT_EQ(Describe(box), "ふゆ・ｂａｒｄ エディタ | 変更を保存しますか？ | Cancel Yes No");
+  app().PressMessageButton(box, IDCANCEL);
+  EXPECT_TRUE(app().Running());
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"123");
+
+  app().Close();
+  box = app().WaitForMessageBox();
+  PostMessageW(GetDlgItem(box.window, IDNO), BM_CLICK, 0, 0);
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
+  EXPECT_EQ(ReadFontSize(), std::optional<DWORD>(1)) << "the settings are saved as at every close";
+}
+
+}  // namespace
+}  // namespace gui::testing
