@@ -28,7 +28,8 @@ void Win32Backend::Changed(ui::TObject& sender, ui::Property property, int index
       break;
     case ui::ComponentKind::MenuItem:
       if (&component->Owner() != main_.form) break;
-      if (property == ui::Property::Menu) {
+      if (property == ui::Property::Menu || property == ui::Property::Visible) {
+        // A hidden item is not in the native menu at all: the menu is made again.
         RebuildMenu();
       } else if (menu_.Update(static_cast<const ui::TMenuItem&>(*component))) {
         DrawMenuBar(main_.hwnd);

@@ -8,9 +8,14 @@ namespace editor::win32 {
 namespace {
 
 void FillInfo(const ui::TMenuItem& item, MENUITEMINFOW& info, std::wstring& caption) {
+  info.cbSize = sizeof info;
+  if (item.IsSeparator()) {
+    info.fMask |= MIIM_FTYPE;
+    info.fType = MFT_SEPARATOR;
+    return;
+  }
   caption = base::WideFromSjis(item.Caption());
   if (item.ShortCut()) caption += L"\t" + base::WideFromSjis(item.ShortCut().Text());
-  info.cbSize = sizeof info;
   info.fMask |= MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
   // Items of one group show the round check of a choice among several.
   info.fType = MFT_STRING | (item.GroupIndex() != 0 ? MFT_RADIOCHECK : 0);
@@ -85,6 +90,7 @@ void NativeMenu::DestroyOld() {
 void NativeMenu::AddItems(HMENU target, const std::vector<ui::TMenuItem*>& items) {
   int position = 0;
   for (ui::TMenuItem* item : items) {
+    if (!item->Visible()) continue;  // not in the menu at all
     MENUITEMINFOW info{};
     std::wstring caption;
     FillInfo(*item, info, caption);

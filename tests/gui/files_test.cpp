@@ -34,6 +34,41 @@ bool SaveAsUnavailable(Program& app) {
 
 using GuiFiles = GuiTest;
 
+TEST_F(GuiFiles, RecentSavesAreListedInTheFileMenuAndOpenFromThere) {
+  const Path first = WriteSave(dir.path(), "Data001.dat");
+  const Path second = WriteSave(dir / "b", "Data002.dat");
+  Start(first.wstring());
+  app().Flush();
+  Open(second.wstring());
+  EXPECT_EQ(app().Caption(), CaptionFor(second));
+
+  // Below 開く, 上書き保存, 名前を付けて保存 and バックアップから復元, past the separator: "&1" is
+  // the newest, its hint the whole path.
+  app().OpenMenu(L'f');
+  for (int i = 0; i < 4; ++i) app().PressKey(VK_DOWN);
+  EXPECT_EQ(app().WaitForText(ids::kStatusBar, second.wstring()), second.wstring());
+  app().PressKey(VK_DOWN);
+  EXPECT_EQ(app().WaitForText(ids::kStatusBar, first.wstring()), first.wstring());
+  app().PressKey(VK_ESCAPE);
+  app().PressKey(VK_ESCAPE);
+  app().Flush();
+
+  app().ChooseMenu(L'f', L'2');  // "&2 Data001.dat"
+  app().Flush();
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().Caption(), CaptionFor(first));
+
+  // Kept for the next start, newest first.
+  app().Close();
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  Start();
+  app().OpenMenu(L'f');
+  for (int i = 0; i < 4; ++i) app().PressKey(VK_DOWN);
+  EXPECT_EQ(app().WaitForText(ids::kStatusBar, first.wstring()), first.wstring());
+  app().PressKey(VK_ESCAPE);
+  app().PressKey(VK_ESCAPE);
+}
+
 TEST_F(GuiFiles, ASaveNamedOnTheCommandLineOrHandedOverByASecondStartOpens) {
   const Path first = WriteSave(dir.path(), "Data001.dat");
   SampleSave other = DefaultSampleSave();
