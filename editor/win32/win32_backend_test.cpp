@@ -3,10 +3,12 @@
 // echoes back. The window stays hidden; messages are sent as the system sends them.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>  // DROPFILES
 #undef MessageBox
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "editor/form/ufb_edit.h"
 #include "editor/settings.h"
 #include "editor/win32/dpi.h"
+#include "editor/win32/hand_over.h"
 #include "editor/win32/native_dialogs.h"
 #include "editor/win32/native_text.h"
 #include "editor/win32/win32_backend.h"
@@ -877,6 +880,58 @@ TEST(FilterListTest, PairsBecomeTheDoubleNulListOfTheCommonDialogs) {
             FilterList(base::SjisFromUtf8("セーブデータ|Data*.dat")));
   EXPECT_EQ(std::wstring(L"A\0*.a\0B\0*.b\0\0", 13), FilterList("A|*.a|B|*.b"));
   EXPECT_EQ(L"", FilterList(""));
+}
+
+
+// A drop as Explorer makes it: a DROPFILES header, then the paths, each ending in a zero, and
+// one more zero.
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  size_t units = 1;
+  for (const std::wstring& p : paths) units += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + units * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(header + 1);
+  for (const std::wstring& p : paths) {
+    std::copy(p.begin(), p.end(), text);
+    text += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(Win32BackendTest, ADroppedOrHandedOverSaveOpensFromTheMessageLoop) {
+  const base::Path first = files / "Data001.dat";
+  const base::Path second = files / "Data002.dat";
+  testsupport::WriteBytes(first, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  testsupport::WriteBytes(second, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+
+  // Several files dropped: the first one opens.
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({first.wstring(), second.wstring()})), 0);
+  Pump();
+  EXPECT_NE(std::wstring::npos, TextOf(main).find(L"Data001.dat"));
+
+  // Another copy's message: only our tag, a whole path with its zero inside the data.
+  const std::wstring path = second.wstring();
+  const struct {
+    const char* what;
+    ULONG_PTR tag;
+    DWORD bytes;
+    BOOL taken;
+  } cases[] = {
+      {"another tag", kOpenFileTag + 1, DWORD((path.size() + 1) * sizeof(wchar_t)), FALSE},
+      {"no zero within", kOpenFileTag, DWORD(path.size() * sizeof(wchar_t)), FALSE},
+      {"an odd length", kOpenFileTag, DWORD((path.size() + 1) * sizeof(wchar_t) - 1), FALSE},
+      {"ours", kOpenFileTag, DWORD((path.size() + 1) * sizeof(wchar_t)), TRUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    COPYDATASTRUCT data{c.tag, c.bytes, const_cast<wchar_t*>(path.c_str())};
+    EXPECT_EQ(c.taken, SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    Pump();
+    EXPECT_EQ(c.taken, TextOf(main).find(L"Data002.dat") != std::wstring::npos);
+  }
 }
 
 }  // namespace
