@@ -60,6 +60,32 @@ TEST_F(LayoutTest, TabKeyVisitsTheItemBoxThenTheBoxesInNumberOrder) {
   EXPECT_EQ(form->MaskEdit3.SelText(), "42");
 }
 
+TEST_F(LayoutTest, ScreenReadersHearWhatEachControlHolds) {
+  struct Case {
+    const ui::TControl* control;
+    const char* name;
+  };
+  const Case cases[] = {
+      {&form->MaskEdit1, "ＨＰ"},   {&form->MaskEdit2, "最大ＨＰ"}, {&form->UpDown2, "最大ＨＰ"},
+      {&form->MaskEdit3, "戦闘力"}, {&form->MaskEdit7, "兵力"},     {&form->MaskEdit10, "年"},
+      {&form->UpDown10, "年"},      {&form->MaskEdit12, "日"},      {&form->MaskEdit14, "人口"},
+      {&form->MaskEdit15, "土地"},  {&form->MaskEdit18, "軍事"},    {&form->UpDown19, "魔法"},
+      {&form->MaskEdit21, "治安"},  {&form->ComboBox, "アイテム"},  {&form->SpeedButton1, "キャラクター 1"},
+      {&form->SpeedButton10, "キャラクター 10"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.control->AccessibleName(), Sjis(c.name)) << c.control->Name();
+  for (int n = 1; n <= 21; ++n) EXPECT_FALSE(form->MaskEdit(n).AccessibleName().empty()) << n;
+
+  // Once a save is open the buttons go by their captions; a blank one keeps its number.
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[2].nameUtf8 = "";
+  Open(WriteSave("Data001.dat", save));
+  ASSERT_TRUE(form->Session().dataLoaded);
+  EXPECT_EQ(form->SpeedButton1.AccessibleName(), Sjis(save.characters[0].nameUtf8.c_str()));
+  EXPECT_EQ(form->SpeedButton3.Caption(), "");
+  EXPECT_EQ(form->SpeedButton3.AccessibleName(), Sjis("キャラクター 3"));
+}
+
 TEST_F(LayoutTest, StartingState) {
   for (int n = 1; n <= 21; ++n) {
     EXPECT_EQ(form->MaskEdit(n).Text(), "") << n;

@@ -293,6 +293,8 @@ class TForm1 : public ui::TForm {
 
  private:
   void ApplyLayout();
+  // Screen readers call a character button by its caption, "キャラクター N" while it is blank.
+  void NameCharacterButtons();
   void BindHandlers();
 
   // Field rules (ufb_edit_fields.cpp).

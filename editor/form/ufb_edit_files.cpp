@@ -77,6 +77,7 @@ void TForm1::OpenChosenFile(const base::PathString& path) {
   HoldImage(std::move(image));
 
   for (int k = 1; k <= 10; ++k) SpeedButton(k).SetCaption(datafiles::CharacterName(*image_, k - 1));
+  NameCharacterButtons();
   BuildCharacterFieldTable();
 
   // The first selection shows character 0 without storing the controls, which still hold

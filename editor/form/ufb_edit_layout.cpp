@@ -23,30 +23,31 @@ struct LabelSpec {
   const char* captionUtf8;
   int left, top, width, height;
   bool autoSize;
+  int box;  // the edit box it names for screen readers; 0: none ("／", and the date words after their boxes)
 };
 // Width: the caption's design width; height 13 unless stated.
 constexpr LabelSpec kLabels[] = {
-    {1, "ＨＰ", 16, 12, 41, 16, false},
-    {10, "／", 104, 12, 41, 17, false},  // between the two HP boxes
-    {2, "戦闘力", 16, 36, 39, 13, true},
-    {3, "知力", 16, 60, 26, 13, true},
-    {4, "交渉", 16, 84, 26, 13, true},
-    {5, "忠誠", 16, 108, 26, 13, true},
-    {6, "兵力", 120, 36, 26, 13, true},
-    {7, "好感度", 120, 60, 39, 13, true},
-    {8, "素早さ", 120, 84, 36, 13, true},
-    {11, "年目", 64, 148, 26, 13, true},
-    {12, "月", 136, 148, 13, 13, true},
-    {13, "日", 192, 148, 13, 13, true},
-    {14, "資金", 16, 172, 26, 13, true},
-    {9, "人口", 126, 172, 26, 13, true},
-    {15, "土地", 16, 196, 26, 13, true},
-    {16, "開発", 96, 196, 26, 13, true},
-    {19, "魔法", 176, 196, 26, 13, true},
-    {18, "軍事", 256, 196, 26, 13, true},
-    {17, "商業", 16, 220, 26, 13, true},
-    {20, "支援", 96, 220, 26, 13, true},
-    {21, "治安", 176, 220, 26, 13, true},
+    {1, "ＨＰ", 16, 12, 41, 16, false, 1},
+    {10, "／", 104, 12, 41, 17, false, 0},  // between the two HP boxes
+    {2, "戦闘力", 16, 36, 39, 13, true, 3},
+    {3, "知力", 16, 60, 26, 13, true, 4},
+    {4, "交渉", 16, 84, 26, 13, true, 5},
+    {5, "忠誠", 16, 108, 26, 13, true, 6},
+    {6, "兵力", 120, 36, 26, 13, true, 7},
+    {7, "好感度", 120, 60, 39, 13, true, 8},
+    {8, "素早さ", 120, 84, 36, 13, true, 9},
+    {11, "年目", 64, 148, 26, 13, true, 0},
+    {12, "月", 136, 148, 13, 13, true, 0},
+    {13, "日", 192, 148, 13, 13, true, 0},
+    {14, "資金", 16, 172, 26, 13, true, 13},
+    {9, "人口", 126, 172, 26, 13, true, 14},
+    {15, "土地", 16, 196, 26, 13, true, 15},
+    {16, "開発", 96, 196, 26, 13, true, 16},
+    {19, "魔法", 176, 196, 26, 13, true, 19},
+    {18, "軍事", 256, 196, 26, 13, true, 18},
+    {17, "商業", 16, 220, 26, 13, true, 17},
+    {20, "支援", 96, 220, 26, 13, true, 20},
+    {21, "治安", 176, 220, 26, 13, true, 21},
 };
 
 // An edit box and, where it has one, its spin. Boxes are 25 by 20 and take 3 bytes
@@ -82,6 +83,13 @@ constexpr PairSpec kPairs[] = {
     {19, 208, 192, true, 232, 192, 0, 255, 1, 0},
     {20, 128, 216, true, 152, 216, 0, 255, 1, 0},
     {21, 208, 216, true, 232, 216, 0, 255, 1, 0},
+};
+
+// What a screen reader calls box n and its spin: the label's words, and where the label
+// alone would mislead ("／", or "年目" standing after its box) what the box holds.
+constexpr const char* kBoxNames[] = {
+    "",     "ＨＰ", "最大ＨＰ", "戦闘力", "知力", "交渉", "忠誠", "兵力", "好感度", "素早さ", "年", "月",
+    "日",   "資金", "人口",     "土地",   "開発", "商業", "軍事", "魔法", "支援",   "治安",
 };
 
 struct MenuSpec {
@@ -203,6 +211,7 @@ void TForm1::ApplyLayout() {
     label.SetAutoSize(s.autoSize);
     label.SetBounds(s.left, s.top, s.width, s.height);
     label.SetFont(FontFor(FontUse::Label));
+    if (s.box != 0) label.SetFocusControl(&MaskEdit(s.box));
   }
 
   for (const PairSpec& s : kPairs) {
@@ -215,8 +224,11 @@ void TForm1::ApplyLayout() {
     box.SetImeMode(ui::TImeMode::imDisable);  // digits only: no full-width input
     box.SetTabStop(true);
     box.SetTabOrder(s.n);  // after the item box, in number order
+    box.SetAccessibleName(base::SjisFromUtf8(kBoxNames[s.n]));
     if (!s.hasSpin) continue;
     ui::TUpDown& spin = UpDown(s.n);
+    spin.SetAccessibleName(box.AccessibleName());
+    box.SetArrowKeySpin(&spin);
     spin.SetId(200 + s.n);
     spin.SetBounds(s.spinLeft, s.spinTop, s.n == 1 ? 17 : 16, 20);
     spin.SetRange(s.min, s.max);
@@ -235,6 +247,7 @@ void TForm1::ApplyLayout() {
     button.SetFont(FontFor(FontUse::Button));
     button.SetTabStop(false);
   }
+  NameCharacterButtons();
 
   ComboBox.SetId(400);
   ComboBox.SetBounds(112, 104, 97, 20);
@@ -243,6 +256,7 @@ void TForm1::ApplyLayout() {
   ComboBox.SetFont(FontFor(FontUse::Button));
   ComboBox.SetTabStop(true);
   ComboBox.SetTabOrder(0);
+  ComboBox.SetAccessibleName(base::SjisFromUtf8("アイテム"));
   {
     // Entry 0 becomes the shown character's weapon; the last entry is "no item".
     std::vector<std::string> items{""};
@@ -287,6 +301,15 @@ void TForm1::ApplyLayout() {
 #else
   SaveDialog.SetInitialDir("C:\\fuyubard\\DATA\\SAVE");
 #endif
+}
+
+void TForm1::NameCharacterButtons() {
+  for (int k = 1; k <= 10; ++k) {
+    ui::TSpeedButton& button = SpeedButton(k);
+    button.SetAccessibleName(button.Caption().empty()
+                                 ? base::SjisFromUtf8("キャラクター ") + std::to_string(k)
+                                 : button.Caption());
+  }
 }
 
 void TForm1::BindHandlers() {

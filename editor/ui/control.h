@@ -2,6 +2,7 @@
 // A control placed on a form: bounds at 96 DPI, font, visibility, enabled state, tab order
 // and keyboard focus.
 #include <string>
+#include <utility>
 
 #include "editor/ui/component.h"
 
@@ -52,6 +53,11 @@ class TControl : public Component {
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool stop) { tab_stop_ = stop; }
 
+  // What a screen reader calls this control (Shift-JIS); empty: the system's own guess, the
+  // label standing before it. Read by the backend whenever asked, so it may change any time.
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(std::string name) { accessible_name_ = std::move(name); }
+
   // Whether this kind of control can hold the keyboard focus at all.
   virtual bool Focusable() const { return false; }
   // True when focusable, visible and enabled.
@@ -74,6 +80,7 @@ class TControl : public Component {
   bool enabled_ = true;
   int tab_order_ = -1;
   bool tab_stop_ = false;
+  std::string accessible_name_;
 };
 
 }  // namespace ui

@@ -15,10 +15,15 @@ class TLabel : public TControl {
   // Off: the design bounds stay whatever the caption.
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool on) { auto_size_ = on; }
+  // The control this label names (nullptr: none). A screen reader takes a control's name from
+  // the label just before it, so the backend places the label there.
+  TControl* FocusControl() const { return focus_control_; }
+  void SetFocusControl(TControl* control) { focus_control_ = control; }
 
  private:
   std::string caption_;
   bool auto_size_ = true;
+  TControl* focus_control_ = nullptr;
 };
 
 // A rectangle drawn with a pen of one pixel (here: the dividing line).

@@ -55,6 +55,24 @@ LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LP
         return result;
       }
       break;
+    case WM_GETOBJECT: {
+      LRESULT answer = 0;
+      if (AnswerGetObject(window, wparam, lparam, answer)) return answer;
+      break;
+    }
+    case WM_KEYDOWN:
+      // The spin has no buddy: its arrow keys work only while it has the focus, which it
+      // never takes. The box beside it answers them in its place, one press a step.
+      if ((wparam == VK_UP || wparam == VK_DOWN) && native != nullptr && window == native->hwnd &&
+          native->control->Kind() == ui::ComponentKind::MaskEdit && Reporting()) {
+        ui::TUpDown* spin = static_cast<ui::TMaskEdit&>(*native->control).ArrowKeySpin();
+        if (spin == nullptr) break;
+        if (spin->Visible() && spin->Enabled()) {
+          Command([&] { spin->UserClickArrow(wparam == VK_UP ? ui::TUDBtnType::btNext : ui::TUDBtnType::btPrev); });
+        }
+        return 0;
+      }
+      break;
     case WM_PASTE:
       if (native != nullptr && window == native->edit && Reporting()) {
         Command([&] { Paste(*native); });

@@ -204,6 +204,14 @@ class Win32Backend : public ui::Backend {
   void CreateModalWindow(FormWindow& window);
   void RunModalLoop(FormWindow& window);
 
+  // --- Names for screen readers (accessibility.cpp) ---
+  static LRESULT CALLBACK AccessProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     UINT_PTR id, DWORD_PTR backend);
+  // Answers WM_GETOBJECT for a control with an AccessibleName: true, and the answer.
+  bool AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+  // The model's AccessibleName of the control whose window this is; empty for none.
+  std::wstring AccessibleNameOf(HWND window);
+
   // --- Text input (text_input.cpp) ---
   static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                    UINT_PTR id, DWORD_PTR backend);

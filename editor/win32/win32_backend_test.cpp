@@ -3,6 +3,7 @@
 // echoes back. The window stays hidden; messages are sent as the system sends them.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shlobj.h>  // DROPFILES
 #undef MessageBox
 
@@ -367,6 +368,100 @@ TEST_F(Win32BackendTest, ASpinArrowStepsTheModelAndTheBox) {
   EXPECT_EQ(28, SendMessageW(spin, UDM_GETPOS32, 0, 0));
   click(false);
   EXPECT_EQ(L"21", TextOf(Control(112)));
+}
+
+TEST_F(Win32BackendTest, TheArrowKeysInABoxPressItsSpin) {
+  HWND day = Control(112);  // 7 to 28 in steps of 7
+  SetFocus(day);
+  auto key = [&](HWND box, WPARAM vk) { SendMessageW(box, WM_KEYDOWN, vk, 1); };
+  key(day, VK_UP);
+  EXPECT_EQ(14, form->UpDown12.Position());
+  EXPECT_EQ(L"14", TextOf(day));
+  EXPECT_EQ(14, SendMessageW(Control(212), UDM_GETPOS32, 0, 0));
+  key(day, VK_DOWN);
+  key(day, VK_DOWN);  // already at the bottom: stays
+  EXPECT_EQ(7, form->UpDown12.Position());
+  EXPECT_EQ(L"7", TextOf(day));
+  EXPECT_EQ(day, GetFocus());
+
+  // The funds have no spin: the keys do nothing there.
+  HWND funds = Control(113);
+  SetWindowTextW(funds, L"500");
+  key(funds, VK_UP);
+  EXPECT_EQ(L"500", TextOf(funds));
+}
+
+// What a screen reader hears for the control: the name of the object it answers WM_GETOBJECT
+// with (wine's AccessibleObjectFromWindow fails, so the question is asked as oleacc asks it).
+std::wstring AccessibleNameOf(HWND control) {
+  static HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+  static auto from_lresult = reinterpret_cast<decltype(&ObjectFromLresult)>(
+      reinterpret_cast<void*>(GetProcAddress(oleacc, "ObjectFromLresult")));
+  if (from_lresult == nullptr) return L"(no oleacc)";
+  const LRESULT answer = SendMessageW(control, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+  if (answer <= 0) return L"(no object " + std::to_wstring(answer) + L")";
+  IAccessible* object = nullptr;
+  if (FAILED(from_lresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object)))) {
+    return L"(no IAccessible)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring result = L"(no name)";
+  if (object->get_accName(self, &name) == S_OK && name != nullptr) result = name;
+  SysFreeString(name);
+  object->Release();
+  return result;
+}
+
+TEST_F(Win32BackendTest, EveryBoxSpinButtonAndTheItemBoxHasAName) {
+  struct Case {
+    int id;
+    const char* name;
+  };
+  const Case cases[] = {
+      {103, "戦闘力"}, {102, "最大ＨＰ"}, {202, "最大ＨＰ"},         {110, "年"},
+      {211, "月"},     {115, "土地"},     {400, "アイテム"},          {301, "キャラクター 1"},
+      {310, "キャラクター 10"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AccessibleNameOf(Control(c.id)), Wide(base::SjisFromUtf8(c.name))) << c.id;
+  }
+  // The rest of the object is the system's: an edit box is still an editable text.
+  IAccessible* standard = nullptr;
+  const LRESULT answer = SendMessageW(Control(103), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+  static auto from_lresult = reinterpret_cast<decltype(&ObjectFromLresult)>(
+      reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"oleacc.dll"), "ObjectFromLresult")));
+  ASSERT_TRUE(SUCCEEDED(from_lresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&standard))));
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role{};
+  EXPECT_EQ(S_OK, standard->get_accRole(self, &role));
+  EXPECT_EQ(VT_I4, role.vt);
+  EXPECT_EQ(ROLE_SYSTEM_TEXT, role.lVal);
+  standard->Release();
+
+  // Without our object, the system's own names a box from the label before it in the window
+  // order; the tab stops keep their order all the same.
+  static auto create_std = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
+      reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"oleacc.dll"), "CreateStdAccessibleObject")));
+  for (const Case& c : {Case{103, "戦闘力"}, Case{109, "素早さ"}, Case{114, "人口"}, Case{121, "治安"}}) {
+    IAccessible* system = nullptr;
+    ASSERT_TRUE(SUCCEEDED(create_std(Control(c.id), OBJID_CLIENT, __uuidof(IAccessible),
+                                     reinterpret_cast<void**>(&system))));
+    BSTR name = nullptr;
+    EXPECT_EQ(S_OK, system->get_accName(self, &name)) << c.id;
+    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), Wide(base::SjisFromUtf8(c.name))) << c.id;
+    SysFreeString(name);
+    system->Release();
+  }
+
+  // Once a save is open a character button is called by its caption.
+  OpenSample();
+  EXPECT_EQ(AccessibleNameOf(Control(301)), TextOf(Control(301)));
+  EXPECT_FALSE(TextOf(Control(301)).empty());
 }
 
 TEST_F(Win32BackendTest, ADraggedBorderSnapsBackToTheModeSize) {

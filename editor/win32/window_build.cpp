@@ -105,7 +105,27 @@ void Win32Backend::CreateControls(FormWindow& window) {
     if (ra != rb) return ra < rb;
     return ra == 0 && a->TabOrder() < b->TabOrder();
   });
-  for (ui::TControl* control : controls) CreateControl(window, *control);
+  // A label that names a control goes straight before it, where screen readers look for the
+  // name; the tab stops keep their order among themselves.
+  auto names = [](const ui::TControl* label, const ui::TControl* control) {
+    return label->Kind() == ui::ComponentKind::Label &&
+           static_cast<const ui::TLabel*>(label)->FocusControl() == control;
+  };
+  std::vector<ui::TControl*> ordered;
+  for (ui::TControl* control : controls) {
+    if (control->Kind() == ui::ComponentKind::Label &&
+        static_cast<ui::TLabel*>(control)->FocusControl() != nullptr) {
+      continue;
+    }
+    for (ui::TControl* label : controls) {
+      if (names(label, control)) ordered.push_back(label);
+    }
+    ordered.push_back(control);
+  }
+  for (ui::TControl* control : controls) {  // naming a control of another form: last, as before
+    if (std::find(ordered.begin(), ordered.end(), control) == ordered.end()) ordered.push_back(control);
+  }
+  for (ui::TControl* control : ordered) CreateControl(window, *control);
 }
 
 void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
@@ -206,6 +226,8 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
     default:
       break;
   }
+  // One subclass a window: the text controls answer screen readers in TextProc.
+  if (native.edit == nullptr) SetWindowSubclass(hwnd, AccessProc, 1, reinterpret_cast<DWORD_PTR>(this));
   if (native.edit != nullptr) {
     SetWindowSubclass(native.edit, TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
     if (static_cast<ui::TTextControl&>(control).ImeMode() == ui::TImeMode::imDisable) {
