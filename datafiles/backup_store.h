@@ -18,13 +18,19 @@ namespace datafiles::backup_store {
 // nullopt when none of these can be found.
 std::optional<base::PathString> DefaultRoot();
 
-// `folder` + separator + `name`.
-base::PathString Join(const base::PathString& folder, const base::PathString& name);
+// `folder` + the platform's separator + `name` (no second separator when `folder` ends in one).
+inline base::PathString Join(const base::PathString& folder, const base::PathString& name) {
+  if (folder.empty() || base::IsPathSeparator(folder.back())) return folder + name;
+  return folder + base::kPathSeparator + name;
+}
 base::PathString PathFromUtf8(std::string_view utf8);
 // nullopt when the path cannot be written as UTF-8 (a non-UTF-8 name on Linux).
 std::optional<std::string> Utf8FromPath(const base::PathString& path);
 // The last part of a path: what follows its last separator.
-base::PathString FileNamePart(const base::PathString& path);
+inline base::PathString FileNamePart(const base::PathString& path) {
+  const size_t cut = base::LastPathSeparator(path);
+  return cut == base::PathStringView::npos ? path : path.substr(cut + 1);
+}
 
 // Makes `folder` and the folders above it that are missing. False when it cannot be had
 // as a folder (a file stands where it should be, no rights, ...).

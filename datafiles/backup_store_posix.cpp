@@ -49,21 +49,11 @@ std::optional<base::PathString> DefaultRoot() {
   return std::nullopt;
 }
 
-base::PathString Join(const base::PathString& folder, const base::PathString& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 base::PathString PathFromUtf8(std::string_view utf8) { return base::PathString(utf8); }
 
 std::optional<std::string> Utf8FromPath(const base::PathString& path) {
   // Only well-formed UTF-8 goes into a manifest; the check is the JSON writer's.
   return path;
-}
-
-base::PathString FileNamePart(const base::PathString& path) {
-  const size_t cut = path.find_last_of('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 bool MakeFolders(const base::PathString& folder) {

@@ -14,8 +14,6 @@
 namespace datafiles::backup_store {
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 std::wstring NonEmptyEnv(const wchar_t* name) {
   wchar_t value[32768];
   const DWORD n = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
@@ -66,11 +64,6 @@ std::optional<base::PathString> DefaultRoot() {
   return Join(Join(local, L"FB_EDIT"), L"backups");
 }
 
-base::PathString Join(const base::PathString& folder, const base::PathString& name) {
-  if (folder.empty() || IsSeparator(folder.back())) return folder + name;
-  return folder + L"\\" + name;
-}
-
 base::PathString PathFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -90,19 +83,14 @@ std::optional<std::string> Utf8FromPath(const base::PathString& path) {
   return utf8;
 }
 
-base::PathString FileNamePart(const base::PathString& path) {
-  const size_t cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
 bool MakeFolders(const base::PathString& folder) {
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   size_t end = folder.size();
-  while (end > 0 && IsSeparator(folder[end - 1])) --end;
+  while (end > 0 && base::IsPathSeparator(folder[end - 1])) --end;
   const size_t cut = folder.find_last_of(L"\\/", end == 0 ? 0 : end - 1);
   // Stop at a drive ("C:") or a share's root; those exist or cannot be made.
-  if (cut != std::wstring::npos && cut > 0 && folder[cut - 1] != L':' && !IsSeparator(folder[cut - 1])) {
+  if (cut != std::wstring::npos && cut > 0 && folder[cut - 1] != L':' && !base::IsPathSeparator(folder[cut - 1])) {
     if (!MakeFolders(folder.substr(0, cut))) return false;
   }
   if (CreateDirectoryW(folder.c_str(), nullptr)) return true;

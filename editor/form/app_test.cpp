@@ -82,7 +82,8 @@ TEST_F(Startup, StoredValuesChooseTheModeAndTheFolder) {
   };
   for (const Case& c : cases) {
     settings.key = StoredSettings{c.fontSize, c.folder ? std::optional<PathString>(PathOf(*c.folder).native())
-                                                       : std::nullopt};
+                                                       : std::nullopt,
+                                  {}};
     settings.ini[kIniKey] = PathOf("/install").native();
     Start();
     EXPECT_EQ(Mode(), c.mode);

@@ -176,19 +176,10 @@ INT_PTR Win32Backend::OnModalMessage(FormWindow& window, UINT message, WPARAM wp
       // The caption's close button: the form takes the result kIdCancel.
       if (Reporting()) Command([&] { window.form->UserClose(); });
       return TRUE;
-    case WM_DPICHANGED: {
+    case WM_DPICHANGED:
       // Laid out anew by the backend, as the main window is (not scaled by the dialog manager).
-      window.dpi = HIWORD(wparam);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      Relayout(window);
-      {
-        Applying applying(*this);
-        SetWindowPos(window.hwnd, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      ApplyFormSize(window);
+      OnDpiChanged(window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return TRUE;
-    }
     case WM_NCDESTROY:
       window.hwnd = nullptr;
       window.controls.clear();

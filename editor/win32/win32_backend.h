@@ -148,6 +148,9 @@ class Win32Backend : public ui::Backend {
   void FitListColumns(Native& native);
   // The window takes the form's size at the window's DPI, where it stands.
   void ApplyFormSize(FormWindow& window);
+  // The window moved to a monitor of another DPI: laid out anew at `dpi`, placed where the
+  // system suggests, at the form's size for that DPI.
+  void OnDpiChanged(FormWindow& window, UINT dpi, const RECT& suggested);
   // Centres `window` on the work area of the monitor that `reference` is on.
   static void CenterOnWorkArea(HWND window, HWND reference);
 

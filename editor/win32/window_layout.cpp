@@ -174,6 +174,17 @@ void Win32Backend::FitListColumns(Native& native) {
   for (size_t i = 0; i < columns.size(); ++i) SendMessageW(native.hwnd, LVM_SETCOLUMNWIDTH, i, widths[i]);
 }
 
+void Win32Backend::OnDpiChanged(FormWindow& window, UINT dpi, const RECT& suggested) {
+  window.dpi = dpi;
+  Relayout(window);
+  {
+    // Where the system suggests; the size is the form's at the new DPI.
+    Applying applying(*this);
+    SetWindowPos(window.hwnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ApplyFormSize(window);
+}
+
 void Win32Backend::ApplyFormSize(FormWindow& window) {
   if (window.hwnd == nullptr || window.form == nullptr) return;
   Applying applying(*this);

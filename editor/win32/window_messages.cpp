@@ -96,19 +96,9 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       }
       if (Reporting() && wparam != SIZE_MINIMIZED) OnSize();
       return 0;
-    case WM_DPICHANGED: {
-      main_.dpi = HIWORD(wparam);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      Relayout(main_);
-      {
-        // Where the system suggests; the size is the mode's at the new DPI.
-        Applying applying(*this);
-        SetWindowPos(main_.hwnd, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      ApplyFormSize(main_);
+    case WM_DPICHANGED:
+      OnDpiChanged(main_, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
-    }
     case WM_MENUSELECT:
       OnMenuSelect(wparam, lparam);
       return 0;
