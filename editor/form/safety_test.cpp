@@ -271,9 +271,12 @@ TEST_F(SafeSaving, OverwriteSaveWritesWhatSaveAsWritesToTheSameFile) {
   EXPECT_EQ(ReadBytes(save), bySaveAs);
   // The slot line differs only by the time of saving, which the two saves share to the second
   // only by chance: compare the lines without it.
-  const auto withoutTime = [](std::string list) {
-    const size_t bar = list.find(" | ", list.find("\r\n", list.find("\r\n") + 2));
-    return bar == std::string::npos ? list : list.substr(0, bar);
+  const auto withoutTime = [](const std::string& list) {
+    // Line 1 is Data001's slot line: everything but the time of saving after its " | ".
+    const size_t start = list.find("\r\n") + 2;
+    const size_t bar = list.find(" | ", start);
+    const size_t end = list.find("\r\n", start);
+    return list.substr(0, bar) + list.substr(end);
   };
   EXPECT_EQ(withoutTime(ReadText(dir / "PlayList.dat")), withoutTime(lineBySaveAs));
   EXPECT_NE(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
