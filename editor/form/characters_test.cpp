@@ -72,6 +72,27 @@ TEST_F(CharacterSelection, WithoutAFileAButtonOnlyGoesDown) {
   EXPECT_EQ(Visibility(), "111111111 1");
 }
 
+TEST_F(CharacterSelection, TheKeyboardReachesAndPressesAButtonAndAClickLeavesTheFocus) {
+  OpenSample();
+  // A click on a button switches the character; the focus stays in the box.
+  backend.ClickInto(form->MaskEdit3);
+  backend.Press(form->SpeedButton4);
+  EXPECT_TRUE(form->SpeedButton4.Down());
+  EXPECT_TRUE(form->MaskEdit3.Focused());
+
+  // Tab from the last box reaches the first button; the space bar presses the focused one,
+  // which keeps the focus.
+  PasteOver(form->MaskEdit3, "99");
+  backend.ClickInto(form->MaskEdit21);
+  EXPECT_EQ(backend.PressTab(*form), &form->SpeedButton1);
+  EXPECT_EQ(backend.PressTab(*form), &form->SpeedButton2);
+  backend.PressSpace(*form);
+  EXPECT_TRUE(form->SpeedButton2.Down());
+  EXPECT_TRUE(form->SpeedButton2.Focused());
+  EXPECT_EQ(ImageField(*form, 3, CharacterRef::combat), 99);  // character 4's edit was stored
+  EXPECT_EQ(form->MaskEdit3.Text(), "31");
+}
+
 TEST_F(CharacterSelection, SwitchingStoresTheShownCharacterFirst) {
   OpenSample();
   PasteOver(form->MaskEdit3, "99");                       // combat of character 0

@@ -42,11 +42,12 @@ TEST_F(LayoutTest, EveryControlAndCommandHasItsFixedNumber) {
   }
 }
 
-TEST_F(LayoutTest, TabKeyVisitsTheItemBoxThenTheBoxesInNumberOrder) {
+TEST_F(LayoutTest, TabKeyVisitsTheItemBoxTheBoxesInNumberOrderThenTheCharacterButtons) {
   std::vector<std::string> visited;
-  for (int i = 0; i < 23; ++i) visited.push_back(backend.PressTab(*form)->Name());
+  for (int i = 0; i < 33; ++i) visited.push_back(backend.PressTab(*form)->Name());
   std::vector<std::string> expected{"ComboBox"};
   for (int n = 1; n <= 21; ++n) expected.push_back("MaskEdit" + std::to_string(n));
+  for (int k = 1; k <= 10; ++k) expected.push_back("SpeedButton" + std::to_string(k));
   expected.push_back("ComboBox");
   EXPECT_EQ(visited, expected);
 

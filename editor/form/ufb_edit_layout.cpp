@@ -245,7 +245,8 @@ void TForm1::ApplyLayout() {
     button.SetBounds(216 + 64 * column, 1 + 26 * row, 60, 17);
     button.SetGroupIndex(1);
     button.SetFont(FontFor(FontUse::Button));
-    button.SetTabStop(false);
+    button.SetTabStop(true);  // the keyboard's way to a character: after the boxes
+    button.SetTabOrder(21 + k);
   }
   NameCharacterButtons();
 

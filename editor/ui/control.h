@@ -60,6 +60,8 @@ class TControl : public Component {
 
   // Whether this kind of control can hold the keyboard focus at all.
   virtual bool Focusable() const { return false; }
+  // Whether a mouse click on the control moves the focus to it.
+  virtual bool TakesFocusOnClick() const { return true; }
   // True when focusable, visible and enabled.
   bool CanFocus() const;
   // Moves the keyboard focus here (as the program does). Does nothing and returns false for

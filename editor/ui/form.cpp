@@ -169,6 +169,7 @@ void TForm::UserFocus(TControl* control, FocusCause cause) {
 
 bool TForm::MoveFocus(TControl* control, FocusCause cause, bool notify) {
   if (control != nullptr && !control->CanFocus()) return false;
+  if (control != nullptr && cause == FocusCause::Mouse && !control->TakesFocusOnClick()) return false;
   if (control == focused_) return true;
   focused_ = control;
   if (notify) Notify(Property::Focus);

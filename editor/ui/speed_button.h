@@ -25,6 +25,11 @@ class TSpeedButton : public TControl {
 
   TNotifyEvent OnClick;
 
+  // A click leaves the focus where it was; a tab stop takes it from the keyboard, where the
+  // space bar presses it.
+  bool Focusable() const override { return TabStop(); }
+  bool TakesFocusOnClick() const override { return false; }
+
   // The person pressed the button: in a group it goes down (the others up) and OnClick runs,
   // also when it was down already. Dispatched.
   void UserPress();

@@ -170,6 +170,9 @@ LRESULT CALLBACK Win32Backend::AccessProc(HWND window, UINT message, WPARAM wpar
   } else if (message == WM_GETOBJECT) {
     LRESULT answer = 0;
     if (reinterpret_cast<Win32Backend*>(backend)->AnswerGetObject(window, wparam, lparam, answer)) return answer;
+  } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    // The focus a button takes from a click is a mouse focus (which a speed button refuses).
+    return reinterpret_cast<Win32Backend*>(backend)->ByMouse(window, message, wparam, lparam);
   }
   return DefSubclassProc(window, message, wparam, lparam);
 }

@@ -30,17 +30,20 @@ LRESULT CALLBACK Win32Backend::TextProc(HWND window, UINT message, WPARAM wparam
   return 0;
 }
 
+LRESULT Win32Backend::ByMouse(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  mouse_focus_ = true;
+  const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+  mouse_focus_ = false;
+  return result;
+}
+
 LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Native* native = FindByWindow(window);
   switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
+    case WM_LBUTTONDBLCLK:
       // A click moves the focus here by the mouse: the box does not select its whole text.
-      mouse_focus_ = true;
-      const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
-      mouse_focus_ = false;
-      return result;
-    }
+      return ByMouse(window, message, wparam, lparam);
     case WM_CHAR:
       // One keystroke is one command, the edit it makes included.
       if (native != nullptr && window == native->edit && Reporting()) {

@@ -219,6 +219,8 @@ class Win32Backend : public ui::Backend {
   static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                    UINT_PTR id, DWORD_PTR backend);
   LRESULT OnTextMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // A mouse button message passed on with any focus it moves reported as a mouse focus.
+  LRESULT ByMouse(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void ReportEdited(Native& native);
   bool AcceptChar(Native& native, wchar_t character);
   void Paste(Native& native);

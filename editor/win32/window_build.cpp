@@ -154,8 +154,8 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       break;
     case ui::ComponentKind::SpeedButton:
       window_class = L"BUTTON";
-      style &= ~static_cast<DWORD>(WS_TABSTOP);
-      style |= BS_PUSHLIKE | BS_CHECKBOX;  // not automatic: the model says which is down
+      // Not automatic: the model says which is down. BS_NOTIFY: the focus is reported.
+      style |= BS_PUSHLIKE | BS_CHECKBOX | BS_NOTIFY;
       text = Wide(static_cast<ui::TSpeedButton&>(control).Caption());
       break;
     case ui::ComponentKind::Button:

@@ -244,11 +244,13 @@ void Win32Backend::OnControlCommand(Native& native, int code) {
       }
       break;
     case ui::ComponentKind::SpeedButton:
-      if (code == BN_CLICKED) {
+      // BS_NOTIFY makes the second click of a double click BN_DOUBLECLICKED: a press as well.
+      if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
         static_cast<ui::TSpeedButton&>(control).UserPress();
-        // A speed button takes no focus: give the keyboard back to the model's control.
+        // A click leaves the focus where the model has it: give the keyboard back there.
         if (main_.hwnd != nullptr) PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);
       }
+      if (code == BN_SETFOCUS) ReportFocus(native);
       break;
     case ui::ComponentKind::Button:
       // (Esc reaches the IDCANCEL button from the dialog manager even when it is disabled.)

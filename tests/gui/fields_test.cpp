@@ -70,7 +70,7 @@ TEST_F(GuiFields, KeystrokesAndSpinArrowsKeepEveryValueInRange) {
   EXPECT_EQ(testsupport::ReadBytes(path), testsupport::SaveBytes(expected));
 }
 
-TEST_F(GuiFields, TabMovesThroughTheItemBoxAndTheBoxesInOrder) {
+TEST_F(GuiFields, TabMovesThroughTheItemBoxTheBoxesAndTheCharacterButtonsInOrder) {
   const Path path = WriteSave(dir.path(), "Data001.dat");
   Start();
   Open(path.wstring());
@@ -78,14 +78,38 @@ TEST_F(GuiFields, TabMovesThroughTheItemBoxAndTheBoxesInOrder) {
   app().TypeInto(ids::MaskEdit(20), L"");  // a click into the box
   ASSERT_EQ(app().FocusedId(), ids::MaskEdit(20));
   std::vector<int> order;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 14; ++i) {
     app().PressKeyInFocus(VK_TAB);
     order.push_back(app().FocusedId());
   }
-  EXPECT_EQ(order, (std::vector<int>{ids::MaskEdit(21), ids::kComboBox, ids::MaskEdit(1), ids::MaskEdit(2)}));
+  std::vector<int> expected{ids::MaskEdit(21)};
+  for (int k = 1; k <= 10; ++k) expected.push_back(ids::SpeedButton(k));
+  expected.insert(expected.end(), {ids::kComboBox, ids::MaskEdit(1), ids::MaskEdit(2)});
+  EXPECT_EQ(order, expected);
   // A box reached with Tab has its whole text selected: typing replaces it.
   app().TypeIntoFocus(L"5");
   EXPECT_EQ(app().Text(ids::MaskEdit(2)), L"5");
+}
+
+TEST_F(GuiFields, TheSpaceBarPressesTheCharacterButtonReachedWithTab) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  const Path path = WriteSave(dir.path(), "Data001.dat", save);
+  Start();
+  Open(path.wstring());
+  app().TypeInto(ids::MaskEdit(21), L"");
+  app().PressKeyInFocus(VK_TAB);
+  app().PressKeyInFocus(VK_TAB);
+  ASSERT_EQ(app().FocusedId(), ids::SpeedButton(2));
+  app().PressKeyInFocus(VK_SPACE);
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), std::to_wstring(save.characters[1].combat));
+  EXPECT_EQ(app().FocusedId(), ids::SpeedButton(2));  // the button keeps the keyboard
+  EXPECT_EQ(SendMessageW(app().Control(ids::SpeedButton(2)), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // A click on a button leaves the focus in the box.
+  app().TypeInto(ids::MaskEdit(4), L"");
+  app().PressButton(ids::SpeedButton(3));
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), std::to_wstring(save.characters[2].combat));
+  EXPECT_EQ(app().FocusedId(), ids::MaskEdit(4));
 }
 
 }  // namespace

@@ -176,7 +176,20 @@ bool HeadlessBackend::ClickSpin(TUpDown& updown, TUDBtnType button) {
 
 void HeadlessBackend::Press(TSpeedButton& button) {
   RequireUsable(button, "press");
+  button.Owner().UserFocus(&button, FocusCause::Mouse);
   button.UserPress();
+}
+
+void HeadlessBackend::PressSpace(TForm& form) {
+  TControl* focused = form.FocusedControl();
+  if (focused == nullptr) Fail("space bar: no control has the focus");
+  if (focused->Kind() == ComponentKind::SpeedButton) {
+    static_cast<TSpeedButton*>(focused)->UserPress();
+  } else if (focused->Kind() == ComponentKind::Button) {
+    static_cast<TButton*>(focused)->UserClick();
+  } else {
+    Fail("space bar: " + focused->Name() + " is not a button");
+  }
 }
 
 void HeadlessBackend::Click(TButton& button) {

@@ -119,7 +119,10 @@ class HeadlessBackend : public Backend {
   TControl* PressTab(TForm& form);
   void ChooseComboItem(TComboBox& combo, size_t index);
   bool ClickSpin(TUpDown& updown, TUDBtnType button);
+  // A mouse click on the button (which leaves the focus where it is).
   void Press(TSpeedButton& button);
+  // The space bar: presses the focused speed button or button.
+  void PressSpace(TForm& form);
   void Click(TButton& button);
   void SelectRow(TListView& list, int index);
   // Opens the menu along the path to `item`, highlighting each item on it (the application's
