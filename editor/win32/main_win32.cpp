@@ -40,8 +40,8 @@ void Run(HINSTANCE instance, const std::optional<std::wstring>& file) {
     backend = std::make_unique<editor::win32::Win32Backend>(application, instance);
     settings = std::make_unique<editor::win32::RegistrySettingsStore>();
     form = std::make_unique<editor::TForm1>(application, *settings);
-    backend->CreateWindows(*form);  // hidden
     form->Create();                 // FormCreate: the settings and the window mode
+    backend->CreateWindows(*form);  // hidden, as the form now stands: nothing is laid out twice
     form->SetVisible(true);         // centred on the screen
     if (file) backend->OpenHandedFile(*file);  // opened from the message loop, as Open would
     backend->RunMessageLoop();

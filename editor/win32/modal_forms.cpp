@@ -73,9 +73,8 @@ void Win32Backend::CreateModalWindow(FormWindow& window) {
   {
     Applying applying(*this);
     SetWindowTextW(window.hwnd, Wide(form.Caption()).c_str());
-    CreateControls(window);
+    CreateControls(window);  // each at its place in its font
   }
-  Relayout(window);
   ApplyFormSize(window);
   {
     Applying applying(*this);

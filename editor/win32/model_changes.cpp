@@ -162,7 +162,6 @@ void Win32Backend::ControlChanged(Native& native, ui::Property property, int ind
       PlaceControl(native);
       break;
     case ui::Property::Font:
-      ApplyFont(native);
       PlaceControl(native);
       break;
     case ui::Property::StatusText:

@@ -140,9 +140,17 @@ class Win32Backend : public ui::Backend {
   HWND ActiveOwner() const;
 
   // --- Layout (window_layout.cpp) ---
+  // Every control of the window at its place in its font anew (after a change of scale).
   void Relayout(FormWindow& window);
-  void PlaceControl(Native& native);
-  void ApplyFont(Native& native);
+  // Where a control stands in its window's pixels, from the model's 96-DPI numbers: a label
+  // that sizes itself as wide as its caption, a drop-down box with its list below it.
+  RECT BoundsOf(const FormWindow& window, const ui::TControl& control) const;
+  // The size of `text` in `font`; for no text, the height of a line.
+  static SIZE TextExtent(const FormWindow& window, HFONT font, const std::wstring& text);
+  void PlaceControl(Native& native);  // MoveControl, then FitToPlace
+  void MoveControl(Native& native);
+  // The control's font for its place, and what follows from the font and the place.
+  void FitToPlace(Native& native);
   void FitEditFont(Native& native);
   void SetEditMargins(Native& native);
   void FitListColumns(Native& native);

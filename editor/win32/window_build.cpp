@@ -71,10 +71,15 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   RegisterWindowClass();
 
   const WindowStyles styles = StylesFor(form.BorderStyle());
+  // Made hidden, at the form's size for the DPI it will most likely have, so that nothing
+  // needs moving before it is first shown (a window that lands at another DPI is sized
+  // again below).
+  const double factor = DpiForWindow(nullptr) / 96.0;
   // Files dropped from Explorer are opened (WM_DROPFILES).
   HWND created = CreateWindowExW(styles.ex_style | WS_EX_ACCEPTFILES, kWindowClass, Wide(form.Caption()).c_str(),
-                                 styles.style | WS_CLIPCHILDREN,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance_, this);
+                                 styles.style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 ScalePixels(form.Width(), factor), ScalePixels(form.Height(), factor),
+                                 nullptr, nullptr, instance_, this);
   if (created == nullptr) {
     main_.form = nullptr;
     throw std::runtime_error("CreateWindowEx failed for the main window (error " +
@@ -82,13 +87,13 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   }
   main_.dpi = DpiForWindow(main_.hwnd);
   main_.content_scale = form.ContentScale();
+  ApplyFormSize(main_);
 
   if (form.Menu() != nullptr) {
     SetMenu(main_.hwnd, menu_.Build(*form.Menu()));
   }
+  // Each control made once, at its place in its font.
   CreateControls(main_);
-  Relayout(main_);
-  ApplyFormSize(main_);
 }
 
 void Win32Backend::DestroyWindows() {
@@ -99,6 +104,7 @@ void Win32Backend::DestroyWindows() {
 }
 
 void Win32Backend::CreateControls(FormWindow& window) {
+  if (window.fonts == nullptr) window.fonts = std::make_unique<FontCache>();
   std::vector<ui::TControl*> controls = window.form->Controls();
   std::stable_sort(controls.begin(), controls.end(), [](ui::TControl* a, ui::TControl* b) {
     const int ra = CreationRank(*a), rb = CreationRank(*b);
@@ -187,7 +193,10 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       return;  // nothing on screen
   }
 
-  HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, window.hwnd,
+  // Made at its place: the status bar docks itself once it has its font (FitToPlace).
+  const RECT bounds = control.Kind() == ui::ComponentKind::StatusBar ? RECT{} : BoundsOf(window, control);
+  HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, bounds.left, bounds.top,
+                              bounds.right - bounds.left, bounds.bottom - bounds.top, window.hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id())),
                               instance_, nullptr);
   if (hwnd == nullptr) {
@@ -216,6 +225,13 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
     case ui::ComponentKind::StatusBar: {
       int right_edges[] = {-1};  // one part across the whole width
       SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+      break;
+    }
+    case ui::ComponentKind::UpDown: {
+      // Some systems give an up-down without a buddy a width of their own when it is made.
+      RECT made{};
+      GetWindowRect(hwnd, &made);
+      if (made.right - made.left != bounds.right - bounds.left) MoveControl(native);
       break;
     }
     case ui::ComponentKind::ListView: {
@@ -257,6 +273,7 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
     default:
       break;
   }
+  FitToPlace(native);
 }
 
 Win32Backend::FormWindow* Win32Backend::WindowOf(const ui::TForm& form) {

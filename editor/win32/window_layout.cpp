@@ -26,18 +26,105 @@ void Win32Backend::Relayout(FormWindow& window) {
   std::unique_ptr<FontCache> old_fonts = std::move(window.fonts);
   window.fonts = std::make_unique<FontCache>();
   window.fitted.clear();  // its fonts belong to the old cache
-  for (auto& entry : window.controls) ApplyFont(entry.second);
-  for (auto& entry : window.controls) PlaceControl(entry.second);
+  for (auto& entry : window.controls) {
+    MoveControl(entry.second);
+    FitToPlace(entry.second);
+  }
   old_fonts.reset();
   // Controls that moved leave their old places behind: paint everything anew.
   RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
-void Win32Backend::ApplyFont(Native& native) {
-  HFONT font = native.owner->fonts->Get(native.control->Font(), native.owner->Scale());
-  // A hidden window paints nothing now; Relayout repaints everything at its end.
-  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(native.owner->hwnd));
-  if (native.control->Kind() == ui::ComponentKind::MaskEdit) SetEditMargins(native);
+RECT Win32Backend::BoundsOf(const FormWindow& window, const ui::TControl& control) const {
+  const double scale = window.Scale();
+  RECT bounds{};
+  bounds.left = ScalePixels(control.Left(), scale);
+  bounds.top = ScalePixels(control.Top(), scale);
+  bounds.right = ScalePixels(control.Left() + control.Width(), scale);
+  bounds.bottom = ScalePixels(control.Top() + control.Height(), scale);
+  if (control.Kind() == ui::ComponentKind::Shape) bounds.bottom = std::max(bounds.bottom, bounds.top + 1);
+
+  if (control.Kind() == ui::ComponentKind::Label && static_cast<const ui::TLabel&>(control).AutoSize()) {
+    // A label that sizes itself to its caption: never narrower than the caption's text.
+    const std::wstring text = Wide(static_cast<const ui::TLabel&>(control).Caption());
+    const SIZE extent = TextExtent(window, window.fonts->Get(control.Font(), scale), text);
+    bounds.right = std::max(bounds.right, bounds.left + extent.cx);
+    bounds.bottom = std::max(bounds.bottom, bounds.top + extent.cy);
+  }
+  if (control.Kind() == ui::ComponentKind::ComboBox) {
+    // The window of a drop-down box holds its list too, below the closed box. (The list's
+    // lines are as tall as its font's: ItemHeight counts for owner-drawn lists only.)
+    const SIZE line = TextExtent(window, window.fonts->Get(control.Font(), scale), L"");
+    bounds.bottom += kDroppedItems * std::max(static_cast<int>(line.cy), 1) + 2;
+  }
+  return bounds;
+}
+
+SIZE Win32Backend::TextExtent(const FormWindow& window, HFONT font, const std::wstring& text) {
+  SIZE extent{};
+  HDC dc = GetDC(window.hwnd);
+  if (dc == nullptr) return extent;
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  if (text.empty()) {
+    if (GetTextMetricsW(dc, &metrics)) extent.cy = metrics.tmHeight;
+  } else if (!GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
+    extent = SIZE{};
+  }
+  SelectObject(dc, old);
+  ReleaseDC(window.hwnd, dc);
+  return extent;
+}
+
+void Win32Backend::MoveControl(Native& native) {
+  // Docked along the bottom edge, the status bar places itself (FitToPlace).
+  if (native.control->Kind() == ui::ComponentKind::StatusBar) return;
+  const RECT bounds = BoundsOf(*native.owner, *native.control);
+  // While the window is hidden nothing needs painting; Relayout repaints everything at its end.
+  const UINT quiet = IsWindowVisible(native.owner->hwnd) ? 0 : SWP_NOREDRAW | SWP_NOCOPYBITS;
+  SetWindowPos(native.hwnd, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE | quiet);
+}
+
+void Win32Backend::FitToPlace(Native& native) {
+  FormWindow& window = *native.owner;
+  const ui::TControl& control = *native.control;
+  // A hidden window paints nothing now; it is painted whole when shown.
+  const BOOL redraw = IsWindowVisible(window.hwnd);
+  if (control.Kind() == ui::ComponentKind::MaskEdit) {
+    FitEditFont(native);
+  } else {
+    SendMessageW(native.hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(window.fonts->Get(control.Font(), window.Scale())), redraw);
+  }
+  switch (control.Kind()) {
+    case ui::ComponentKind::StatusBar:
+      // It takes its height from the font and its place from the window, when told of a size.
+      SendMessageW(native.hwnd, WM_SIZE, 0, 0);
+      break;
+    case ui::ComponentKind::ComboBox: {
+      // The closed height follows the height of the selection field, which systems count
+      // differently: step it until the box has the height wanted.
+      const int height = ScalePixels(control.Top() + control.Height(), window.Scale()) -
+                         ScalePixels(control.Top(), window.Scale());
+      int field = static_cast<int>(SendMessageW(native.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        RECT closed{};
+        GetWindowRect(native.hwnd, &closed);
+        const int difference = height - (closed.bottom - closed.top);
+        if (difference == 0 || field + difference <= 0) break;
+        field += difference;
+        SendMessageW(native.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+      }
+      break;
+    }
+    case ui::ComponentKind::ListView:
+      // The columns share the list's width in its font.
+      FitListColumns(native);
+      break;
+    default:
+      break;
+  }
 }
 
 void Win32Backend::SetEditMargins(Native& native) {
@@ -53,38 +140,30 @@ void Win32Backend::FitEditFont(Native& native) {
   FormWindow& window = *native.owner;
   const double scale = window.Scale();
   const ui::TFont& font = native.control->Font();
-  if (!window.fonts->IsStandIn(font)) return;
+  HFONT chosen = window.fonts->Get(font, scale);
   const int max_length = static_cast<ui::TTextControl&>(*native.control).MaxLength();
-  if (max_length <= 0) return;
-  RECT client{};
-  GetClientRect(native.hwnd, &client);
-  // Less the left margin, the edit's own inset of one pixel and the caret.
-  const int room = client.right - ScalePixels(1, scale) - 2;
-  const std::wstring digits(static_cast<size_t>(max_length), L'0');
-  const int wanted = ScalePixels(font.Height, scale);
-  const int smallest = ScalePixels(font.Height, scale * 0.8);
-  // Boxes alike in font, length and width take the same height: measured once per layout.
-  const FitKey key{font.Name, wanted, max_length, room};
-  HFONT chosen = nullptr;
-  if (auto known = window.fitted.find(key); known != window.fitted.end()) {
-    chosen = known->second;
-  } else {
-    HDC dc = GetDC(native.hwnd);
-    if (dc == nullptr) return;
-    chosen = window.fonts->Get(font, scale);
-    const int step = wanted < 0 ? 1 : -1;
-    for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
-      HFONT candidate = window.fonts->GetHeight(font, height);
-      HGDIOBJ old = SelectObject(dc, candidate);
-      SIZE extent{};
-      const bool measured = GetTextExtentPoint32W(dc, digits.c_str(), max_length, &extent);
-      SelectObject(dc, old);
-      chosen = candidate;
-      if (measured && extent.cx <= room) break;
+  if (window.fonts->IsStandIn(font) && max_length > 0) {
+    RECT client{};
+    GetClientRect(native.hwnd, &client);
+    // Less the left margin, the edit's own inset of one pixel and the caret.
+    const int room = client.right - ScalePixels(1, scale) - 2;
+    const std::wstring digits(static_cast<size_t>(max_length), L'0');
+    const int wanted = ScalePixels(font.Height, scale);
+    const int smallest = ScalePixels(font.Height, scale * 0.8);
+    // Boxes alike in font, length and width take the same height: measured once per layout.
+    const FitKey key{font.Name, wanted, max_length, room};
+    if (auto known = window.fitted.find(key); known != window.fitted.end()) {
+      chosen = known->second;
+    } else {
+      const int step = wanted < 0 ? 1 : -1;
+      for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
+        chosen = window.fonts->GetHeight(font, height);
+        if (TextExtent(window, chosen, digits).cx <= room) break;
+      }
+      window.fitted[key] = chosen;
     }
-    ReleaseDC(native.hwnd, dc);
-    window.fitted[key] = chosen;
   }
+  if (reinterpret_cast<HFONT>(SendMessageW(native.hwnd, WM_GETFONT, 0, 0)) == chosen) return;
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), IsWindowVisible(window.hwnd));
   SetEditMargins(native);
   // The box scrolled its text for the former font: from the start again, then the caret.
@@ -93,60 +172,8 @@ void Win32Backend::FitEditFont(Native& native) {
 }
 
 void Win32Backend::PlaceControl(Native& native) {
-  const ui::TControl& control = *native.control;
-  const double scale = native.owner->Scale();
-  if (control.Kind() == ui::ComponentKind::StatusBar) {
-    // Docked along the bottom edge: it places itself when told the parent's size changed.
-    SendMessageW(native.hwnd, WM_SIZE, 0, 0);
-    return;
-  }
-  const int left = ScalePixels(control.Left(), scale);
-  const int top = ScalePixels(control.Top(), scale);
-  int width = ScalePixels(control.Left() + control.Width(), scale) - left;
-  int height = ScalePixels(control.Top() + control.Height(), scale) - top;
-  if (control.Kind() == ui::ComponentKind::Shape) height = std::max(height, 1);
-
-  if (control.Kind() == ui::ComponentKind::Label && static_cast<const ui::TLabel&>(control).AutoSize()) {
-    // A label that sizes itself to its caption: never narrower than the caption's text.
-    const std::wstring text = Wide(static_cast<const ui::TLabel&>(control).Caption());
-    if (HDC dc = GetDC(native.hwnd)) {
-      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(native.hwnd, WM_GETFONT, 0, 0)));
-      SIZE extent{};
-      if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
-        width = std::max(width, static_cast<int>(extent.cx));
-        height = std::max(height, static_cast<int>(extent.cy));
-      }
-      SelectObject(dc, old);
-      ReleaseDC(native.hwnd, dc);
-    }
-  }
-
-  if (control.Kind() == ui::ComponentKind::ComboBox) {
-    // The closed box is `height` tall and its list drops below it. (The list keeps the
-    // height of its font's lines: ItemHeight counts for owner-drawn lists only.)
-    const int item_height = static_cast<int>(SendMessageW(native.hwnd, CB_GETITEMHEIGHT, 0, 0));
-    const int list_height = kDroppedItems * std::max(item_height, 1) + 2;
-    SetWindowPos(native.hwnd, nullptr, left, top, width, height + list_height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    // The closed height follows the height of the selection field, which systems count
-    // differently: step it until the box has the height wanted.
-    int field = static_cast<int>(SendMessageW(native.hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      RECT closed{};
-      GetWindowRect(native.hwnd, &closed);
-      const int difference = height - (closed.bottom - closed.top);
-      if (difference == 0 || field + difference <= 0) break;
-      field += difference;
-      SendMessageW(native.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
-    return;
-  }
-  // While the window is hidden nothing needs painting; Relayout repaints everything at its end.
-  const UINT quiet = IsWindowVisible(native.owner->hwnd) ? 0 : SWP_NOREDRAW | SWP_NOCOPYBITS;
-  SetWindowPos(native.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | quiet);
-  if (control.Kind() == ui::ComponentKind::MaskEdit) FitEditFont(native);
-  // The columns share the list's width in its font.
-  if (control.Kind() == ui::ComponentKind::ListView) FitListColumns(native);
+  MoveControl(native);
+  FitToPlace(native);
 }
 
 void Win32Backend::FitListColumns(Native& native) {
