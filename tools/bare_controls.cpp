@@ -201,6 +201,7 @@ HMENU BuildMenu() {
 }
 
 HWND g_statusBar;
+HWND g_focus;  // the control that has the keyboard while the window is active; first the item box
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -213,6 +214,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_ACTIVATE:
+      // The keyboard goes back to the control that had it, as in the editor.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        while (focus && GetParent(focus) != window) focus = GetParent(focus);
+        if (focus) g_focus = focus;
+      } else if (g_focus) {
+        SetFocus(g_focus);
+      }
+      return 0;
     case WM_SIZE:
       if (g_statusBar) SendMessageW(g_statusBar, WM_SIZE, wParam, lParam);
       return 0;
@@ -268,6 +279,7 @@ HWND CreateRow(HWND parent, HINSTANCE instance, const ControlRow& row, UINT dpi,
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   switch (row.kind) {
     case Kind::Combo: {
+      g_focus = control;
       for (const wchar_t* item : kComboItems) SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
       // The closed box is as tall as the table says: its selection field takes the difference,
       // in steps, as systems count the field's height differently.
