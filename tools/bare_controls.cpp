@@ -70,6 +70,16 @@ constexpr ControlRow kControls[] = {
     {Kind::Edit, 120, 128, 216, 25, 20, L"", Font::Edit, 0, 0, 0},
     {Kind::Label, 521, 176, 220, 26, 14, L"治安", Font::Label, 0, 0, 0},
     {Kind::Edit, 121, 208, 216, 25, 20, L"", Font::Edit, 0, 0, 0},
+    {Kind::Button, 301, 216, 1, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 302, 216, 27, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 303, 216, 53, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 304, 216, 79, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 305, 216, 105, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 306, 280, 1, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 307, 280, 27, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 308, 280, 53, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 309, 280, 79, 60, 17, L"", Font::Form, 0, 0, 0},
+    {Kind::Button, 310, 280, 105, 60, 17, L"", Font::Form, 0, 0, 0},
     {Kind::Spin, 201, 88, 9, 17, 20, L"", Font::Form, 0, 255, 0},
     {Kind::Spin, 202, 144, 9, 16, 20, L"", Font::Form, 0, 255, 0},
     {Kind::Spin, 203, 88, 32, 16, 20, L"", Font::Form, 0, 255, 0},
@@ -89,16 +99,6 @@ constexpr ControlRow kControls[] = {
     {Kind::Spin, 219, 232, 192, 16, 20, L"", Font::Form, 0, 255, 0},
     {Kind::Spin, 220, 152, 216, 16, 20, L"", Font::Form, 0, 255, 0},
     {Kind::Spin, 221, 232, 216, 16, 20, L"", Font::Form, 0, 255, 0},
-    {Kind::Button, 301, 216, 1, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 302, 216, 27, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 303, 216, 53, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 304, 216, 79, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 305, 216, 105, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 306, 280, 1, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 307, 280, 27, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 308, 280, 53, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 309, 280, 79, 60, 17, L"", Font::Form, 0, 0, 0},
-    {Kind::Button, 310, 280, 105, 60, 17, L"", Font::Form, 0, 0, 0},
     {Kind::Shape, kShapeId, 13, 136, 324, 1, L"", Font::Form, 0, 0, 0},
     {Kind::StatusBar, kStatusBarId, 0, 0, 0, 0, L"", Font::Form, 0, 0, 0},  // docks itself at the bottom
     {Kind::Label, 510, 104, 12, 41, 17, L"／", Font::Label, 0, 0, 0},
@@ -262,7 +262,7 @@ HWND CreateRow(HWND parent, HINSTANCE instance, const ControlRow& row, UINT dpi,
       break;
     case Kind::Button:
       className = L"BUTTON";
-      style |= BS_PUSHLIKE | BS_CHECKBOX;
+      style |= WS_TABSTOP | BS_PUSHLIKE | BS_CHECKBOX | BS_NOTIFY;
       break;
     case Kind::Shape:
       style |= SS_LEFT | SS_NOPREFIX;
