@@ -1,28 +1,49 @@
 #!/usr/bin/env bash
-# Start-up and size of fb_edit.exe next to a bare Win32 window program (tools/bare_window.cpp),
-# both from the win64 preset's build, the one the run command starts.
+# Start-up and size of fb_edit.exe next to two yardsticks built beside it: a bare Win32 window
+# (tools/bare_window.cpp) and the editor's main window with the same native controls, menu and
+# fonts and nothing behind them (tools/bare_controls.cpp); all from the win64 preset's build,
+# the one the run command starts.
 #
-#   scripts/benchmark.sh [RUNS]     (RUNS starts of each program, 15 when not given)
+#   scripts/benchmark.sh [--dpi DPI] [RUNS]
+#       RUNS starts of each program, 15 when not given; DPI the display's dots per inch, 96
+#       when not given (144 is 150% scaling)
 #
-# Builds what is missing, prepares the wine prefix build/bench-prefix under Xvfb (always headless,
+# Builds what is missing, prepares the wine prefix build/bench-prefix-DPI (one prefix per DPI,
+# so that the settings of one never meet the other) under Xvfb with that DPI (always headless,
 # so that a desktop's window manager does not take part), and lets tools/startup_probe start the
-# two programs in turns, one warm-up start each and then RUNS measured ones: the time from
+# three programs in turns, one warm-up start each and then RUNS measured ones: the time from
 # process start to the window being ready for input, and the working set at that moment. Then it
-# prints the sizes of the exes and the DLLs they import, and whether the aims are met: start-up
-# within 10% of the bare window (medians), the x86_64 fb_edit.exe under 500 KB (500 x 1024
-# bytes). The report is also written to build/benchmark.txt. Wine and Xvfb are stopped at the end.
+# prints fb_edit.exe's figures against each yardstick, the sizes of the exes and the DLLs they
+# import, and whether the aims are met: start-up and working set (medians) within 110% of
+# bare_controls.exe's, the x86_64 fb_edit.exe under 500 KB (500 x 1024 bytes). The report is also
+# written to build/benchmark.txt (build/benchmark-DPI.txt for another DPI than 96). Wine and Xvfb
+# are stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-runs=${1:-15}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS]" >&2; exit 2; }
+usage() { echo "usage: $0 [--dpi DPI] [RUNS]" >&2; exit 2; }
+dpi=96
+runs=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --dpi) [ $# -ge 2 ] || usage; dpi=$2; shift 2 ;;
+    -*) usage ;;
+    *) [ -z "$runs" ] || usage; runs=$1; shift ;;
+  esac
+done
+runs=${runs:-15}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || usage
+if ! [[ $dpi =~ ^[1-9][0-9]*$ ]] || [ "$dpi" -lt 48 ] || [ "$dpi" -gt 480 ]; then usage; fi
 wine=/usr/lib/wine/wine64
 editor=build/win64/editor/fb_edit.exe
 bare=build/win64/tools/bare_window.exe
+controls=build/win64/tools/bare_controls.exe
 probe=build/win64/tools/startup_probe.exe
 editor32=build/win32/editor/fb_edit.exe
 logs=$root/build/bench-logs
 report=$root/build/benchmark.txt
+[ "$dpi" = 96 ] || report=$root/build/benchmark-$dpi.txt
+prefix=$root/build/bench-prefix-$dpi
 
 # shellcheck source=scripts/wine-gui-env.sh
 . scripts/wine-gui-env.sh  # defines fb_gui_env_setup and fb_gui_env_stop; starts nothing yet
@@ -34,48 +55,57 @@ if [ ! -f build/win64/CMakeCache.txt ]; then
   echo "configuring build/win64..."
   cmake --preset win64 >"$logs/configure.log" 2>&1 || { tail -n 40 "$logs/configure.log"; exit 1; }
 fi
-echo "building fb_edit, bare_window and startup_probe (win64 preset)..."
-cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window startup_probe \
+echo "building fb_edit, bare_window, bare_controls and startup_probe (win64 preset)..."
+cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe \
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
-echo "preparing wine in build/bench-prefix under Xvfb..."
-FB_HEADLESS=1 FB_GUI_PREFIX=$root/build/bench-prefix fb_gui_env_setup >"$logs/wine-setup.log" 2>&1 ||
+echo "preparing wine in ${prefix#"$root"/} under Xvfb at $dpi DPI..."
+FB_HEADLESS=1 FB_GUI_DPI=$dpi FB_GUI_PREFIX=$prefix fb_gui_env_setup >"$logs/wine-setup.log" 2>&1 ||
   { tail -n 40 "$logs/wine-setup.log"; exit 1; }
 
 echo "measuring: $runs starts of each program after one warm-up start each..."
 # Output to a file, not a pipe: a wine service started on the way could hold a pipe open.
-"$wine" "$probe" --runs "$runs" --warmup 1 "$bare" "$editor" >"$logs/startup.txt" </dev/null
+"$wine" "$probe" --runs "$runs" --warmup 1 "$bare" "$controls" "$editor" >"$logs/startup.txt" </dev/null
 table=$(cat "$logs/startup.txt")
 
-column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # column 3 min, 4 median
+column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # 3/4 ms min/median, 5/6 KiB
 imports() { "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' '; }
 size_line() {  # size_line EXE OBJDUMP LABEL
   local bytes
   bytes=$(stat -c %s "$1")
   printf '%-34s %9d %8.1f  %s\n' "$3" "$bytes" "$(awk -v b="$bytes" 'BEGIN { print b / 1024 }')" "$(imports "$2" "$1")"
 }
+against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to the yardstick's
+  awk -v name="$1" -v bmin="$(column_of "$1" 3)" -v bmed="$(column_of "$1" 4)" -v bset="$(column_of "$1" 6)" \
+    -v emin="$(column_of fb_edit.exe 3)" -v emed="$(column_of fb_edit.exe 4)" -v eset="$(column_of fb_edit.exe 6)" 'BEGIN {
+    printf "fb_edit.exe against %s: start-up minimum %.0f%% (%+.1f ms), median %.0f%% (%+.1f ms); working set median %.0f%% (%+.0f KiB)\n",
+      name, emin / bmin * 100, emin - bmin, emed / bmed * 100, emed - bmed, eset / bset * 100, eset - bset
+  }'
+}
 
 {
-  echo "FB_EDIT benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $($wine --version), Xvfb"
+  echo "FB_EDIT benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $($wine --version), Xvfb at $dpi DPI"
   echo
   echo "Start-up under wine64: from process start to the window ready for input (WaitForInputIdle,"
   echo "then the visible main window answering WM_NULL); working set at that moment. $runs runs each."
   echo "$table"
-  awk -v bmin="$(column_of bare_window.exe 3)" -v bmed="$(column_of bare_window.exe 4)" \
-    -v emin="$(column_of fb_edit.exe 3)" -v emed="$(column_of fb_edit.exe 4)" 'BEGIN {
-    printf "fb_edit.exe start-up against the bare window: minimum %.0f%% (%+.1f ms), median %.0f%% (%+.1f ms)\n",
-      emin / bmin * 100, emin - bmin, emed / bmed * 100, emed - bmed
-    printf "aim: median within 110%% of the bare window'"'"'s: %s\n", emed / bmed <= 1.10 ? "met" : "NOT met"
+  against bare_window.exe
+  against bare_controls.exe
+  awk -v bmed="$(column_of bare_controls.exe 4)" -v bset="$(column_of bare_controls.exe 6)" \
+    -v emed="$(column_of fb_edit.exe 4)" -v eset="$(column_of fb_edit.exe 6)" 'BEGIN {
+    printf "aim: median start-up within 110%% of bare_controls.exe'"'"'s: %s; median working set within 110%% of bare_controls.exe'"'"'s: %s\n",
+      emed / bmed <= 1.10 ? "met" : "NOT met", eset / bset <= 1.10 ? "met" : "NOT met"
   }'
   echo
   printf '%-34s %9s %8s  %s\n' "exe" "bytes" "KiB" "imported DLLs"
   size_line "$editor" x86_64-w64-mingw32-objdump "fb_edit.exe (x86_64)"
+  size_line "$controls" x86_64-w64-mingw32-objdump "bare_controls.exe (x86_64)"
   size_line "$bare" x86_64-w64-mingw32-objdump "bare_window.exe (x86_64)"
   if [ -f "$editor32" ]; then
     size_line "$editor32" i686-w64-mingw32-objdump "fb_edit.exe (i686)"
   fi
   editor_bytes=$(stat -c %s "$editor")
-  echo "x86_64 fb_edit.exe under 500 KB (512000 bytes): $([ "$editor_bytes" -lt 512000 ] && echo met || echo "NOT met")"
+  echo "aim: x86_64 fb_edit.exe under 500 KB (512000 bytes): $([ "$editor_bytes" -lt 512000 ] && echo met || echo "NOT met")"
 } | tee "$report"
 echo
 echo "(also written to ${report#"$root"/})"
