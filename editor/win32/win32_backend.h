@@ -161,6 +161,9 @@ class Win32Backend : public ui::Backend {
   void OnDpiChanged(FormWindow& window, UINT dpi, const RECT& suggested);
   // Centres `window` on the work area of the monitor that `reference` is on.
   static void CenterOnWorkArea(HWND window, HWND reference);
+  // Where a window of `size` stands centred on the work area of `monitor` (the primary
+  // monitor's when nullptr).
+  static POINT CentredOnWorkArea(SIZE size, HMONITOR monitor);
 
   // --- Model -> native (model_changes.cpp) ---
   void FormChanged(FormWindow& window, ui::Property property);

@@ -71,15 +71,18 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   RegisterWindowClass();
 
   const WindowStyles styles = StylesFor(form.BorderStyle());
-  // Made hidden, at the form's size for the DPI it will most likely have, so that nothing
-  // needs moving before it is first shown (a window that lands at another DPI is sized
-  // again below).
+  // Made hidden, with its menu, at the form's size for the DPI it will most likely have and,
+  // for a form centred on the screen, where it will show, so that nothing needs moving before
+  // it is first shown (a window that lands at another DPI is sized again below).
   const double factor = DpiForWindow(nullptr) / 96.0;
+  const SIZE size{ScalePixels(form.Width(), factor), ScalePixels(form.Height(), factor)};
+  POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
+  if (form.Position() == ui::TPosition::poScreenCenter) place = CentredOnWorkArea(size, nullptr);
+  HMENU menu = form.Menu() != nullptr ? menu_.Build(*form.Menu()) : nullptr;
   // Files dropped from Explorer are opened (WM_DROPFILES).
   HWND created = CreateWindowExW(styles.ex_style | WS_EX_ACCEPTFILES, kWindowClass, Wide(form.Caption()).c_str(),
-                                 styles.style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 ScalePixels(form.Width(), factor), ScalePixels(form.Height(), factor),
-                                 nullptr, nullptr, instance_, this);
+                                 styles.style | WS_CLIPCHILDREN, place.x, place.y, size.cx, size.cy, nullptr, menu,
+                                 instance_, this);
   if (created == nullptr) {
     main_.form = nullptr;
     throw std::runtime_error("CreateWindowEx failed for the main window (error " +
@@ -88,10 +91,6 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   main_.dpi = DpiForWindow(main_.hwnd);
   main_.content_scale = form.ContentScale();
   ApplyFormSize(main_);
-
-  if (form.Menu() != nullptr) {
-    SetMenu(main_.hwnd, menu_.Build(*form.Menu()));
-  }
   // Each control made once, at its place in its font.
   CreateControls(main_);
 }

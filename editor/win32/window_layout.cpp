@@ -163,9 +163,11 @@ void Win32Backend::FitEditFont(Native& native) {
       window.fitted[key] = chosen;
     }
   }
-  if (reinterpret_cast<HFONT>(SendMessageW(native.hwnd, WM_GETFONT, 0, 0)) == chosen) return;
+  const auto former = reinterpret_cast<HFONT>(SendMessageW(native.hwnd, WM_GETFONT, 0, 0));
+  if (former == chosen) return;
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), IsWindowVisible(window.hwnd));
   SetEditMargins(native);
+  if (former == nullptr) return;  // a box just made: nothing scrolled yet
   // The box scrolled its text for the former font: from the start again, then the caret.
   SendMessageW(native.hwnd, EM_SETSEL, 0, 0);
   ShowSelection(native);
@@ -225,22 +227,26 @@ void Win32Backend::ApplyFormSize(FormWindow& window) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Backend::CenterOnWorkArea(HWND target, HWND reference) {
-  RECT window{};
-  GetWindowRect(target, &window);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
+POINT Win32Backend::CentredOnWorkArea(SIZE size, HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
   RECT area{};
-  if (GetMonitorInfoW(MonitorFromWindow(reference, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-    area = monitor.rcWork;
+  if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) {
+    area = info.rcWork;
   } else {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   }
-  const int width = window.right - window.left;
-  const int height = window.bottom - window.top;
-  const int left = std::max(area.left, area.left + (area.right - area.left - width) / 2);
-  const int top = std::max(area.top, area.top + (area.bottom - area.top - height) / 2);
-  SetWindowPos(target, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return POINT{std::max(area.left, area.left + (area.right - area.left - size.cx) / 2),
+               std::max(area.top, area.top + (area.bottom - area.top - size.cy) / 2)};
+}
+
+void Win32Backend::CenterOnWorkArea(HWND target, HWND reference) {
+  RECT window{};
+  GetWindowRect(target, &window);
+  const POINT place = CentredOnWorkArea(SIZE{window.right - window.left, window.bottom - window.top},
+                                        MonitorFromWindow(reference, MONITOR_DEFAULTTOPRIMARY));
+  if (place.x == window.left && place.y == window.top) return;  // made there already
+  SetWindowPos(target, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace editor::win32
