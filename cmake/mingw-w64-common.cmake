@@ -9,3 +9,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Only -static drops libwinpthread-1.dll; with it every exe imports Windows' own DLLs only.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Link-time optimisation drops the code nothing calls; ld's --gc-sections cannot (PE unwind data keeps it all).
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)  # googletest too: i686's ld cannot mix its code with LTO objects
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -flto-partition=one")  # gcc 12 crashes in LTO with more partitions

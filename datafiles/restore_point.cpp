@@ -117,7 +117,7 @@ std::optional<std::string> ManifestJson(const RestorePoint& point) {
 }
 
 std::optional<RestorePoint> ParseManifest(const std::string& id, const std::string& json) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(json, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   try {
     RestorePoint point;
@@ -127,7 +127,7 @@ std::optional<RestorePoint> ParseManifest(const std::string& id, const std::stri
     const std::optional<RestoreAction> action = RestoreActionFromName(doc.at("action").get<std::string>());
     if (!action) return std::nullopt;
     point.action = *action;
-    for (const nlohmann::json& f : doc.at("files")) {
+    for (const nlohmann::ordered_json& f : doc.at("files")) {
       RestoreFile file;
       file.path = store::PathFromUtf8(f.at("path").get<std::string>());
       file.size = f.at("size").get<uint64_t>();

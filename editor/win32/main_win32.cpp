@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #undef MessageBox
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -18,6 +19,13 @@
 #include "editor/win32/registry_settings.h"
 #include "editor/win32/single_instance.h"
 #include "editor/win32/win32_backend.h"
+
+// What an uncaught exception ends in. The library's own handler first names the exception's type
+// on stderr, which a windowed program has not got, and brings a C++ name demangler (some 40 KB)
+// for it; this one ends the program in the same way without the message.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 
