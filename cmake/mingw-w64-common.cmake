@@ -12,4 +12,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Link-time optimisation drops the code nothing calls; ld's --gc-sections cannot (PE unwind data keeps it all).
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)  # googletest too: i686's ld cannot mix its code with LTO objects
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -flto-partition=one")  # gcc 12 crashes in LTO with more partitions
+# gcc 12 crashes in LTO with more partitions. Added to every link (not to the cached flags), so
+# that a build folder configured before LTO gets it too.
+add_link_options(-flto-partition=one)
