@@ -13,6 +13,7 @@ Win32Backend::Win32Backend(ui::TApplication& application, HINSTANCE instance)
 
 Win32Backend::~Win32Backend() {
   DestroyWindows();
+  if (measure_dc_ != nullptr) DeleteDC(measure_dc_);
   if (application_.GetBackend() == this) application_.SetBackend(nullptr);
 }
 

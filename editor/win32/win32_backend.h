@@ -144,9 +144,9 @@ class Win32Backend : public ui::Backend {
   void Relayout(FormWindow& window);
   // Where a control stands in its window's pixels, from the model's 96-DPI numbers: a label
   // that sizes itself as wide as its caption, a drop-down box with its list below it.
-  RECT BoundsOf(const FormWindow& window, const ui::TControl& control) const;
-  // The size of `text` in `font`; for no text, the height of a line.
-  static SIZE TextExtent(const FormWindow& window, HFONT font, const std::wstring& text);
+  RECT BoundsOf(const FormWindow& window, const ui::TControl& control);
+  // The size of `text` in `font` on the screen; for no text, the height of a line.
+  SIZE TextExtent(HFONT font, const std::wstring& text);
   void PlaceControl(Native& native);  // MoveControl, then FitToPlace
   void MoveControl(Native& native);
   // The control's font for its place, and what follows from the font and the place.
@@ -252,6 +252,9 @@ class Win32Backend : public ui::Backend {
   bool in_menu_loop_ = false;  // the menu is open
   NativeMenu menu_;
   HBRUSH face_brush_ = nullptr;
+  // Where texts are measured: a memory device context like the screen's, made at the first
+  // measurement (it needs no window, unlike a window's own).
+  HDC measure_dc_ = nullptr;
 };
 
 template <typename Action>

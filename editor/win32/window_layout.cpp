@@ -35,7 +35,7 @@ void Win32Backend::Relayout(FormWindow& window) {
   RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
-RECT Win32Backend::BoundsOf(const FormWindow& window, const ui::TControl& control) const {
+RECT Win32Backend::BoundsOf(const FormWindow& window, const ui::TControl& control) {
   const double scale = window.Scale();
   RECT bounds{};
   bounds.left = ScalePixels(control.Left(), scale);
@@ -47,32 +47,31 @@ RECT Win32Backend::BoundsOf(const FormWindow& window, const ui::TControl& contro
   if (control.Kind() == ui::ComponentKind::Label && static_cast<const ui::TLabel&>(control).AutoSize()) {
     // A label that sizes itself to its caption: never narrower than the caption's text.
     const std::wstring text = Wide(static_cast<const ui::TLabel&>(control).Caption());
-    const SIZE extent = TextExtent(window, window.fonts->Get(control.Font(), scale), text);
+    const SIZE extent = TextExtent(window.fonts->Get(control.Font(), scale), text);
     bounds.right = std::max(bounds.right, bounds.left + extent.cx);
     bounds.bottom = std::max(bounds.bottom, bounds.top + extent.cy);
   }
   if (control.Kind() == ui::ComponentKind::ComboBox) {
     // The window of a drop-down box holds its list too, below the closed box. (The list's
     // lines are as tall as its font's: ItemHeight counts for owner-drawn lists only.)
-    const SIZE line = TextExtent(window, window.fonts->Get(control.Font(), scale), L"");
+    const SIZE line = TextExtent(window.fonts->Get(control.Font(), scale), L"");
     bounds.bottom += kDroppedItems * std::max(static_cast<int>(line.cy), 1) + 2;
   }
   return bounds;
 }
 
-SIZE Win32Backend::TextExtent(const FormWindow& window, HFONT font, const std::wstring& text) {
+SIZE Win32Backend::TextExtent(HFONT font, const std::wstring& text) {
   SIZE extent{};
-  HDC dc = GetDC(window.hwnd);
-  if (dc == nullptr) return extent;
-  HGDIOBJ old = SelectObject(dc, font);
+  if (measure_dc_ == nullptr) measure_dc_ = CreateCompatibleDC(nullptr);
+  if (measure_dc_ == nullptr) return extent;
+  HGDIOBJ old = SelectObject(measure_dc_, font);
   TEXTMETRICW metrics{};
   if (text.empty()) {
-    if (GetTextMetricsW(dc, &metrics)) extent.cy = metrics.tmHeight;
-  } else if (!GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
+    if (GetTextMetricsW(measure_dc_, &metrics)) extent.cy = metrics.tmHeight;
+  } else if (!GetTextExtentPoint32W(measure_dc_, text.c_str(), static_cast<int>(text.size()), &extent)) {
     extent = SIZE{};
   }
-  SelectObject(dc, old);
-  ReleaseDC(window.hwnd, dc);
+  SelectObject(measure_dc_, old);
   return extent;
 }
 
@@ -158,7 +157,7 @@ void Win32Backend::FitEditFont(Native& native) {
       const int step = wanted < 0 ? 1 : -1;
       for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
         chosen = window.fonts->GetHeight(font, height);
-        if (TextExtent(window, chosen, digits).cx <= room) break;
+        if (TextExtent(chosen, digits).cx <= room) break;
       }
       window.fitted[key] = chosen;
     }
