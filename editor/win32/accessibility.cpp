@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/win32/control_hook.h"
 #include "editor/win32/native_text.h"
 #include "editor/win32/system_library.h"
 
@@ -163,18 +164,15 @@ class NamedAccessible final : public IAccessible {
 
 }  // namespace
 
-LRESULT CALLBACK Win32Backend::AccessProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                          UINT_PTR, DWORD_PTR backend) {
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(window, AccessProc, 1);
-  } else if (message == WM_GETOBJECT) {
+LRESULT Win32Backend::AccessProc(void* backend, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT) {
     LRESULT answer = 0;
-    if (reinterpret_cast<Win32Backend*>(backend)->AnswerGetObject(window, wparam, lparam, answer)) return answer;
+    if (static_cast<Win32Backend*>(backend)->AnswerGetObject(window, wparam, lparam, answer)) return answer;
   } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
     // The focus a button takes from a click is a mouse focus (which a speed button refuses).
-    return reinterpret_cast<Win32Backend*>(backend)->ByMouse(window, message, wparam, lparam);
+    return static_cast<Win32Backend*>(backend)->ByMouse(window, message, wparam, lparam);
   }
-  return DefSubclassProc(window, message, wparam, lparam);
+  return CallControlOriginal(window, message, wparam, lparam);
 }
 
 bool Win32Backend::AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, LRESULT& answer) {

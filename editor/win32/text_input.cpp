@@ -8,18 +8,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "editor/win32/control_hook.h"
 #include "editor/win32/native_dialogs.h"
 #include "editor/win32/native_text.h"
 
 namespace editor::win32 {
 
-LRESULT CALLBACK Win32Backend::TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                        UINT_PTR, DWORD_PTR backend) {
-  auto* self = reinterpret_cast<Win32Backend*>(backend);
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(window, TextProc, 1);
-    return DefSubclassProc(window, message, wparam, lparam);
-  }
+LRESULT Win32Backend::TextProc(void* backend, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = static_cast<Win32Backend*>(backend);
   try {
     return self->OnTextMessage(window, message, wparam, lparam);
   } catch (const std::exception& e) {
@@ -32,7 +28,7 @@ LRESULT CALLBACK Win32Backend::TextProc(HWND window, UINT message, WPARAM wparam
 
 LRESULT Win32Backend::ByMouse(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   mouse_focus_ = true;
-  const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+  const LRESULT result = CallControlOriginal(window, message, wparam, lparam);
   mouse_focus_ = false;
   return result;
 }
@@ -50,7 +46,7 @@ LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LP
         LRESULT result = 0;
         Command([&] {
           if (AcceptChar(*native, static_cast<wchar_t>(wparam))) {
-            result = DefSubclassProc(window, message, wparam, lparam);
+            result = CallControlOriginal(window, message, wparam, lparam);
           } else {
             MessageBeep(MB_OK);
           }
@@ -85,7 +81,7 @@ LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LP
     default:
       break;
   }
-  return DefSubclassProc(window, message, wparam, lparam);
+  return CallControlOriginal(window, message, wparam, lparam);
 }
 
 void Win32Backend::AdoptSelection(Native& native) {

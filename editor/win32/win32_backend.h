@@ -129,6 +129,9 @@ class Win32Backend : public ui::Backend {
   // The native controls of every control of the form, in tab order.
   void CreateControls(FormWindow& window);
   void CreateControl(FormWindow& window, ui::TControl& control);
+  // Puts one of our procedures in front of a control's window (control_hook.h); throws when
+  // it cannot.
+  void Hook(HWND window, LRESULT (*proc)(void*, HWND, UINT, WPARAM, LPARAM), const ui::TControl& control);
   // The record of a form that has a native window now, or nullptr.
   FormWindow* WindowOf(const ui::TForm& form);
   // The native control of a model control, or of a native window (the control itself or a
@@ -219,16 +222,16 @@ class Win32Backend : public ui::Backend {
   void RunModalLoop(FormWindow& window);
 
   // --- Names for screen readers (accessibility.cpp) ---
-  static LRESULT CALLBACK AccessProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                     UINT_PTR id, DWORD_PTR backend);
+  // In front of every control but the text controls (control_hook.h).
+  static LRESULT AccessProc(void* backend, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   // Answers WM_GETOBJECT for a control with an AccessibleName: true, and the answer.
   bool AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, LRESULT& answer);
   // The model's AccessibleName of the control whose window this is; empty for none.
   std::wstring AccessibleNameOf(HWND window);
 
   // --- Text input (text_input.cpp) ---
-  static LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                   UINT_PTR id, DWORD_PTR backend);
+  // In front of the edit boxes, the item box and its edit (control_hook.h).
+  static LRESULT TextProc(void* backend, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnTextMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   // A mouse button message passed on with any focus it moves reported as a mouse focus.
   LRESULT ByMouse(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

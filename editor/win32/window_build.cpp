@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/resources/resource_ids.h"
+#include "editor/win32/control_hook.h"
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_text.h"
 
@@ -29,6 +30,13 @@ int CreationRank(const ui::TControl& control) {
 }
 
 }  // namespace
+
+void Win32Backend::Hook(HWND window, LRESULT (*proc)(void*, HWND, UINT, WPARAM, LPARAM), const ui::TControl& control) {
+  if (!HookControl(window, proc, this)) {
+    throw std::runtime_error("cannot hook the window procedure of " + control.Name() + " (error " +
+                             std::to_string(GetLastError()) + ")");
+  }
+}
 
 WindowStyles StylesFor(ui::TFormBorderStyle border) {
   constexpr DWORD kCaption = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -218,7 +226,7 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       if (GetComboBoxInfo(hwnd, &info)) native.edit = info.hwndItem;
       if (native.edit == nullptr) native.edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
       // The combo box itself: a click on its arrow moves the focus too.
-      SetWindowSubclass(hwnd, TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
+      Hook(hwnd, TextProc, control);
       break;
     }
     case ui::ComponentKind::StatusBar: {
@@ -242,9 +250,9 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       break;
   }
   // One subclass a window: the text controls answer screen readers in TextProc.
-  if (native.edit == nullptr) SetWindowSubclass(hwnd, AccessProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  if (native.edit == nullptr) Hook(hwnd, AccessProc, control);
   if (native.edit != nullptr) {
-    SetWindowSubclass(native.edit, TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    Hook(native.edit, TextProc, control);
     if (static_cast<ui::TTextControl&>(control).ImeMode() == ui::TImeMode::imDisable) {
       ImmAssociateContextEx(native.edit, nullptr, 0);
       if (native.edit != hwnd) ImmAssociateContextEx(hwnd, nullptr, 0);

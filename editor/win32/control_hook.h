@@ -1,0 +1,22 @@
+// Our window procedure in front of a native control's own.
+//
+// Not comctl32's SetWindowSubclass: that finds its chain in the window's properties at every
+// message, and under wine each property look-up is a call to the window server, which for 75
+// controls made and painted costs more than building the window itself. Here the chain is one
+// record behind the control's GWLP_USERDATA (which standard controls leave to the program),
+// read without leaving the process.
+#pragma once
+
+#include <windows.h>
+
+namespace editor::win32 {
+
+using ControlProc = LRESULT (*)(void* context, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Puts `proc` in front of `window`'s procedure; `context` is handed to it with every message.
+// The hook takes itself away when the window is destroyed. False when it could not be set.
+bool HookControl(HWND window, ControlProc proc, void* context);
+// Passes a message on to the procedure the control had before it was hooked.
+LRESULT CallControlOriginal(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+}  // namespace editor::win32
