@@ -40,6 +40,7 @@
 
 #include "editor/ui/backend.h"
 #include "editor/ui/controls.h"
+#include "editor/win32/control_hook.h"
 #include "editor/win32/native_fonts.h"
 #include "editor/win32/native_menu.h"
 
@@ -131,7 +132,7 @@ class Win32Backend : public ui::Backend {
   void CreateControl(FormWindow& window, ui::TControl& control);
   // Puts one of our procedures in front of a control's window (control_hook.h); throws when
   // it cannot.
-  void Hook(HWND window, LRESULT (*proc)(void*, HWND, UINT, WPARAM, LPARAM), const ui::TControl& control);
+  void Hook(HWND window, ControlProc proc, const ui::TControl& control);
   // The record of a form that has a native window now, or nullptr.
   FormWindow* WindowOf(const ui::TForm& form);
   // The native control of a model control, or of a native window (the control itself or a

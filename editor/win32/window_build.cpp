@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "editor/resources/resource_ids.h"
-#include "editor/win32/control_hook.h"
 #include "editor/win32/dpi.h"
 #include "editor/win32/native_text.h"
 
@@ -31,7 +30,7 @@ int CreationRank(const ui::TControl& control) {
 
 }  // namespace
 
-void Win32Backend::Hook(HWND window, LRESULT (*proc)(void*, HWND, UINT, WPARAM, LPARAM), const ui::TControl& control) {
+void Win32Backend::Hook(HWND window, ControlProc proc, const ui::TControl& control) {
   if (!HookControl(window, proc, this)) {
     throw std::runtime_error("cannot hook the window procedure of " + control.Name() + " (error " +
                              std::to_string(GetLastError()) + ")");
