@@ -2,6 +2,7 @@
 // Paths are held as the platform holds them: UTF-16 on Windows, bytes (UTF-8) elsewhere.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,39 @@ constexpr size_t LastPathSeparator(PathStringView path) {
   }
   return PathStringView::npos;
 }
+
+// A path divided into its folder and its file name, as the file commands keep them.
+struct SplitPath {
+  PathString folder;    // up to and including the separator
+  PathString fileName;  // everything after it
+};
+
+// Splits at the last separator, searching backwards from the second-to-last character down
+// to the first (a separator in the last place is not looked at, so "C:\dir\" gives the
+// folder "C:\" and the name "dir\"). nullopt when there is none: the caller keeps the folder
+// and the name it had. The search goes by the platform's characters, so the second byte of a
+// Shift-JIS character such as "ソ" (0x83 0x5C) is never taken for a backslash.
+inline std::optional<SplitPath> SplitAtLastSeparator(const PathString& path) {
+  if (path.size() < 2) return std::nullopt;
+  const size_t cut = LastPathSeparator(PathStringView(path).substr(0, path.size() - 1));
+  if (cut == PathStringView::npos) return std::nullopt;
+  return SplitPath{path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// The file name of a path: what follows its last separator (the whole path when it has none).
+inline PathString FileNamePart(const PathString& path) {
+  const std::optional<SplitPath> split = SplitAtLastSeparator(path);
+  return split ? split->fileName : path;
+}
+
+// True for a path that names the same file from any current folder: "/..." elsewhere;
+// "C:\..." or "\\server\share\..." on Windows ("C:x", "\\x" without a drive and
+// "x" are relative).
+bool IsAbsolutePath(const PathString& path);
+
+// `path` made absolute against the current folder, as the user named it: symbolic links
+// are not resolved ("." and ".." parts are folded on Windows, as the system does, and kept
+// elsewhere). An absolute path comes back as it is; an empty one stays empty.
+PathString AbsolutePath(const PathString& path);
 
 }  // namespace base

@@ -15,6 +15,7 @@
 
 #include "datafiles/backup_store.h"
 #include "base/paths.h"
+#include "base/version.h"
 
 namespace datafiles {
 
@@ -26,7 +27,7 @@ const char* RestoreActionName(RestoreAction action);
 std::optional<RestoreAction> RestoreActionFromName(const std::string& name);
 
 // The version the manifests carry.
-constexpr char kProgramVersion[] = "0.16a";
+constexpr char kProgramVersion[] = FB_EDIT_VERSION_TEXT;
 // The newest restore points kept; older ones go once a new one is complete.
 constexpr size_t kRestorePointsKept = 200;
 constexpr char kManifestName[] = "restore-point.json";

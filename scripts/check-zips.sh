@@ -4,7 +4,7 @@
 # under images/ when the guide has them. Run after both presets were built.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-version=0.16a
+version=$(sed -n 's/^set(FB_EDIT_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
 failed=0
 
 for preset in win64 win32; do

@@ -2,8 +2,8 @@
 // box and the hint line.
 #include <string>
 
+#include "base/paths.h"
 #include "editor/form/form_test_support.h"
-#include "editor/path_split.h"
 
 namespace editor::testing {
 namespace {

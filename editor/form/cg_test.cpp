@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/paths.h"
 #include "datafiles/cg_flags.h"
 #include "editor/form/form_test_support.h"
-#include "editor/path_split.h"
 
 namespace editor::testing {
 namespace {

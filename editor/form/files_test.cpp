@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "datafiles/file_access.h"
 #include "datafiles/slot_list.h"
 #include "datafiles/world_block.h"
 #include "editor/form/form_test_support.h"
-#include "editor/path_split.h"
 
 #ifndef _WIN32
 #include <signal.h>

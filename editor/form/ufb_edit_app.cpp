@@ -3,10 +3,11 @@
 #include <functional>
 #include <optional>
 
+#include "base/paths.h"
 #include "datafiles/messages.h"
 #include "base/text_encoding.h"
+#include "base/version.h"
 #include "editor/form/ufb_edit.h"
-#include "editor/path_split.h"
 
 namespace editor {
 namespace {
@@ -95,7 +96,7 @@ void TForm1::KA1Click(ui::TObject*) {
   const std::string text = base::SjisFromUtf8(
       "   ふゆ・ｂａｒｄ エディタ\n"
       "\n"
-      "     Version 0.16a\n"
+      "     " FB_EDIT_VERSION_LABEL "\n"
       "\n"
       "  (C) Tarn");
   Application().MessageBox(text, datafiles::messages::NoticeTitle(), ui::kMbOk);

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "base/paths.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
 #include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
-#include "editor/path_split.h"
 
 namespace editor {
 namespace {
@@ -51,7 +51,7 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
     return;
   }
   // The folder follows the chosen file as soon as it is open; the save's name stays.
-  if (std::optional<SplitPath> parts = SplitAtLastSeparator(path))
+  if (std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path))
     session_.currentFolder = std::move(parts->folder);
 
   const datafiles::RestoreAction action = flag != 0 ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;

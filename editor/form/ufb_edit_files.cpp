@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "base/paths.h"
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
 #include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 #include "editor/form/ufb_edit.h"
-#include "editor/path_split.h"
 
 namespace editor {
 
@@ -38,7 +38,7 @@ void TForm1::ReleaseImage() {
 }
 
 void TForm1::TakeFolderAndName(const base::PathString& path) {
-  if (std::optional<SplitPath> parts = SplitAtLastSeparator(path)) {
+  if (std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path)) {
     session_.currentFolder = std::move(parts->folder);
     session_.saveFileName = std::move(parts->fileName);
   }

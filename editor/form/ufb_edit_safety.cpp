@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/text_encoding.h"
 #include "datafiles/backup_store.h"
 #include "datafiles/messages.h"
@@ -14,7 +15,6 @@
 #include "datafiles/slot_list.h"
 #include "editor/form/restore_dialog.h"
 #include "editor/form/ufb_edit.h"
-#include "editor/path_split.h"
 
 namespace editor {
 namespace {
@@ -75,7 +75,7 @@ bool TForm1::SaveTo(const base::PathString& path, datafiles::RestoreAction actio
   // Until the person has agreed to both questions, nothing changes: not the folder, not
   // the image, no file.
   if (!ConfirmOverwriteOfChangedFile(path)) return false;
-  const std::optional<SplitPath> parts = SplitAtLastSeparator(path);
+  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path);
   const base::PathString& folder = parts ? parts->folder : session_.currentFolder;
   if (!KeepRestorePoint(action, {path, datafiles::SlotListPath(folder)})) return false;
 

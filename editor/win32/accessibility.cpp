@@ -16,7 +16,7 @@
 
 #include "editor/win32/control_hook.h"
 #include "editor/win32/native_text.h"
-#include "editor/win32/system_library.h"
+#include "base/system_library.h"
 
 namespace editor::win32 {
 namespace {
@@ -31,7 +31,7 @@ struct Oleacc {
 const Oleacc& LoadOleacc() {
   static const Oleacc functions = [] {
     Oleacc f;
-    if (HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll")) {
+    if (HMODULE oleacc = base::LoadSystemLibrary(L"oleacc.dll")) {
       f.create_std = reinterpret_cast<decltype(f.create_std)>(
           reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")));
       f.lresult_from_object = reinterpret_cast<decltype(f.lresult_from_object)>(
@@ -39,13 +39,13 @@ const Oleacc& LoadOleacc() {
     }
     // The object is handed over marshalled, which needs COM on this, the window's, thread.
     // It stays on for the thread's life; a thread that has it already keeps its own.
-    if (HMODULE ole32 = LoadSystemLibrary(L"ole32.dll")) {
+    if (HMODULE ole32 = base::LoadSystemLibrary(L"ole32.dll")) {
       if (auto co_initialize = reinterpret_cast<decltype(&CoInitializeEx)>(
               reinterpret_cast<void*>(GetProcAddress(ole32, "CoInitializeEx")))) {
         co_initialize(nullptr, COINIT_APARTMENTTHREADED);
       }
     }
-    if (HMODULE oleaut = LoadSystemLibrary(L"oleaut32.dll")) {
+    if (HMODULE oleaut = base::LoadSystemLibrary(L"oleaut32.dll")) {
       f.sys_alloc_string = reinterpret_cast<decltype(f.sys_alloc_string)>(
           reinterpret_cast<void*>(GetProcAddress(oleaut, "SysAllocString")));
     }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "editor/win32/system_library.h"
+#include "base/system_library.h"
 
 namespace editor::win32 {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 template <typename Function>
 Function Lookup(const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
-  if (handle == nullptr) handle = LoadSystemLibrary(module);
+  if (handle == nullptr) handle = base::LoadSystemLibrary(module);
   if (handle == nullptr) return nullptr;
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }

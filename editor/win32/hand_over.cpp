@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "editor/win32/system_library.h"
+#include "base/system_library.h"
 
 namespace editor::win32 {
 
@@ -53,7 +53,7 @@ std::optional<std::wstring> FirstDroppedFile(HDROP drop) {
   // shell32 is loaded when a first file is dropped, not at start.
   using QueryFn = UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT);
   using FinishFn = void(WINAPI*)(HDROP);
-  HMODULE shell = LoadSystemLibrary(L"shell32.dll");
+  HMODULE shell = base::LoadSystemLibrary(L"shell32.dll");
   auto query = shell ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(shell, "DragQueryFileW"))) : nullptr;
   auto finish = shell ? reinterpret_cast<FinishFn>(reinterpret_cast<void*>(GetProcAddress(shell, "DragFinish"))) : nullptr;
   std::optional<std::wstring> first;

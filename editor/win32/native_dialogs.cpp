@@ -10,7 +10,7 @@
 
 #include "datafiles/app_error.h"
 #include "base/text_encoding.h"
-#include "editor/win32/system_library.h"
+#include "base/system_library.h"
 
 namespace editor::win32 {
 namespace {
@@ -32,7 +32,7 @@ struct CommonDialogs {
 const CommonDialogs& LoadCommonDialogs() {
   static CommonDialogs dialogs;
   if (dialogs.extendedError != nullptr) return dialogs;
-  HMODULE module = LoadSystemLibrary(L"comdlg32.dll");
+  HMODULE module = base::LoadSystemLibrary(L"comdlg32.dll");
   if (module != nullptr) {
     dialogs.getOpenFileName =
         reinterpret_cast<CommonDialogs::FileDialogFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));

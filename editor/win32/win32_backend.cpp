@@ -1,7 +1,7 @@
 #include "editor/win32/win32_backend.h"
 
 #include "editor/win32/native_dialogs.h"
-#include "editor/win32/system_library.h"
+#include "base/system_library.h"
 
 namespace editor::win32 {
 
@@ -47,7 +47,7 @@ int Win32Backend::MessageBox(const std::string& text, const std::string& title, 
 bool Win32Backend::OpenFolder(const base::PathString& folder) {
   // shell32 is loaded when first needed, from the system folder (start-up time).
   using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-  HMODULE shell = LoadSystemLibrary(L"shell32.dll");
+  HMODULE shell = base::LoadSystemLibrary(L"shell32.dll");
   auto execute = shell != nullptr ? reinterpret_cast<ShellExecuteFn>(
                                         reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")))
                                   : nullptr;

@@ -3,10 +3,10 @@
 // beside the program (in a downloads folder, say) must never be loaded in their place.
 #include <windows.h>
 
-namespace editor::win32 {
+namespace base {
 
 // LoadLibrary of `name` (e.g. L"comdlg32.dll") from the system folder; nullptr when it is not
 // there.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
-}  // namespace editor::win32
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "editor/win32/system_library.h"
+#include "base/system_library.h"
 
 #include <string>
 
-namespace editor::win32 {
+namespace base {
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -17,4 +17,4 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   return module;
 }
 
-}  // namespace editor::win32
+}  // namespace base
