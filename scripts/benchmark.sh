@@ -48,6 +48,7 @@ prefix=$root/build/bench-prefix-$dpi
 # shellcheck source=scripts/wine-gui-env.sh
 . scripts/wine-gui-env.sh  # defines fb_gui_env_setup and fb_gui_env_stop; starts nothing yet
 trap fb_gui_env_stop EXIT  # before anything starts: wine and Xvfb end with the script
+trap 'exit 130' INT; trap 'exit 143' TERM HUP
 mkdir -p "$logs"
 
 scripts/install-deps.sh all

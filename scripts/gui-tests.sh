@@ -31,6 +31,7 @@ fi
 rc=0
 (
   trap fb_gui_env_stop EXIT
+  trap 'exit 130' INT; trap 'exit 143' TERM HUP
   FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1 fb_gui_env_setup || exit 1
   export FB_WINEPREFIX=$WINEPREFIX  # the ctest emulator runs the tests in this prefix
   # A test is retried once: on a loaded machine wine has been seen to lose a process at start;
@@ -45,6 +46,7 @@ scripts/retried-tests.sh "$logs/ctest-gui.log"
 echo "--- the window's layout at 144 DPI"
 (
   trap fb_gui_env_stop EXIT
+  trap 'exit 130' INT; trap 'exit 143' TERM HUP
   FB_GUI_PREFIX=$build/gui-prefix FB_HEADLESS=1 FB_GUI_DPI=144 fb_gui_env_setup || exit 1
   FB_EXPECT_DPI=144 /usr/lib/wine/wine64 "$build/editor/win32/win32_window_tests.exe" </dev/null \
     >"$logs/gui-144dpi.log" 2>&1

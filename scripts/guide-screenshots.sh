@@ -13,6 +13,7 @@ images=$root/docs/images
 
 . scripts/wine-gui-env.sh
 trap fb_gui_env_stop EXIT
+trap 'exit 130' INT; trap 'exit 143' TERM HUP
 
 cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit guide_screenshots >/dev/null ||
   { echo "guide-screenshots: building failed" >&2; exit 1; }

@@ -39,6 +39,7 @@ cleanup() {
   fb_gui_env_stop
 }
 trap cleanup EXIT
+trap 'exit 130' INT; trap 'exit 143' TERM HUP
 
 mkdir -p "$logs"
 

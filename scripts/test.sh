@@ -13,9 +13,15 @@ logs=$root/build/test-logs
 wine_prefix=$root/build/win64/wineprefix
 failed=() skipped=()
 
-# Set before anything starts: the wine server that the win64 tests start in the build's
-# prefix (it would end by itself a minute after the last test) ends with this command.
-trap 'WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
+gui_prefix=$root/build/win64/gui-prefix
+. scripts/wine-stop.sh
+
+# Set before anything starts: the wine servers that the tests start in the build's prefixes
+# (they would end by themselves a minute after the last test) end with this command, and every
+# process of them with it, also when a stage fails or the run is interrupted.
+trap 'fb_wine_stop "$wine_prefix" "$gui_prefix"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 stage() {  # stage NAME [--after STAGE]... COMMAND... : runs one stage, remembers a failure, carries on
   local name=$1 need; shift
@@ -58,8 +64,21 @@ wine_tests() {
   env -u DISPLAY ctest --preset win64 -j "$jobs" -LE gui --repeat until-pass:2 --output-junit "$logs/win64-junit.xml" \
     2>&1 | tee "$logs/ctest-win64.log"
   rc=${PIPESTATUS[0]}
-  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -k 2>/dev/null
+  fb_wine_stop "$wine_prefix" || rc=1
   return "$rc"
+}
+
+# Every stage ends the wine it started; this makes sure no process of the run's prefixes
+# (the build's, the window tests', the unprivileged user's) is left behind.
+no_wine_left() {
+  fb_wine_stop "$wine_prefix" "$gui_prefix" || return 1
+  local left
+  left=$(fb_wine_leftovers "$root/build/" /tmp/fbedit-unprivileged.)
+  [ -z "$left" ] && return 0
+  echo "wine processes of this run are still running:"
+  echo "$left" | sed 's/^/  /'
+  echo "$left" | while read -r pid _; do kill -9 "$pid" 2>/dev/null; done
+  return 1
 }
 
 stage "build native" build native
@@ -72,6 +91,7 @@ stage "tests win64 under wine64" --after "build win64" wine_tests
 stage "GUI tests under wine64 and Xvfb" --after "build win64" scripts/gui-tests.sh build/win64
 stage "read-only refusals as an unprivileged user" --after "build native" --after "build win64" scripts/unprivileged-tests.sh
 stage "fuzzing (short bounded run)" scripts/fuzz-smoke.sh
+stage "no wine process left behind" no_wine_left
 
 echo
 echo "=== Summary"

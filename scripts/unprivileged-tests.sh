@@ -18,6 +18,7 @@ as_user() { runuser -u "$user" -- env -u DISPLAY HOME="$home" TMPDIR="$home" "$@
 
 # Set before anything starts. The wine servers in that user's prefixes end by themselves a
 # minute after their last program, and at once here, before their folder goes.
+. scripts/wine-stop.sh
 home=
 cleanup() {
   [ -n "$home" ] || return 0
@@ -27,9 +28,13 @@ cleanup() {
     as_user env WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null
     as_user env WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -w 2>/dev/null
   done
+  # As root: whatever of that user's prefixes outlived its server goes too.
+  fb_wine_stop "$home/wineprefix" "$home/gui-prefix" >/dev/null 2>&1
   rm -rf "$home"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # A folder of that user's own, outside the checkout (which may sit where nobody else may go);
 # the test programs are copied into it.
@@ -37,7 +42,7 @@ home=$(mktemp -d /tmp/fbedit-unprivileged.XXXXXX)
 chmod 755 "$home"
 cp build/native/datafiles/datafiles_tests "$home/"
 cp build/win64/datafiles/datafiles_tests.exe build/win64/tests/gui/gui_tests.exe \
-  build/win64/editor/fb_edit.exe scripts/wine-gui-env.sh "$home/"
+  build/win64/editor/fb_edit.exe scripts/wine-gui-env.sh scripts/wine-stop.sh "$home/"
 chown -R "$user" "$home"
 
 check() {  # check NAME COMMAND... : runs the filtered tests, fails on a failure or a skip
@@ -62,6 +67,7 @@ as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/
   </dev/null >/dev/null 2>&1
 check win64 as_user env $export_wine /usr/lib/wine/wine64 "$home/datafiles_tests.exe" || failed=1
 as_user env $export_wine /usr/lib/wine/wineserver64 -k 2>/dev/null
+as_user env $export_wine /usr/lib/wine/wineserver64 -w 2>/dev/null
 
 echo "--- the window under wine64 and Xvfb, as $user"
 # gui_tests finds fb_edit.exe beside itself; the window gets a prefix and an Xvfb of its own.

@@ -23,6 +23,9 @@
 #   it does nothing when nothing was started.
 # fb_gui_env_setup returns non-zero (and says why) when the display or the prefix cannot be set up.
 
+# fb_wine_stop: the wine server and every process of a prefix, ended and waited for.
+. "$(dirname "${BASH_SOURCE[0]}")/wine-stop.sh"
+
 fb_gui_env_setup() {
   local wine=/usr/lib/wine
   : "${FB_GUI_PREFIX:?set FB_GUI_PREFIX to the absolute path of the prefix}"
@@ -98,8 +101,7 @@ fb_gui_env_stop() {
   # is no failure here, and without a recorded prefix no server is touched (a bare
   # `wineserver -k` would end the one of the user's own ~/.wine).
   if [ -n "${FB_GUI_ENV_PREFIX:-}" ]; then
-    WINEPREFIX=$FB_GUI_ENV_PREFIX /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    WINEPREFIX=$FB_GUI_ENV_PREFIX /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    fb_wine_stop "$FB_GUI_ENV_PREFIX" || true
     FB_GUI_ENV_PREFIX=
   fi
   if [ -n "${FB_XVFB_PID:-}" ]; then
