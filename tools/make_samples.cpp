@@ -104,20 +104,34 @@ bool WriteDemoFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 int MakeSamples(const std::vector<fs::path::string_type>& args) {
+  constexpr const char* kUsage =
+      "Usage: make_samples FOLDER [--force]\n"
+      "Writes a demo game folder of synthetic files into FOLDER/DATA/SAVE.\n"
+      "A FOLDER that begins with '-' can be given after \"--\".\n";
   fs::path folder;
   bool force = false;
+  bool optionsEnded = false;
   int folders = 0;
   for (const auto& arg : args) {
-    if (fs::path(arg) == fs::path("--force")) {
+    const std::string word = fs::path(arg).u8string();
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (word == "--help" || word == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    } else if (!optionsEnded && word == "--force") {
       force = true;
+    } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+      // An unknown option is never taken for a folder to write into.
+      std::cerr << "make_samples: unknown option '" << word << "'\n" << kUsage;
+      return 2;
     } else {
       folder = fs::path(arg);
       ++folders;
     }
   }
   if (folders != 1) {
-    std::cerr << "Usage: make_samples FOLDER [--force]\n"
-                 "Writes a demo game folder of synthetic files into FOLDER/DATA/SAVE.\n";
+    std::cerr << kUsage;
     return 2;
   }
 
