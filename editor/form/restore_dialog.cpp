@@ -63,24 +63,27 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
   List.SetTabOrder(0);
   List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
 
-  RestoreButton.SetId(kRestoreButtonId);
-  RestoreButton.SetCaption(base::SjisFromUtf8("復元"));
-  RestoreButton.SetBounds(8, 262, 88, 25);
-  RestoreButton.SetFont(font);
-  RestoreButton.SetTabOrder(1);
-  RestoreButton.SetEnabled(false);
-
-  OpenFolderButton.SetId(kOpenBackupFolderButtonId);
-  OpenFolderButton.SetCaption(base::SjisFromUtf8("バックアップフォルダを開く"));
-  OpenFolderButton.SetBounds(104, 262, 176, 25);
-  OpenFolderButton.SetFont(font);
-  OpenFolderButton.SetTabOrder(2);
-
-  CloseButton.SetId(kCloseButtonId);
-  CloseButton.SetCaption(base::SjisFromUtf8("閉じる"));
-  CloseButton.SetBounds(456, 262, 88, 25);
-  CloseButton.SetFont(font);
-  CloseButton.SetTabOrder(3);
+  // The buttons along the bottom, left to right in tab order after the list.
+  struct ButtonSpec {
+    ui::TButton* button;
+    int id;
+    const char* captionUtf8;
+    int left, width;
+  };
+  const ButtonSpec buttons[] = {
+      {&RestoreButton, kRestoreButtonId, "復元", 8, 88},
+      {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く", 104, 176},
+      {&CloseButton, kCloseButtonId, "閉じる", 456, 88},
+  };
+  int tabOrder = 1;
+  for (const ButtonSpec& spec : buttons) {
+    spec.button->SetId(spec.id);
+    spec.button->SetCaption(base::SjisFromUtf8(spec.captionUtf8));
+    spec.button->SetBounds(spec.left, 262, spec.width, 25);
+    spec.button->SetFont(font);
+    spec.button->SetTabOrder(tabOrder++);
+  }
+  RestoreButton.SetEnabled(false);  // until a restore point is chosen
   CloseButton.SetModalResult(ui::kIdCancel);
 
   using std::placeholders::_1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "datafiles/restore_point.h"
+#include "datafiles/world_block.h"
 #include "editor/form/restore_dialog.h"
 #include "editor/form/form_test_support.h"
 #include "tests/support/backup_folder.h"
@@ -312,6 +313,59 @@ TEST_F(SafeSaving, ASaveHandedOverFromOutsideOpensAsOpenDoes) {
   EXPECT_EQ(form->MaskEdit15.Text(), "42");  // everything stays
 }
 
+// The current folder of the process while it lives, put back afterwards.
+class InFolder {
+ public:
+  explicit InFolder(const Path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(old_); }
+  void MoveTo(const Path& folder) { fs::current_path(folder); }
+
+ private:
+  Path old_;
+};
+
+TEST_F(SafeSaving, ASaveNamedRelativelyStaysThatFileWhateverTheCurrentFolderLaterIs) {
+  // Another game folder with a save and a slot list of the same names.
+  const Path other = dir / "other";
+  fs::create_directories(other);
+  testsupport::WriteBytes(other / "Data001.dat", SaveBytes(DefaultSampleSave()));
+  testsupport::WriteText(other / "PlayList.dat", testsupport::PlayListText(5));
+  const std::vector<uint8_t> otherSave = ReadBytes(other / "Data001.dat");
+  const std::string otherList = ReadText(other / "PlayList.dat");
+  const std::string list = ReadText(dir / "PlayList.dat");
+
+  InFolder cwd(dir.path());
+  backend.HandOverFile(base::PathFromAscii("Data001.dat"));
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->Caption(), Sjis("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(save.native()));
+  EXPECT_EQ(form->Session().currentFolder, dir.folder());
+  EXPECT_EQ(form->RecentFiles().at(0), save.native());
+
+  cwd.MoveTo(other);
+  PasteOver(form->MaskEdit15, "99");
+  ASSERT_TRUE(backend.ChooseMenu(form->KV1));
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(ReadBytes(save)[datafiles::WorldBlockOffsets::land], 99);  // in the file opened
+  EXPECT_NE(ReadText(dir / "PlayList.dat"), list);                    // and its own slot line
+  EXPECT_EQ(ReadBytes(other / "Data001.dat"), otherSave);
+  EXPECT_EQ(ReadText(other / "PlayList.dat"), otherList);
+  const std::vector<datafiles::RestorePoint> points = RestorePoints();
+  ASSERT_EQ(points.size(), 1u);
+  ASSERT_EQ(points[0].files.size(), 2u);
+  EXPECT_EQ(points[0].files[0].path, save.native());
+  EXPECT_EQ(points[0].files[1].path, (dir / "PlayList.dat").native());
+}
+
+TEST_F(SafeSaving, RecentFilesFromTheSettingsAreAbsoluteAndEachListedOnce) {
+  settings.key = StoredSettings{std::nullopt, std::nullopt,
+                                {save.native(), base::PathFromAscii("Data002.dat"), save.native(),
+                                 (dir / "Data003.dat").native()}};
+  Start();
+  EXPECT_EQ(form->RecentFiles(), (std::vector<base::PathString>{save.native(), (dir / "Data003.dat").native()}));
+  EXPECT_EQ(form->Recent2.Caption(), "&2 Data003.dat");
+  EXPECT_FALSE(form->Recent3.Visible());
+}
+
 TEST_F(SafeSaving, TheFileMenuListsTheLastSavesOpenedOrSavedNewestFirst) {
   EXPECT_FALSE(form->RecentSeparator.Visible());
   EXPECT_FALSE(form->Recent1.Visible());
@@ -449,6 +503,38 @@ TEST_F(RestoreDialogTest, RestoringASaveAsBringsBothFilesBackAndReloadsTheOpenSa
   EXPECT_EQ(ReadBytes(save), saved);
   EXPECT_EQ(ReadText(dir / "PlayList.dat"), listSaved);
   EXPECT_EQ(form->MaskEdit15.Text(), "99");
+}
+
+TEST_F(RestoreDialogTest, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
+  Open(save);
+  SaveAs(save);
+  PasteOver(form->MaskEdit15, "77");
+  const std::vector<uint8_t> saved = ReadBytes(save);
+
+  // キャンセル: the restore stops, the window keeps its changes, no file is written.
+  InDialog([&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);     // yes, put them back
+    backend.AnswerMessageBox(ui::kIdCancel);  // ... but not over my changes
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+    EXPECT_EQ(NextMessage(), "(none)");
+  });
+  EXPECT_EQ(ReadBytes(save), saved);
+  EXPECT_EQ(form->MaskEdit15.Text(), "77");
+  EXPECT_EQ(RestorePoints().size(), 1u);
+
+  // いいえ: the changes are dropped, the save comes back and is shown.
+  InDialog([&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);
+    backend.AnswerMessageBox(ui::kIdNo);
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+    EXPECT_NE(NextMessage().find("次のファイルを元に戻しました。"), std::string::npos);
+  });
+  EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
+  EXPECT_FALSE(form->HasUnsavedChanges());
 }
 
 TEST_F(RestoreDialogTest, NoLeavesEverythingAndAFailedRestoreSaysWhichFilesCameBack) {

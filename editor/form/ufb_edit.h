@@ -340,10 +340,15 @@ class TForm1 : public ui::TForm {
   bool ConfirmDiscardChanges();
   // The bytes Save As would write now, from a copy of the image (the image is not touched).
   std::vector<uint8_t> ImageAsSaveAsWouldWriteIt() const;
-  // The held image now matches `path` on disk: what a later guard and prompt compare with.
-  // The file goes to the top of the recent files.
-  void RememberFileState(const base::PathString& path);
-  // The recent files into the menu's items.
+  // The held image now matches `path`, whose bytes on disk are `bytesOnDisk` (what Open read
+  // or what the save wrote): what a later guard and prompt compare with. The file goes to the
+  // top of the recent files.
+  void RememberFileState(const base::PathString& path, std::string bytesOnDisk);
+  // The recent files (ufb_edit_recent.cpp): taken from the settings, a file put first, a file
+  // that has gone taken out, and shown in the menu's items.
+  void LoadRecentFiles(std::vector<base::PathString> files);
+  void AddRecentFile(const base::PathString& path);
+  void RemoveRecentFile(const base::PathString& path);
   void ShowRecentFiles();
   ui::TMenuItem& RecentItem(size_t i);
 
@@ -351,10 +356,11 @@ class TForm1 : public ui::TForm {
   EditorSession session_;
   std::unique_ptr<datafiles::SaveImage> image_;
   datafiles::CharacterFieldTable table_;
-  // The file the image was read from or last saved to, its bytes on disk then (nullopt when
-  // they could not be read), and the image as Save As would have written it then.
+  // The file the image was read from or last saved to, the bytes it had on disk then (as
+  // Open read them or the save wrote them: never a later re-read, which could already hold
+  // another program's write), and the image as Save As would have written it then.
   base::PathString heldFile_;
-  std::optional<std::string> heldFileBytes_;
+  std::string heldFileBytes_;
   std::vector<uint8_t> savedImage_;
   std::vector<base::PathString> recentFiles_;
 

@@ -40,9 +40,7 @@ void TForm1::FormCreate(ui::TObject*) {
     else
       LargeFontClick(&LargeFont);
     session_.currentFolder = stored->folder ? *stored->folder : FirstRunFolder(settings_);
-    recentFiles_ = stored->recent;
-    if (recentFiles_.size() > kRecentFilesKept) recentFiles_.resize(kRecentFilesKept);
-    ShowRecentFiles();
+    LoadRecentFiles(stored->recent);
   } else {
     // First run: the menu's checks stay as the layout sets them (Small Font).
     SetSize(kSmallFontWidth, kSmallFontHeight);

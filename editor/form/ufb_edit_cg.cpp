@@ -43,7 +43,7 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   OpenDialog.SetFilter(base::SjisFromUtf8("セーブデータ|Memory.dat"));
   OpenDialog.SetFileName(base::PathFromAscii("Memory.dat"));
   if (!OpenDialog.Execute()) return;
-  const base::PathString path = OpenDialog.FileName();
+  const base::PathString path = base::AbsolutePath(OpenDialog.FileName());
 
   std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(path);
   if (!opened) {

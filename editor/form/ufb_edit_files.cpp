@@ -33,7 +33,7 @@ void TForm1::ReleaseImage() {
   KS1.SetEnabled(false);
   KV1.SetEnabled(false);
   heldFile_.clear();
-  heldFileBytes_.reset();
+  heldFileBytes_.clear();
   savedImage_.clear();
 }
 
@@ -56,7 +56,10 @@ void TForm1::FormOpenFile(ui::TObject*, const base::PathString& Path) {
   OpenChosenFile(Path);
 }
 
-void TForm1::OpenChosenFile(const base::PathString& path) {
+void TForm1::OpenChosenFile(const base::PathString& chosen) {
+  // Every path the window keeps names its file from any current folder: the slot list is
+  // found beside it, and a restore point can put it back.
+  const base::PathString path = base::AbsolutePath(chosen);
   std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {
     // Everything stays as it was, a held image included.
@@ -89,7 +92,8 @@ void TForm1::OpenChosenFile(const base::PathString& path) {
 
   FillWorldControls();
   SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path));
-  RememberFileState(path);
+  // What the guard compares with later: the bytes this Open read, the whole file.
+  RememberFileState(path, std::string(image_->buffer.begin(), image_->buffer.begin() + image_->bytesRead));
 }
 
 // Each box's text before its spin's position; the year is shown one more than stored.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "base/paths.h"
 
 #include "base/text_encoding.h"
 #include "datafiles/backup_store.h"
@@ -10,6 +14,31 @@
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
+
+void TForm1::LoadRecentFiles(std::vector<base::PathString> files) {
+  recentFiles_.clear();
+  for (base::PathString& path : files) {
+    // Only absolute paths name the same file whatever the current folder; each once.
+    if (!base::IsAbsolutePath(path) ||
+        std::find(recentFiles_.begin(), recentFiles_.end(), path) != recentFiles_.end())
+      continue;
+    recentFiles_.push_back(std::move(path));
+    if (recentFiles_.size() == kRecentFilesKept) break;
+  }
+  ShowRecentFiles();
+}
+
+void TForm1::AddRecentFile(const base::PathString& path) {
+  recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
+  recentFiles_.insert(recentFiles_.begin(), path);
+  if (recentFiles_.size() > kRecentFilesKept) recentFiles_.resize(kRecentFilesKept);
+  ShowRecentFiles();
+}
+
+void TForm1::RemoveRecentFile(const base::PathString& path) {
+  recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
+  ShowRecentFiles();
+}
 
 ui::TMenuItem& TForm1::RecentItem(size_t i) {
   const std::array<ui::TMenuItem*, kRecentFilesKept> items{&Recent1, &Recent2, &Recent3, &Recent4,
@@ -26,7 +55,7 @@ void TForm1::ShowRecentFiles() {
       // "&1 Data003.dat": the number is the access key; the hint names the whole path.
       const base::PathString& path = recentFiles_[i];
       item.SetCaption("&" + std::to_string(i + 1) + " " +
-                      base::SjisFromPath(datafiles::backup_store::FileNamePart(path)));
+                      base::SjisFromPath(base::FileNamePart(path)));
       item.SetHint(base::SjisFromPath(path));
     }
     item.SetVisible(shown);
@@ -40,9 +69,7 @@ void TForm1::RecentFileClick(ui::TObject* Sender) {
   const base::PathString path = recentFiles_[i];
   if (!ConfirmDiscardChanges()) return;
   if (!datafiles::backup_store::FileExists(path)) {
-    // Gone: it leaves the list.
-    recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
-    ShowRecentFiles();
+    RemoveRecentFile(path);  // gone: it leaves the list
     ShowError(datafiles::messages::CannotOpenFile());
     return;
   }

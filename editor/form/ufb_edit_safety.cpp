@@ -65,7 +65,9 @@ void TForm1::KR1Click(ui::TObject*) {
   dialog.ShowModal();
 }
 
-bool TForm1::SaveTo(const base::PathString& path, datafiles::RestoreAction action) {
+bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction action) {
+  // The slot list beside the save and the restore point need the path from any folder.
+  const base::PathString path = base::AbsolutePath(chosen);
   // Only an existing file is a target; a new name creates nothing.
   std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
   if (!target) {
@@ -78,6 +80,8 @@ bool TForm1::SaveTo(const base::PathString& path, datafiles::RestoreAction actio
   const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path);
   const base::PathString& folder = parts ? parts->folder : session_.currentFolder;
   if (!KeepRestorePoint(action, {path, datafiles::SlotListPath(folder)})) return false;
+  // The save is written over the start of the file, which keeps any bytes after it.
+  const std::optional<std::string> before = datafiles::backup_store::ReadWholeFile(path);
 
   TakeFolderAndName(path);
   StoreCharacter();
@@ -88,7 +92,10 @@ bool TForm1::SaveTo(const base::PathString& path, datafiles::RestoreAction actio
     ShowError(datafiles::messages::CannotWriteFile());
     return false;
   }
-  RememberFileState(path);
+  const std::vector<uint8_t> written = WrittenBytes(*image_);
+  std::string onDisk(written.begin(), written.end());
+  if (before && before->size() > onDisk.size()) onDisk += before->substr(onDisk.size());
+  RememberFileState(path, std::move(onDisk));
   // A failure here is an AppError: it ends the command and the application shows it.
   datafiles::WriteSlotListEntry(base::SjisFromPath(session_.saveFileName), session_.currentFolder,
                                 UpDown10.Position(), UpDown11.Position(), UpDown12.Position(), *lastWrite);
@@ -103,10 +110,11 @@ bool TForm1::KeepRestorePoint(datafiles::RestoreAction action, const std::vector
 }
 
 bool TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
-  if (heldFile_.empty() || path != heldFile_ || !heldFileBytes_) return true;
+  if (heldFile_.empty() || path != heldFile_) return true;
+  // A file that cannot be read now cannot be shown to be unchanged: it counts as changed.
   const std::optional<std::string> now = datafiles::backup_store::ReadWholeFile(path);
-  if (!now || *now == *heldFileBytes_) return true;
-  const std::string name = base::SjisFromPath(datafiles::backup_store::FileNamePart(path));
+  if (now && *now == heldFileBytes_) return true;
+  const std::string name = base::SjisFromPath(base::FileNamePart(path));
   std::string text = base::SjisFromUtf8(kChangedOnDiskUtf8);
   text.replace(text.find("%s"), 2, name);
   return Application().MessageBox(text, Application().Title(), kWarningYesNo) == ui::kIdYes;
@@ -136,13 +144,10 @@ std::vector<uint8_t> TForm1::ImageAsSaveAsWouldWriteIt() const {
   return WrittenBytes(copy);
 }
 
-void TForm1::RememberFileState(const base::PathString& path) {
-  recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
-  recentFiles_.insert(recentFiles_.begin(), path);
-  if (recentFiles_.size() > kRecentFilesKept) recentFiles_.resize(kRecentFilesKept);
-  ShowRecentFiles();
+void TForm1::RememberFileState(const base::PathString& path, std::string bytesOnDisk) {
+  AddRecentFile(path);
   heldFile_ = path;
-  heldFileBytes_ = datafiles::backup_store::ReadWholeFile(path);
+  heldFileBytes_ = std::move(bytesOnDisk);
   savedImage_ = ImageAsSaveAsWouldWriteIt();
 }
 
