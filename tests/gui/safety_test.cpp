@@ -74,6 +74,31 @@ TEST_F(GuiSafety, TheRestoreDialogPutsAnOverwrittenSaveBackAndReloadsIt) {
   EXPECT_FALSE(app().MessageBoxShown());
 }
 
+TEST_F(GuiSafety, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
+  const Path opened = WriteSave(dir.path(), "Data001.dat");
+  Start();
+  Open(opened.wstring());
+  app().TypeInto(ids::MaskEdit(3), L"123");
+  SaveAs(opened.wstring());
+  const std::vector<uint8_t> saved = ReadBytes(opened);
+  app().TypeInto(ids::MaskEdit(3), L"45");  // not saved
+
+  app().ChooseMenu(L'f', L'r');  // バックアップから復元(&R)...
+  const HWND dialog = app().WaitForDialog(kRestoreList);
+  app().PressDialogButton(dialog, kRestoreButton);
+  MessageBoxSeen box = app().WaitForMessageBox();
+  app().PressMessageButton(box, IDYES);  // yes, put the files back...
+  box = app().WaitForMessageBox();
+  EXPECT_EQ(Describe(box), "ふゆ・ｂａｒｄ エディタ | 変更を保存しますか？ | Cancel Yes No");
+  app().PressMessageButton(box, IDCANCEL);  // ...but not over my changes
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().ListRows(GetDlgItem(dialog, kRestoreList)).size(), 1u) << "no restore, no restore point";
+  app().PressDialogButton(dialog, IDCANCEL);
+
+  EXPECT_EQ(ReadBytes(opened), saved);
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"45");
+}
+
 TEST_F(GuiSafety, CtrlSWritesWhatSaveAsWritesToTheOpenedFile) {
   const Path path = WriteSave(dir.path(), "Data001.dat");
   const Path copy = WriteSave(dir.path(), "Data002.dat");
