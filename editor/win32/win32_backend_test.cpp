@@ -1029,5 +1029,42 @@ TEST_F(Win32BackendTest, ADroppedOrHandedOverSaveOpensFromTheMessageLoop) {
   }
 }
 
+// Another program hooked every control as it was made and took its GWLP_USERDATA first: the
+// window is built all the same, the user data stays that program's, and our procedures still
+// stand in front of the controls (typing is filtered, the names are answered).
+class ForeignUserDataTest : public Win32BackendTest {
+ public:
+  static constexpr LONG_PTR kForeign = 0x5EED;
+  void SetUp() override {
+    hook_ = SetWindowsHookExW(WH_CBT, TakeUserData, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook_, nullptr);
+    Win32BackendTest::SetUp();
+    UnhookWindowsHookEx(hook_);
+  }
+
+ private:
+  static LRESULT CALLBACK TakeUserData(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND && (reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs->style & WS_CHILD))
+      SetWindowLongPtrW(reinterpret_cast<HWND>(wparam), GWLP_USERDATA, kForeign);
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  HHOOK hook_ = nullptr;
+};
+
+TEST_F(ForeignUserDataTest, TheWindowIsBuiltAndOurProceduresStillWork) {
+  HWND combo_edit = FindWindowExW(Control(400), nullptr, L"Edit", nullptr);
+  ASSERT_NE(combo_edit, nullptr);
+  for (HWND control : {Control(113), Control(400), combo_edit, Control(301)})
+    EXPECT_EQ(GetWindowLongPtrW(control, GWLP_USERDATA), kForeign);
+
+  Type(Control(113), L"12345678901");
+  EXPECT_EQ(L"123456789", TextOf(Control(113)));
+  EXPECT_EQ("123456789", form->MaskEdit13.Text());
+  Type(combo_edit, L"あいうえおかきくけこさしすせそたち");
+  EXPECT_EQ(L"あいうえおかきくけこさしすせそ", TextOf(combo_edit));
+  EXPECT_EQ(AccessibleNameOf(Control(103)), Wide(base::SjisFromUtf8("戦闘力")));
+  EXPECT_EQ(AccessibleNameOf(Control(301)), Wide(base::SjisFromUtf8("キャラクター 1")));
+}
+
 }  // namespace
 }  // namespace editor::win32

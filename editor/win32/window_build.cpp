@@ -30,11 +30,11 @@ int CreationRank(const ui::TControl& control) {
 
 }  // namespace
 
-void Win32Backend::Hook(HWND window, ControlProc proc, const ui::TControl& control) {
-  if (!HookControl(window, proc, this)) {
-    throw std::runtime_error("cannot hook the window procedure of " + control.Name() + " (error " +
-                             std::to_string(GetLastError()) + ")");
-  }
+void Win32Backend::Hook(HWND window, ControlProc proc) {
+  // Should neither way take (a window of another process would refuse both), the control still
+  // works as the system made it, only without our filter and names: the window is built all
+  // the same.
+  HookControl(window, proc, this);
 }
 
 WindowStyles StylesFor(ui::TFormBorderStyle border) {
@@ -225,7 +225,7 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       if (GetComboBoxInfo(hwnd, &info)) native.edit = info.hwndItem;
       if (native.edit == nullptr) native.edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
       // The combo box itself: a click on its arrow moves the focus too.
-      Hook(hwnd, TextProc, control);
+      Hook(hwnd, TextProc);
       break;
     }
     case ui::ComponentKind::StatusBar: {
@@ -249,9 +249,9 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       break;
   }
   // One subclass a window: the text controls answer screen readers in TextProc.
-  if (native.edit == nullptr) Hook(hwnd, AccessProc, control);
+  if (native.edit == nullptr) Hook(hwnd, AccessProc);
   if (native.edit != nullptr) {
-    Hook(native.edit, TextProc, control);
+    Hook(native.edit, TextProc);
     if (static_cast<ui::TTextControl&>(control).ImeMode() == ui::TImeMode::imDisable) {
       ImmAssociateContextEx(native.edit, nullptr, 0);
       if (native.edit != hwnd) ImmAssociateContextEx(hwnd, nullptr, 0);
