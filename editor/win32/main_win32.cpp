@@ -67,11 +67,13 @@ void Run(HINSTANCE instance, const std::optional<std::wstring>& file) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Absolute against the folder this start was given, before anything can change it.
   const std::optional<std::wstring> file = editor::win32::FileOnCommandLine();
-  // A copy already runs: hand it the file, if one was named, and end at once, showing
-  // nothing of our own.
+  // A copy already runs: hand it the file, if one was named, and end, showing nothing of our
+  // own unless the file could not be handed over.
   if (editor::win32::ClaimSingleInstance() == nullptr) {
-    if (file) editor::win32::HandToRunningCopy(*file);
+    if (file && editor::win32::HandToRunningCopy(*file) != editor::win32::HandOver::kHanded)
+      editor::win32::ShowHandOverFailure(*file);
     return 0;
   }
   editor::win32::EnableDpiAwareness();

@@ -1002,31 +1002,47 @@ TEST_F(Win32BackendTest, ADroppedOrHandedOverSaveOpensFromTheMessageLoop) {
   testsupport::WriteBytes(first, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
   testsupport::WriteBytes(second, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
 
-  // Several files dropped: the first one opens.
-  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({first.wstring(), second.wstring()})), 0);
+  // Several files dropped: the first one opens, a bare name taken in the folder current at
+  // the drop, even when the folder has changed before the file is opened.
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(files.path().c_str()));
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"Data001.dat", second.wstring()})), 0);
+  SetCurrentDirectoryW(before);
   Pump();
-  EXPECT_NE(std::wstring::npos, TextOf(main).find(L"Data001.dat"));
+  EXPECT_NE(std::wstring::npos, TextOf(main).find(first.wstring())) << TextOf(main);
 
-  // Another copy's message: only our tag, a whole path with its zero inside the data.
+  // Another copy's message: only our tag, a whole absolute path with its zero inside the data.
   const std::wstring path = second.wstring();
+  const std::wstring bare = L"Data002.dat";
   const struct {
     const char* what;
     ULONG_PTR tag;
+    const std::wstring& text;
     DWORD bytes;
     BOOL taken;
   } cases[] = {
-      {"another tag", kOpenFileTag + 1, DWORD((path.size() + 1) * sizeof(wchar_t)), FALSE},
-      {"no zero within", kOpenFileTag, DWORD(path.size() * sizeof(wchar_t)), FALSE},
-      {"an odd length", kOpenFileTag, DWORD((path.size() + 1) * sizeof(wchar_t) - 1), FALSE},
-      {"ours", kOpenFileTag, DWORD((path.size() + 1) * sizeof(wchar_t)), TRUE},
+      {"another tag", kOpenFileTag + 1, path, DWORD((path.size() + 1) * sizeof(wchar_t)), FALSE},
+      {"no zero within", kOpenFileTag, path, DWORD(path.size() * sizeof(wchar_t)), FALSE},
+      {"an odd length", kOpenFileTag, path, DWORD((path.size() + 1) * sizeof(wchar_t) - 1), FALSE},
+      {"a relative name", kOpenFileTag, bare, DWORD((bare.size() + 1) * sizeof(wchar_t)), FALSE},
+      {"ours", kOpenFileTag, path, DWORD((path.size() + 1) * sizeof(wchar_t)), TRUE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    COPYDATASTRUCT data{c.tag, c.bytes, const_cast<wchar_t*>(path.c_str())};
+    COPYDATASTRUCT data{c.tag, c.bytes, const_cast<wchar_t*>(c.text.c_str())};
     EXPECT_EQ(c.taken, SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
     Pump();
     EXPECT_EQ(c.taken, TextOf(main).find(L"Data002.dat") != std::wstring::npos);
   }
+}
+
+// A second start finds this window by its mark, which goes with the window.
+TEST_F(Win32BackendTest, TheWindowCarriesTheMarkOfTheCopyThatTakesFiles) {
+  EXPECT_EQ(GetPropW(main, kHandOverProperty), reinterpret_cast<HANDLE>(kOpenFileTag));
+  EXPECT_EQ(FindReceiver(), main);
+  backend->DestroyWindows();
+  EXPECT_EQ(FindReceiver(), nullptr);
 }
 
 // Another program hooked every control as it was made and took its GWLP_USERDATA first: the

@@ -12,6 +12,7 @@
 
 #include "editor/resources/resource_ids.h"
 #include "editor/win32/dpi.h"
+#include "editor/win32/hand_over.h"
 #include "editor/win32/native_text.h"
 
 namespace editor::win32 {
@@ -100,6 +101,8 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   ApplyFormSize(main_);
   // Each control made once, at its place in its font.
   CreateControls(main_);
+  // Built: a second start may hand files to this window now (WM_COPYDATA).
+  MarkAsReceiver(main_.hwnd);
 }
 
 void Win32Backend::DestroyWindows() {
