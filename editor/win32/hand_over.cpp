@@ -24,6 +24,15 @@ void BringForward(HWND window) {
   SetForegroundWindow(popup);
 }
 
+// Whether the mutex `name` still exists (one that this user may not open counts).
+bool MutexExists(const wchar_t* name) {
+  if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name)) {
+    CloseHandle(mutex);
+    return true;
+  }
+  return GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 std::optional<std::wstring> FileOnCommandLine() {
@@ -45,7 +54,8 @@ HWND FindReceiver(const wchar_t* window_class) {
   return nullptr;
 }
 
-HandOver HandToRunningCopy(const std::wstring& path, DWORD patience_ms, const wchar_t* window_class) {
+HandOver HandToRunningCopy(const std::wstring& path, DWORD patience_ms, const wchar_t* window_class,
+                           const wchar_t* mutex_name) {
   // Against this start's folder, where the person named the file.
   const std::wstring absolute = base::AbsolutePath(path);
   if (absolute.empty() || absolute.size() + 1 > kMaxHandedPathUnits) return HandOver::kRefused;
@@ -54,6 +64,8 @@ HandOver HandToRunningCopy(const std::wstring& path, DWORD patience_ms, const wc
   const ULONGLONG start = GetTickCount64();
   HWND window = FindReceiver(window_class);
   while (window == nullptr) {
+    // A copy that was ending when this one started will never show a window.
+    if (!MutexExists(mutex_name)) return HandOver::kNoCopy;
     if (GetTickCount64() - start >= patience_ms) return HandOver::kNoWindow;
     Sleep(kLookAgainMs);
     window = FindReceiver(window_class);

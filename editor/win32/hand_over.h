@@ -38,14 +38,16 @@ HWND FindReceiver(const wchar_t* window_class = L"TForm1");
 enum class HandOver {
   kHanded,    // the running copy took the path
   kNoWindow,  // no window of ours came within the patience
+  kNoCopy,    // while waiting, the single-copy mutex went: the copy ended without a window
   kRefused,   // the window did not answer, or did not take the path
 };
 
 // Hands `path` (made absolute against this process's current folder) to the running copy's
-// window, waiting up to `patience_ms` for that window to appear, then brings forward what the
-// person works in there: the window's open dialog or message box, else the window itself.
+// window, waiting up to `patience_ms` for that window to appear as long as the single-copy
+// mutex `mutex_name` exists, then brings forward what the person works in there: the window's
+// open dialog or message box, else the window itself.
 HandOver HandToRunningCopy(const std::wstring& path, DWORD patience_ms = kHandOverPatienceMs,
-                           const wchar_t* window_class = L"TForm1");
+                           const wchar_t* window_class = L"TForm1", const wchar_t* mutex_name = L"AppMutex");
 
 // Tells the person that `path` could not be handed to the running copy (a message box of no
 // window).

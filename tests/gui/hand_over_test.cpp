@@ -124,6 +124,19 @@ TEST_F(GuiHandOver, ASecondStartWaitsForTheWindowOfACopyStillStarting) {
   EXPECT_TRUE(Eventually([&] { return GetForegroundWindow() == copy.Window(); })) << "the window comes to the front";
 }
 
+// The copy ended before a window of its came (it was closing as the person opened a save):
+// the second start runs in its place and opens the file itself.
+TEST_F(GuiHandOver, ASecondStartRunsInThePlaceOfACopyThatEndedMeanwhile) {
+  const Path save = WriteSave(dir.path(), "Data001.dat");
+  auto ending = std::make_unique<CopyStarting>();
+  program = std::make_unique<Program>(L"Data001.dat", dir.path().wstring());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // as above: looking, in vain
+  ending.reset();
+  app().WaitForMainWindow();
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().Caption(), CaptionFor(save));
+}
+
 // A window that never comes: the second start says so instead of dropping the file.
 TEST_F(GuiHandOver, ASecondStartThatFindsNoWindowSaysSo) {
   const Path save = WriteSave(dir.path(), "Data001.dat");
