@@ -67,12 +67,20 @@ void Run(HINSTANCE instance, const std::optional<std::wstring>& file) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Absolute against the folder this start was given, before anything can change it.
   const std::optional<std::wstring> file = editor::win32::FileOnCommandLine();
-  // A copy already runs: hand it the file, if one was named, and end at once, showing
-  // nothing of our own.
-  if (editor::win32::ClaimSingleInstance() == nullptr) {
-    if (file) editor::win32::HandToRunningCopy(*file);
-    return 0;
+  // A copy already runs: hand it the file, if one was named, and end, showing nothing of our
+  // own unless the file could not be handed over. A copy that ends before its window takes
+  // the file leaves the single-copy mark to this start, which then runs in its place.
+  using editor::win32::HandOver;
+  for (int round = 0; editor::win32::ClaimSingleInstance() == nullptr; ++round) {
+    if (!file) return 0;
+    const HandOver handed = editor::win32::HandToRunningCopy(*file);
+    if (handed == HandOver::kHanded) return 0;
+    if (handed != HandOver::kNoCopy || round == 2) {
+      editor::win32::ShowHandOverFailure(*file);
+      return 0;
+    }
   }
   editor::win32::EnableDpiAwareness();
   INITCOMMONCONTROLSEX controls{};

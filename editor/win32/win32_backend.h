@@ -130,9 +130,8 @@ class Win32Backend : public ui::Backend {
   // The native controls of every control of the form, in tab order.
   void CreateControls(FormWindow& window);
   void CreateControl(FormWindow& window, ui::TControl& control);
-  // Puts one of our procedures in front of a control's window (control_hook.h); throws when
-  // it cannot.
-  void Hook(HWND window, ControlProc proc, const ui::TControl& control);
+  // Puts one of our procedures in front of a control's window (control_hook.h).
+  void Hook(HWND window, ControlProc proc);
   // The record of a form that has a native window now, or nullptr.
   FormWindow* WindowOf(const ui::TForm& form);
   // The native control of a model control, or of a native window (the control itself or a

@@ -1002,31 +1002,84 @@ TEST_F(Win32BackendTest, ADroppedOrHandedOverSaveOpensFromTheMessageLoop) {
   testsupport::WriteBytes(first, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
   testsupport::WriteBytes(second, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
 
-  // Several files dropped: the first one opens.
-  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({first.wstring(), second.wstring()})), 0);
+  // Several files dropped: the first one opens, a bare name taken in the folder current at
+  // the drop, even when the folder has changed before the file is opened.
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(files.path().c_str()));
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"Data001.dat", second.wstring()})), 0);
+  SetCurrentDirectoryW(before);
   Pump();
-  EXPECT_NE(std::wstring::npos, TextOf(main).find(L"Data001.dat"));
+  EXPECT_NE(std::wstring::npos, TextOf(main).find(first.wstring())) << TextOf(main);
 
-  // Another copy's message: only our tag, a whole path with its zero inside the data.
+  // Another copy's message: only our tag, a whole absolute path with its zero inside the data.
   const std::wstring path = second.wstring();
+  const std::wstring bare = L"Data002.dat";
   const struct {
     const char* what;
     ULONG_PTR tag;
+    const std::wstring& text;
     DWORD bytes;
     BOOL taken;
   } cases[] = {
-      {"another tag", kOpenFileTag + 1, DWORD((path.size() + 1) * sizeof(wchar_t)), FALSE},
-      {"no zero within", kOpenFileTag, DWORD(path.size() * sizeof(wchar_t)), FALSE},
-      {"an odd length", kOpenFileTag, DWORD((path.size() + 1) * sizeof(wchar_t) - 1), FALSE},
-      {"ours", kOpenFileTag, DWORD((path.size() + 1) * sizeof(wchar_t)), TRUE},
+      {"another tag", kOpenFileTag + 1, path, DWORD((path.size() + 1) * sizeof(wchar_t)), FALSE},
+      {"no zero within", kOpenFileTag, path, DWORD(path.size() * sizeof(wchar_t)), FALSE},
+      {"an odd length", kOpenFileTag, path, DWORD((path.size() + 1) * sizeof(wchar_t) - 1), FALSE},
+      {"a relative name", kOpenFileTag, bare, DWORD((bare.size() + 1) * sizeof(wchar_t)), FALSE},
+      {"ours", kOpenFileTag, path, DWORD((path.size() + 1) * sizeof(wchar_t)), TRUE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    COPYDATASTRUCT data{c.tag, c.bytes, const_cast<wchar_t*>(path.c_str())};
+    COPYDATASTRUCT data{c.tag, c.bytes, const_cast<wchar_t*>(c.text.c_str())};
     EXPECT_EQ(c.taken, SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
     Pump();
     EXPECT_EQ(c.taken, TextOf(main).find(L"Data002.dat") != std::wstring::npos);
   }
+}
+
+// A second start finds this window by its mark, which goes with the window.
+TEST_F(Win32BackendTest, TheWindowCarriesTheMarkOfTheCopyThatTakesFiles) {
+  EXPECT_EQ(GetPropW(main, kHandOverProperty), reinterpret_cast<HANDLE>(kOpenFileTag));
+  EXPECT_EQ(FindReceiver(), main);
+  backend->DestroyWindows();
+  EXPECT_EQ(FindReceiver(), nullptr);
+}
+
+// Another program hooked every control as it was made and took its GWLP_USERDATA first: the
+// window is built all the same, the user data stays that program's, and our procedures still
+// stand in front of the controls (typing is filtered, the names are answered).
+class ForeignUserDataTest : public Win32BackendTest {
+ public:
+  static constexpr LONG_PTR kForeign = 0x5EED;
+  void SetUp() override {
+    hook_ = SetWindowsHookExW(WH_CBT, TakeUserData, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook_, nullptr);
+    Win32BackendTest::SetUp();
+    UnhookWindowsHookEx(hook_);
+  }
+
+ private:
+  static LRESULT CALLBACK TakeUserData(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND && (reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs->style & WS_CHILD))
+      SetWindowLongPtrW(reinterpret_cast<HWND>(wparam), GWLP_USERDATA, kForeign);
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  HHOOK hook_ = nullptr;
+};
+
+TEST_F(ForeignUserDataTest, TheWindowIsBuiltAndOurProceduresStillWork) {
+  HWND combo_edit = FindWindowExW(Control(400), nullptr, L"Edit", nullptr);
+  ASSERT_NE(combo_edit, nullptr);
+  for (HWND control : {Control(113), Control(400), combo_edit, Control(301)})
+    EXPECT_EQ(GetWindowLongPtrW(control, GWLP_USERDATA), kForeign);
+
+  Type(Control(113), L"12345678901");
+  EXPECT_EQ(L"123456789", TextOf(Control(113)));
+  EXPECT_EQ("123456789", form->MaskEdit13.Text());
+  Type(combo_edit, L"あいうえおかきくけこさしすせそたち");
+  EXPECT_EQ(L"あいうえおかきくけこさしすせそ", TextOf(combo_edit));
+  EXPECT_EQ(AccessibleNameOf(Control(103)), Wide(base::SjisFromUtf8("戦闘力")));
+  EXPECT_EQ(AccessibleNameOf(Control(301)), Wide(base::SjisFromUtf8("キャラクター 1")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "editor/resources/resource_ids.h"
 #include "editor/win32/dpi.h"
+#include "editor/win32/hand_over.h"
 #include "editor/win32/native_text.h"
 
 namespace editor::win32 {
@@ -30,11 +31,11 @@ int CreationRank(const ui::TControl& control) {
 
 }  // namespace
 
-void Win32Backend::Hook(HWND window, ControlProc proc, const ui::TControl& control) {
-  if (!HookControl(window, proc, this)) {
-    throw std::runtime_error("cannot hook the window procedure of " + control.Name() + " (error " +
-                             std::to_string(GetLastError()) + ")");
-  }
+void Win32Backend::Hook(HWND window, ControlProc proc) {
+  // Should neither way take (a window of another process would refuse both), the control still
+  // works as the system made it, only without our filter and names: the window is built all
+  // the same.
+  HookControl(window, proc, this);
 }
 
 WindowStyles StylesFor(ui::TFormBorderStyle border) {
@@ -100,6 +101,8 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   ApplyFormSize(main_);
   // Each control made once, at its place in its font.
   CreateControls(main_);
+  // Built: a second start may hand files to this window now (WM_COPYDATA).
+  MarkAsReceiver(main_.hwnd);
 }
 
 void Win32Backend::DestroyWindows() {
@@ -225,7 +228,7 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       if (GetComboBoxInfo(hwnd, &info)) native.edit = info.hwndItem;
       if (native.edit == nullptr) native.edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
       // The combo box itself: a click on its arrow moves the focus too.
-      Hook(hwnd, TextProc, control);
+      Hook(hwnd, TextProc);
       break;
     }
     case ui::ComponentKind::StatusBar: {
@@ -249,9 +252,9 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       break;
   }
   // One subclass a window: the text controls answer screen readers in TextProc.
-  if (native.edit == nullptr) Hook(hwnd, AccessProc, control);
+  if (native.edit == nullptr) Hook(hwnd, AccessProc);
   if (native.edit != nullptr) {
-    Hook(native.edit, TextProc, control);
+    Hook(native.edit, TextProc);
     if (static_cast<ui::TTextControl&>(control).ImeMode() == ui::TImeMode::imDisable) {
       ImmAssociateContextEx(native.edit, nullptr, 0);
       if (native.edit != hwnd) ImmAssociateContextEx(hwnd, nullptr, 0);

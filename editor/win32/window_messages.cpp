@@ -147,6 +147,7 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY: {
+      UnmarkReceiver(main_.hwnd);
       const LRESULT result = DefWindowProcW(main_.hwnd, message, wparam, lparam);
       SetWindowLongPtrW(main_.hwnd, GWLP_USERDATA, 0);
       main_.hwnd = nullptr;

@@ -175,14 +175,15 @@ void WriteBmp(const Pixels& p, const std::wstring& path) {
   fclose(out);
 }
 
-HANDLE StartFbEdit(DWORD* pid, const std::wstring& file) {
+HANDLE StartFbEdit(DWORD* pid, const std::wstring& file, const std::wstring& folder) {
   const std::wstring exe = FbEditPath();
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!file.empty()) commandLine += L" \"" + file + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     throw DriverError("cannot start " + U8(exe) + " (error " + std::to_string(GetLastError()) + ")");
   CloseHandle(info.hThread);
   *pid = info.dwProcessId;
@@ -256,7 +257,9 @@ std::string ButtonNames(const std::vector<int>& buttons) {
 
 // --- Program ---
 
-Program::Program(const std::wstring& file) { process_ = StartFbEdit(&pid_, file); }
+Program::Program(const std::wstring& file, const std::wstring& folder) {
+  process_ = StartFbEdit(&pid_, file, folder);
+}
 
 Program::~Program() {
   if (process_ == nullptr) return;
@@ -656,7 +659,7 @@ void Program::PressMessageButton(const MessageBoxSeen& box, int buttonId) {
   if (button == nullptr) throw DriverError("the message box has no button " + std::to_string(buttonId));
   PostMessageW(button, BM_CLICK, 0, 0);
   WaitUntilGone(box.window, "the message box");
-  Flush();
+  if (main_ != nullptr) Flush();  // a box of a second start has no window behind it
 }
 
 void Program::WaitUntilGone(HWND window, const char* what) {
@@ -752,9 +755,9 @@ void Program::SaveScreenshot(const std::wstring& bmpPath, HWND window) {
   WriteBmp(shown, bmpPath);
 }
 
-DWORD RunSecondCopy(const std::wstring& file) {
+DWORD RunSecondCopy(const std::wstring& file, const std::wstring& folder) {
   DWORD pid = 0;
-  HANDLE process = StartFbEdit(&pid, file);
+  HANDLE process = StartFbEdit(&pid, file, folder);
   bool showedWindow = false;
   const bool ended = WaitFor([&] {
     for (HWND w : TopLevelWindowsOf(pid))
@@ -768,6 +771,89 @@ DWORD RunSecondCopy(const std::wstring& file) {
   if (!ended) throw DriverError("the second copy did not end");
   if (showedWindow) throw DriverError("the second copy showed a window");
   return code;
+}
+
+// --- A window of class TForm1 of our own ---
+
+StandInWindow::StandInWindow(bool marked) : marked_(marked) {
+  InitializeCriticalSection(&lock_);
+  ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_ = CreateThread(
+      nullptr, 0, [](void* self) -> DWORD {
+        static_cast<StandInWindow*>(self)->Run();
+        return 0;
+      },
+      this, 0, nullptr);
+  if (thread_ == nullptr || WaitForSingleObject(ready_, 10000) != WAIT_OBJECT_0 || window_ == nullptr)
+    throw DriverError("the stand-in TForm1 window could not be made");
+}
+
+StandInWindow::~StandInWindow() {
+  if (window_ != nullptr) PostMessageW(window_, WM_CLOSE, 0, 0);
+  if (thread_ != nullptr) {
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+  }
+  CloseHandle(ready_);
+  DeleteCriticalSection(&lock_);
+}
+
+std::vector<StandInWindow::CopyData> StandInWindow::Received() const {
+  EnterCriticalSection(&lock_);
+  std::vector<CopyData> copy = received_;
+  LeaveCriticalSection(&lock_);
+  return copy;
+}
+
+void StandInWindow::Run() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), L"TForm1", &wc)) {
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TForm1";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassExW(&wc);
+  }
+  window_ = CreateWindowExW(0, L"TForm1", marked_ ? L"stand-in copy" : L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            20, 20, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (window_ != nullptr) SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (window_ != nullptr && marked_) SetPropW(window_, kHandOverProperty, reinterpret_cast<HANDLE>(kOpenFileTag));
+  SetEvent(ready_);
+  if (window_ == nullptr) return;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+LRESULT CALLBACK StandInWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE)
+    SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  auto* self = reinterpret_cast<StandInWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      CopyData seen{data->dwData, L""};
+      const auto* text = static_cast<const wchar_t*>(data->lpData);
+      for (size_t i = 0; text != nullptr && i < data->cbData / sizeof(wchar_t) && text[i] != L'\0'; ++i)
+        seen.text.push_back(text[i]);
+      EnterCriticalSection(&self->lock_);
+      self->received_.push_back(seen);
+      LeaveCriticalSection(&self->lock_);
+      // The stand-in takes the file as the program does; the other program's window does not
+      // know the message.
+      return self->marked_ && data->dwData == kOpenFileTag ? TRUE : FALSE;
+    }
+    case WM_DESTROY:
+      RemovePropW(window, kHandOverProperty);
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
 // --- Settings ---

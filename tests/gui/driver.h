@@ -35,6 +35,11 @@ constexpr int kStatusBar = 401;
 constexpr int kDivider = 402;
 }  // namespace ids
 
+// How a second start finds the running copy's window among other windows of class TForm1:
+// this window property, whose value is the WM_COPYDATA tag of a file handed over.
+constexpr wchar_t kHandOverProperty[] = L"FB_EDIT.OpenFile";
+constexpr ULONG_PTR kOpenFileTag = 0x46424F46;
+
 // Standard dialog controls.
 constexpr int kFileNameBox = 0x47C;   // the file-name combo box of the Open/Save dialogs
 constexpr int kFileTypeBox = 0x470;   // the file-type combo box
@@ -80,8 +85,9 @@ struct Size {
 class Program {
  public:
   // Starts fb_edit.exe (no handles inherited, so the process holds none of ctest's pipes),
-  // with `file` on its command line when not empty.
-  explicit Program(const std::wstring& file = L"");
+  // with `file` on its command line when not empty, in the current folder `folder` (this
+  // process's own when empty).
+  explicit Program(const std::wstring& file = L"", const std::wstring& folder = L"");
   // Ends the process if it still runs.
   ~Program();
   Program(const Program&) = delete;
@@ -191,9 +197,39 @@ class Program {
   mutable std::map<HWND, std::wstring> classes_;
 };
 
-// Starts a second copy and waits for it to end; its exit code. Fails (throws) when it shows
-// a window or does not end.
-DWORD RunSecondCopy(const std::wstring& file = L"");
+// Starts a second copy (in the current folder `folder`, when given) and waits for it to end;
+// its exit code. Fails (throws) when it shows a window or does not end.
+DWORD RunSecondCopy(const std::wstring& file = L"", const std::wstring& folder = L"");
+
+// A top-level window of class TForm1 of this process, on a thread of its own. With the mark
+// (kHandOverProperty) it stands in for a running copy and takes what a second start hands
+// over; without it, it is another program's window that happens to have the class's name.
+class StandInWindow {
+ public:
+  explicit StandInWindow(bool marked);
+  ~StandInWindow();  // destroys the window and ends its thread
+  StandInWindow(const StandInWindow&) = delete;
+  StandInWindow& operator=(const StandInWindow&) = delete;
+
+  HWND Window() const { return window_; }
+  // Every WM_COPYDATA that came, as its tag and its data read as UTF-16 up to the first zero.
+  struct CopyData {
+    ULONG_PTR tag;
+    std::wstring text;
+  };
+  std::vector<CopyData> Received() const;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Run();
+
+  const bool marked_;
+  HWND window_ = nullptr;
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  mutable CRITICAL_SECTION lock_;
+  std::vector<CopyData> received_;
+};
 
 
 // --- The current user's settings of the program ---

@@ -75,10 +75,11 @@ class GuiTest : public ::testing::Test {
     RemoveGameIni();
   }
 
-  // Starts the program (with `file` on its command line) and waits for its window.
-  Program& Start(const std::wstring& file = L"") {
+  // Starts the program (with `file` on its command line, in the current folder `folder` when
+  // given) and waits for its window.
+  Program& Start(const std::wstring& file = L"", const std::wstring& folder = L"") {
     program.reset();
-    program = std::make_unique<Program>(file);
+    program = std::make_unique<Program>(file, folder);
     program->WaitForMainWindow();
     return *program;
   }
