@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/file_access.h"
+#include "datafiles/file_system.h"
 #include "datafiles/file_time.h"
 #include "datafiles/save_image.h"
 #include "tests/support/sample_files.h"
@@ -81,11 +82,12 @@ TEST_F(Win32SaveFile, ReadWholeFileUnsharedWaitsForNoOtherHandle) {
   EXPECT_EQ(std::string(bytes_.begin(), bytes_.end()), *text);
 }
 
-TEST_F(Win32SaveFile, ReplaceFileAtomicallyFailsWhileTheFileIsHeldAndLeavesIt) {
+TEST_F(Win32SaveFile, ReplaceFailsWhileTheFileIsHeldAndLeavesIt) {
   {
     OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(other.valid());
-    EXPECT_FALSE(ReplaceFileAtomically(path_, "new"));
+    EXPECT_EQ(datafiles::fs::ReplaceWholeFile(path_.native(), "new", datafiles::fs::Target::MustExist),
+              datafiles::fs::ReplaceResult::Failed);
   }
   EXPECT_EQ(bytes_, testsupport::ReadBytes(path_));
   std::vector<std::wstring> names;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text_encoding.h"
-#include "datafiles/backup_store.h"
+#include "datafiles/file_system.h"
 #include "datafiles/messages.h"
 #include "editor/form/ufb_edit.h"
 
@@ -26,7 +26,7 @@ void TForm1::ShowRecentFiles() {
       // "&1 Data003.dat": the number is the access key; the hint names the whole path.
       const base::PathString& path = recentFiles_[i];
       item.SetCaption("&" + std::to_string(i + 1) + " " +
-                      base::SjisFromPath(datafiles::backup_store::FileNamePart(path)));
+                      base::SjisFromPath(base::FileNamePart(path)));
       item.SetHint(base::SjisFromPath(path));
     }
     item.SetVisible(shown);
@@ -39,7 +39,7 @@ void TForm1::RecentFileClick(ui::TObject* Sender) {
   if (i >= recentFiles_.size()) return;
   const base::PathString path = recentFiles_[i];
   if (!ConfirmDiscardChanges()) return;
-  if (!datafiles::backup_store::FileExists(path)) {
+  if (!datafiles::fs::FileExists(path)) {
     // Gone: it leaves the list.
     recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
     ShowRecentFiles();

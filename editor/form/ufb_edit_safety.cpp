@@ -9,7 +9,7 @@
 
 #include "base/paths.h"
 #include "base/text_encoding.h"
-#include "datafiles/backup_store.h"
+#include "datafiles/file_system.h"
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
@@ -104,9 +104,9 @@ bool TForm1::KeepRestorePoint(datafiles::RestoreAction action, const std::vector
 
 bool TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
   if (heldFile_.empty() || path != heldFile_ || !heldFileBytes_) return true;
-  const std::optional<std::string> now = datafiles::backup_store::ReadWholeFile(path);
+  const std::optional<std::string> now = datafiles::fs::ReadWholeFile(path);
   if (!now || *now == *heldFileBytes_) return true;
-  const std::string name = base::SjisFromPath(datafiles::backup_store::FileNamePart(path));
+  const std::string name = base::SjisFromPath(base::FileNamePart(path));
   std::string text = base::SjisFromUtf8(kChangedOnDiskUtf8);
   text.replace(text.find("%s"), 2, name);
   return Application().MessageBox(text, Application().Title(), kWarningYesNo) == ui::kIdYes;
@@ -142,7 +142,7 @@ void TForm1::RememberFileState(const base::PathString& path) {
   if (recentFiles_.size() > kRecentFilesKept) recentFiles_.resize(kRecentFilesKept);
   ShowRecentFiles();
   heldFile_ = path;
-  heldFileBytes_ = datafiles::backup_store::ReadWholeFile(path);
+  heldFileBytes_ = datafiles::fs::ReadWholeFile(path);
   savedImage_ = ImageAsSaveAsWouldWriteIt();
 }
 
