@@ -54,10 +54,11 @@ TEST_F(Win32SaveFile, FileHeldWithoutWriteSharingCannotBeOpened) {
   OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(other.valid());
   EXPECT_FALSE(GameFile::OpenExisting(path_));
-  EXPECT_FALSE(ReadSaveImage(path_));
+  EXPECT_FALSE(OpenSaveForReading(path_));  // the window's open, for reading and writing
   EXPECT_FALSE(OpenSaveTarget(path_));
+  EXPECT_TRUE(ReadSaveImage(path_)) << "looking only needs the file readable";
   other.Close();
-  EXPECT_TRUE(ReadSaveImage(path_));
+  EXPECT_TRUE(OpenSaveForReading(path_));
 }
 
 TEST_F(Win32SaveFile, FileTheGameHoldsSharedCanBeReadAndWritten) {
@@ -128,8 +129,9 @@ TEST_F(Win32SaveFile, ReadOnlyFileCannotBeOpened) {
     if (probe.valid()) GTEST_SKIP() << "this process may write read-only files";
   }
   EXPECT_FALSE(GameFile::OpenExisting(path_));
-  EXPECT_FALSE(ReadSaveImage(path_));
+  EXPECT_FALSE(OpenSaveForReading(path_));
   EXPECT_FALSE(OpenSaveTarget(path_));
+  EXPECT_TRUE(ReadSaveImage(path_)) << "looking only needs the file readable";
 }
 
 TEST_F(Win32SaveFile, LastWriteTimeIsTheFilesOwn) {
