@@ -41,7 +41,7 @@ constexpr const char* kHelp =
     "      Prints everything the editor knows of a save file (Data*.dat): for each of the ten\n"
     "      characters the name, weapon, item, the nine stats and the four item bonuses, and\n"
     "      the country-wide values with the in-game date. With --json, one JSON object.\n"
-    "      The file is never changed.\n"
+    "      The file is only read (a read-only file is shown too), never changed.\n"
     "  fbedit cg on [--no-backup] FILE\n"
     "      Makes every gallery picture viewable: sets the gallery flags of a Memory.dat in\n"
     "      place. The file keeps its length.\n"
@@ -49,10 +49,13 @@ constexpr const char* kHelp =
     "      Clears the gallery flags of a Memory.dat in place.\n"
     "  fbedit backups [--json]\n"
     "      Lists the restore points, newest first: before the editor or this tool overwrites\n"
-    "      a file, it keeps a copy of it in a restore point of its own.\n"
+    "      a file, it keeps a copy of it in a restore point of its own. A restore point whose\n"
+    "      description this version cannot read is listed as unreadable and left alone.\n"
     "  fbedit restore [--no-backup] ID\n"
     "      Writes the files of restore point ID back where they were, after keeping the\n"
     "      files it overwrites in a new restore point (so a restore can be undone too).\n"
+    "      A read-only file is not written; a symbolic link is written through to its file.\n"
+    "      Each file written back is named (\"restored FILE\"); any other is an error.\n"
     "\n"
     "The restore points are kept in %LOCALAPPDATA%\\FB_EDIT\\backups on Windows and in\n"
     "$XDG_STATE_HOME/fbedit/backups (~/.local/state/fbedit/backups) elsewhere; the\n"
@@ -61,7 +64,8 @@ constexpr const char* kHelp =
     "  fbedit --help\n"
     "      Shows this text.\n"
     "\n"
-    "A FILE that begins with '-' can be given after \"--\".\n"
+    "A FILE that begins with '-' can be given after \"--\". A relative FILE is taken from the\n"
+    "current folder; restore points keep its full path.\n"
     "\n"
     "Exit codes: 0 done; 1 the file was refused, could not be opened or could not be written\n"
     "(the message is on standard error); 2 bad usage.\n";
@@ -323,7 +327,7 @@ void PrintText(const std::array<CharacterView, datafiles::kCharacterCount>& char
 }  // namespace
 
 int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err) {
-  std::optional<datafiles::SaveImage> image = datafiles::ReadSaveImage(file);
+  std::optional<datafiles::SaveImage> image = datafiles::ReadSaveImage(base::AbsolutePath(file.native()));
   if (!image) {
     PrintFileError(err, file.native(), datafiles::messages::CannotOpenFile());
     return kExitRefused;
@@ -345,35 +349,46 @@ namespace {
 
 std::string Utf8Path(const base::PathString& path) { return Utf8Argument(path); }
 
+// A path or name read from the restore points, as terminal text.
+std::string PrintablePath(const base::PathString& path) { return PrintableText(Utf8Path(path)); }
+
 void PrintBackupFailure(std::ostream& err, const datafiles::BackupFailure& failure) {
   err << "fbedit: cannot make a restore point: " << failure.reasonUtf8 << ": " << Utf8Path(failure.path)
       << "\nfbedit: nothing was written (--no-backup writes without a restore point)\n";
 }
 
-// Makes the restore point of `paths` before they are overwritten; false (with the reason
-// on `err`) when there is none and one is wanted.
+// Makes the restore point of `paths` (full paths) before they are overwritten; false (with
+// the reason on `err`) when there is none and one is wanted. None of them existing is no
+// failure: there is nothing to keep.
 bool MakeRestorePoint(datafiles::RestoreAction action, const std::vector<base::PathString>& paths, bool backup,
                       std::ostream& err) {
   if (!backup) return true;
   std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
-  datafiles::BackupFailure failure{datafiles::BackupFailure::Kind::MakingRestorePoint,
-                                   "no folder for restore points is known (set FB_EDIT_BACKUP_DIR)", {}};
-  if (store && store->Make(action, paths, &failure)) return true;
-  PrintBackupFailure(err, failure);
+  if (!store) {
+    PrintBackupFailure(err, {datafiles::BackupFailure::Kind::MakingRestorePoint,
+                             "no folder for restore points is known (set FB_EDIT_BACKUP_DIR)", {}});
+    return false;
+  }
+  const datafiles::MadeRestorePoint made = store->Make(action, paths);
+  if (made) return true;
+  PrintBackupFailure(err, made.failure);
   return false;
 }
 
 }  // namespace
 
 int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err) {
-  std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(file);
+  // The restore point names the file by its full path, so that a restore from any folder
+  // finds it; messages name it as it was given.
+  const base::PathString path = base::AbsolutePath(file.native());
+  std::optional<datafiles::OpenedMemoryFile> opened = datafiles::OpenMemoryFile(path);
   if (!opened) {
     PrintFileError(err, file.native(), datafiles::messages::CannotOpenFile());
     return kExitRefused;
   }
   const datafiles::RestoreAction action = on ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
   const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(
-      std::move(*opened), on ? 1 : 0, [&] { return MakeRestorePoint(action, {file.native()}, backup, err); });
+      std::move(*opened), on ? 1 : 0, [&] { return MakeRestorePoint(action, {path}, backup, err); });
   if (result == datafiles::CgRewriteResult::rewritten) {
     PrintMessage(out, datafiles::MessageFor(result));
     return kExitDone;
@@ -388,44 +403,54 @@ int ListRestorePoints(bool json, std::ostream& out, std::ostream& err) {
     err << "fbedit: no folder for restore points is known (set FB_EDIT_BACKUP_DIR)\n";
     return kExitRefused;
   }
-  const std::vector<datafiles::RestorePoint> points = store->List();
+  const datafiles::RestorePointListing listing = store->ListAll();
+  if (!listing.readable) {
+    err << "fbedit: " << PrintablePath(store->Root()) << ": the restore points cannot be read\n";
+    return kExitRefused;
+  }
   if (json) {
     Json list = Json::array();
-    for (const datafiles::RestorePoint& p : points) {
+    for (const datafiles::RestorePoint& p : listing.points) {
       Json files = Json::array();
       for (const datafiles::RestoreFile& f : p.files) files.push_back({{"path", Utf8Path(f.path)}, {"size", f.size}});
       list.push_back({{"id", p.id}, {"created", p.created}, {"action", datafiles::RestoreActionName(p.action)},
                       {"files", std::move(files)}});
     }
+    for (const std::string& id : listing.unreadable) list.push_back({{"id", id}, {"unreadable", true}});
     out << list.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     return kExitDone;
   }
-  if (points.empty()) {
-    out << "No restore points in " << Utf8Path(store->Root()) << "\n";
+  if (listing.points.empty() && listing.unreadable.empty()) {
+    out << "No restore points in " << PrintablePath(store->Root()) << "\n";
     return kExitDone;
   }
-  out << "Restore points in " << Utf8Path(store->Root()) << ", newest first:\n";
-  for (const datafiles::RestorePoint& p : points) {
-    out << p.id << "  " << p.created << "  " << datafiles::RestoreActionName(p.action) << '\n';
-    for (const datafiles::RestoreFile& f : p.files) out << "    " << Utf8Path(f.path) << " (" << f.size << " bytes)\n";
+  out << "Restore points in " << PrintablePath(store->Root()) << ", newest first:\n";
+  for (const datafiles::RestorePoint& p : listing.points) {
+    out << PrintableText(p.id) << "  " << PrintableText(p.created) << "  " << datafiles::RestoreActionName(p.action)
+        << '\n';
+    for (const datafiles::RestoreFile& f : p.files)
+      out << "    " << PrintablePath(f.path) << " (" << f.size << " bytes)\n";
   }
+  for (const std::string& id : listing.unreadable) out << PrintableText(id) << "  (unreadable manifest)\n";
   return kExitDone;
 }
 
 int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err) {
+  // The chosen point and the one this restore makes both outlive the store's pruning.
+  const datafiles::RestorePointCommand command({id});
   std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
   const std::optional<datafiles::RestorePoint> point = store ? store->Find(id) : std::nullopt;
   if (!point) {
-    err << "fbedit: " << id << ": no such restore point\n";
+    err << "fbedit: " << PrintableText(id) << ": no such restore point\n";
     return kExitRefused;
   }
   std::vector<base::PathString> paths;
   for (const datafiles::RestoreFile& f : point->files) paths.push_back(f.path);
   if (!MakeRestorePoint(datafiles::RestoreAction::Restore, paths, backup, err)) return kExitRefused;
   const datafiles::RestorePointStore::WriteBackOutcome outcome = store->WriteBack(*point);
-  for (const base::PathString& path : outcome.restored) out << "restored " << Utf8Path(path) << '\n';
+  for (const base::PathString& path : outcome.restored) out << "restored " << PrintablePath(path) << '\n';
   for (const datafiles::BackupFailure& failure : outcome.failed)
-    err << "fbedit: " << Utf8Path(failure.path) << ": " << failure.reasonUtf8 << '\n';
+    err << "fbedit: " << PrintablePath(failure.path) << ": " << failure.reasonUtf8 << '\n';
   if (!outcome.failed.empty() && !outcome.restored.empty())
     err << "fbedit: the restore is incomplete: only the files above marked restored were written back\n";
   return outcome.failed.empty() ? kExitDone : kExitRefused;

@@ -30,11 +30,13 @@ int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream&
 // after keeping its bytes in a restore point (unless `backup` is false).
 int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err);
 
-// fbedit backups [--json]: the restore points, newest first.
+// fbedit backups [--json]: the restore points, newest first, then those this version cannot
+// read. An unreadable store is an error.
 int ListRestorePoints(bool json, std::ostream& out, std::ostream& err);
 
 // fbedit restore ID: writes restore point ID's files back, after keeping what it overwrites
-// in a restore point of its own (unless `backup` is false).
+// in a restore point of its own (unless `backup` is false). Both points outlive the pruning
+// of a full store.
 int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err);
 
 }  // namespace fbedit

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -423,6 +428,317 @@ TEST(FbeditBackups, WithoutARestorePointNothingIsWrittenUnlessAskedTo) {
   EXPECT_EQ(unknown.code, 1);
   EXPECT_EQ(unknown.err, "fbedit: 20261213-101522-123: no such restore point\n");
 }
+
+// ---- Restore points written by hand: a full store, odd folders, forged manifests ---------
+
+namespace fsys = std::filesystem;
+
+std::string ManifestText(const std::string& created, const std::string& action, const Path& file,
+                         const std::string& copyBytes) {
+  const nlohmann::json manifest = {
+      {"created", created},
+      {"action", action},
+      {"version", "0.16a"},
+      {"files", {{{"path", file.u8string()}, {"size", copyBytes.size()}, {"copy", file.filename().u8string()}}}}};
+  return manifest.dump();
+}
+
+// A complete restore point as the program writes one: the copy of `file`, then the manifest.
+void WritePoint(const Path& backups, const std::string& id, const std::string& created, const Path& file,
+                const std::string& copyBytes, const std::string& action = "cg-on") {
+  fsys::create_directories(backups / id);
+  testsupport::WriteText(backups / id / file.filename(), copyBytes);
+  testsupport::WriteText(backups / id / datafiles::kManifestName, ManifestText(created, action, file, copyBytes));
+}
+
+// Restore point number `i` (0-299) of a day: ids and times one second apart.
+std::string PointId(const std::string& day, int i) {
+  char id[32];
+  std::snprintf(id, sizeof id, "%s-00%02d%02d-000", day.c_str(), i / 60, i % 60);
+  return id;
+}
+std::string PointCreated(const std::string& isoDay, int i) {
+  char created[40];
+  std::snprintf(created, sizeof created, "%sT00:%02d:%02d+09:00", isoDay.c_str(), i / 60, i % 60);
+  return created;
+}
+
+struct Listed {
+  std::vector<std::string> ids;         // complete points, newest first
+  std::vector<std::string> actions;
+  std::vector<std::string> unreadable;  // ids of points listed as unreadable
+};
+Listed ListPoints() {
+  const Result r = Fbedit("backups", "--json");
+  EXPECT_EQ(r.code, 0) << r.err;
+  Listed listed;
+  for (const auto& p : nlohmann::json::parse(r.out)) {
+    if (p.value("unreadable", false)) {
+      listed.unreadable.push_back(p["id"]);
+    } else {
+      listed.ids.push_back(p["id"]);
+      listed.actions.push_back(p["action"]);
+    }
+  }
+  return listed;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// True where the refusal of a read-only file cannot be seen: root may write one.
+bool MayWriteReadOnly(const Path& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return ::access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+void MakeReadOnly(const Path& path) {
+  fsys::permissions(path, fsys::perms::owner_read | fsys::perms::group_read | fsys::perms::others_read);
+}
+
+// The current folder changed for one test.
+class InFolder {
+ public:
+  explicit InFolder(const Path& folder) : old_(fsys::current_path()) { fsys::current_path(folder); }
+  ~InFolder() { fsys::current_path(old_); }
+
+ private:
+  Path old_;
+};
+
+TEST(FbeditRestore, TheOldestOfAFullStoreIsRestoredAndKeptBesideTheRestoresOwnPoint) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  WriteBytes(file, MemoryWithoutFlagValues(1300));
+  std::vector<std::string> ids;
+  for (int i = 0; i < 200; ++i) {
+    ids.push_back(PointId("20200101", i));
+    WritePoint(dir / "backups", ids.back(), PointCreated("2020-01-01", i), file, "copy " + std::to_string(i));
+  }
+
+  const Result r = Fbedit("restore", ids[0]);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "restored " + file.u8string() + "\n");
+  EXPECT_EQ(testsupport::ReadText(file), "copy 0");
+  const Listed listed = ListPoints();
+  EXPECT_EQ(listed.ids.size(), 200u);
+  ASSERT_FALSE(listed.actions.empty());
+  EXPECT_EQ(listed.actions.front(), "restore");
+  EXPECT_TRUE(Contains(listed.ids, ids[0])) << "the chosen point survives its own restore";
+  EXPECT_FALSE(Contains(listed.ids, ids[1])) << "the oldest of the others made room";
+}
+
+TEST(FbeditBackups, ACommandKeepsItsPointInAStoreOfLaterNames) {
+  // The clock was corrected back: 200 points seem to come from the future.
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+  for (int i = 0; i < 200; ++i)
+    WritePoint(dir / "backups", PointId("20991231", i), PointCreated("2099-12-31", i), file, "future");
+
+  const Result r = Fbedit("cg", "off", file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  const Listed listed = ListPoints();
+  EXPECT_EQ(listed.ids.size(), 200u);
+  const auto made = std::find(listed.actions.begin(), listed.actions.end(), "cg-off");
+  ASSERT_NE(made, listed.actions.end()) << "the point cg made is gone";
+  const std::string id = listed.ids[size_t(made - listed.actions.begin())];
+  EXPECT_EQ(ReadBytes(dir / "backups" / id / "Memory.dat"), original);
+}
+
+TEST(FbeditBackups, ARelativeFileIsKeptAndRestoredByItsFullPath) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  fsys::create_directories(dir / "game");
+  const Path file = dir / "game" / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+  {
+    InFolder game(dir / "game");
+    const Result r = Fbedit("cg", "on", "Memory.dat");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const Result missing = Fbedit("cg", "on", "Other.dat");
+    EXPECT_EQ(missing.err, "fbedit: Other.dat: ファイルが開けません\n") << "named as given";
+  }
+  const auto points = nlohmann::json::parse(Fbedit("backups", "--json").out);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(Arg(points[0]["files"][0]["path"].get<std::string>()), file.native());
+
+  InFolder elsewhere(dir.path());
+  const std::vector<uint8_t> bystander = {1, 2, 3};
+  WriteBytes(dir / "Memory.dat", bystander);
+  const Result restored = Fbedit("restore", points[0]["id"].get<std::string>());
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_EQ(ReadBytes(dir / "Memory.dat"), bystander);
+}
+
+TEST(FbeditBackups, FoldersThatAreNotPointsOfThisVersionAreNeverRemoved) {
+  TempDir dir;
+  const Path backups = dir / "backups";
+  SetBackupDir(backups);
+  const Path file = dir / "Memory.dat";
+  WriteBytes(file, MemoryWithoutFlagValues(1300));
+  const std::vector<std::string> foreign = {"20200101-000000 old saves", "20240101-120000-photos",
+                                            "20200101-000000-000-1", "20201301-000000-000"};
+  for (const std::string& name : foreign) {
+    fsys::create_directories(backups / name);
+    testsupport::WriteText(backups / name / "keep.txt", "mine");
+  }
+  // Complete points this version cannot read: a newer version's action, a hand edit.
+  WritePoint(backups, "20200101-000001-000", "2020-01-01T00:00:01+09:00", file, "copy", "future-action");
+  fsys::create_directories(backups / "20200101-000002-000");
+  testsupport::WriteText(backups / "20200101-000002-000" / datafiles::kManifestName,
+                         R"({"created":"2020-01-01T00:00:02+09:00","action":"save","version":"0.16a","files":"x"})");
+
+  ASSERT_EQ(Fbedit("cg", "on", file).code, 0);
+  for (const std::string& name : foreign) EXPECT_TRUE(fsys::exists(backups / name / "keep.txt")) << name;
+  EXPECT_TRUE(fsys::exists(backups / "20200101-000001-000" / "Memory.dat"));
+  EXPECT_TRUE(fsys::exists(backups / "20200101-000002-000" / datafiles::kManifestName));
+
+  const Listed listed = ListPoints();
+  EXPECT_EQ(listed.ids.size(), 1u);
+  EXPECT_EQ(listed.unreadable, (std::vector<std::string>{"20200101-000002-000", "20200101-000001-000"}));
+  const Result text = Fbedit("backups");
+  EXPECT_EQ(text.code, 0);
+  EXPECT_NE(text.out.find("20200101-000001-000  (unreadable manifest)\n"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("old saves"), std::string::npos) << text.out;
+}
+
+TEST(FbeditRestore, ForgedOrEmptyManifestsAreNoRestorePoints) {
+  TempDir dir;
+  const Path backups = dir / "backups";
+  SetBackupDir(backups);
+  const Path file = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+  const std::string start = R"({"created":"2020-01-01T00:00:00+09:00","action":"save","version":"0.16a","files":)";
+  const std::string entry =
+      nlohmann::json({{"path", file.u8string()}, {"size", 4}, {"copy", "Memory.dat"}}).dump();
+  const std::vector<std::string> forged = {start + "null}", start + "{}}", start + "[]}",
+                                           start + "[" + entry + "," + entry + "]}",
+                                           start + "[" + entry + "]}" + std::string(2 << 20, ' ')};
+  for (size_t i = 0; i < forged.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string id = PointId("20200101", int(i));
+    fsys::create_directories(backups / id);
+    testsupport::WriteText(backups / id / "Memory.dat", "copy");
+    testsupport::WriteText(backups / id / datafiles::kManifestName, forged[i]);
+    const Result r = Fbedit("restore", id);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "fbedit: " + id + ": no such restore point\n");
+    EXPECT_EQ(ReadBytes(file), original);
+  }
+  EXPECT_TRUE(ListPoints().ids.empty());
+  ASSERT_EQ(Fbedit("cg", "on", file).code, 0) << "junk in the store stops no command";
+  for (size_t i = 0; i < forged.size(); ++i) EXPECT_TRUE(fsys::exists(backups / PointId("20200101", int(i))));
+}
+
+TEST(FbeditRestore, AFileThatHasGoneIsRecreatedWithoutAnEmptyPoint) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  WritePoint(dir / "backups", "20200101-000000-000", "2020-01-01T00:00:00+09:00", file, "copy");
+  const Result r = Fbedit("restore", "20200101-000000-000");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(testsupport::ReadText(file), "copy");
+  EXPECT_EQ(ListPoints().ids, (std::vector<std::string>{"20200101-000000-000"})) << "nothing was there to keep";
+}
+
+TEST(FbeditRestore, RefusesAReadOnlyFileAndSaysSo) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  WritePoint(dir / "backups", "20200101-000000-000", "2020-01-01T00:00:00+09:00", file, "copy");
+  WriteBytes(file, {1, 2, 3});
+  MakeReadOnly(file);
+  if (MayWriteReadOnly(file)) GTEST_SKIP() << "this process may write read-only files";
+  const Result r = Fbedit("restore", "20200101-000000-000");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "fbedit: " + file.u8string() + ": the file is read-only\n");
+  EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(FbeditShow, ShowsAReadOnlySave) {
+  TempDir dir;
+  const Path file = dir / "Data001.dat";
+  WriteBytes(file, testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  MakeReadOnly(file);
+  const Result r = Fbedit("show", file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ユキノ"), std::string::npos);
+}
+
+TEST(FbeditBackups, AnUnreadableStoreIsAnError) {
+  TempDir dir;
+  WriteBytes(dir / "backups", {1, 2, 3});  // a file where the folder should be
+  SetBackupDir(dir / "backups");
+  for (const Result& r : {Fbedit("backups"), Fbedit("backups", "--json")}) {
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "fbedit: " + (dir / "backups").u8string() + ": the restore points cannot be read\n");
+  }
+  SetBackupDir(dir / "not yet made");
+  const Result empty = Fbedit("backups");
+  EXPECT_EQ(empty.code, 0) << empty.err;
+  EXPECT_NE(empty.out.find("No restore points"), std::string::npos);
+}
+
+#ifndef _WIN32
+TEST(FbeditRestore, WritesThroughASymbolicLink) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  fsys::create_directories(dir / "real");
+  const Path target = dir / "real" / "Memory.dat";
+  const Path link = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(target, original);
+  fsys::create_symlink(target, link);
+  ASSERT_EQ(Fbedit("cg", "on", link).code, 0);
+  ASSERT_NE(ReadBytes(target), original);
+
+  const Result r = Fbedit("restore", ListPoints().ids.at(0));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fsys::is_symlink(link)) << "the link stays a link";
+  EXPECT_EQ(ReadBytes(target), original);
+}
+
+TEST(FbeditBackups, ALinkedPointFolderIsNotOurs) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  WriteBytes(file, {1, 2, 3});
+  WritePoint(dir / "elsewhere", "20200101-000000-000", "2020-01-01T00:00:00+09:00", file, "copy");
+  fsys::create_directories(dir / "backups");
+  fsys::create_directory_symlink(dir / "elsewhere" / "20200101-000000-000", dir / "backups" / "20200101-000000-000");
+  const Result r = Fbedit("restore", "20200101-000000-000");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(ListPoints().ids.empty());
+}
+
+TEST(FbeditBackups, PathsReachTheTerminalCleaned) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  WritePoint(dir / "backups", "20200101-000000-000", "2020-01-01T00:00:00+09:00",
+             dir / "\x1b]0;owned\x07Memory.dat", "copy");
+  const Result r = Fbedit("backups");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Memory.dat"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+}
+#endif
 
 TEST(FbeditUsage, BadUsageExitsTwoWithTheUsage) {
   TempDir dir;

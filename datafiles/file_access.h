@@ -20,6 +20,9 @@ class GameFile {
 
   // nullopt when the file does not exist or cannot be opened for reading and writing.
   static std::optional<GameFile> OpenExisting(const base::PathString& path, Writes writes = Writes::Buffered);
+  // The same file for reading only (a read-only file opens too); nothing may be written
+  // through it.
+  static std::optional<GameFile> OpenExistingForReading(const base::PathString& path);
 
   GameFile(GameFile&& other) noexcept;
   GameFile& operator=(GameFile&& other) noexcept;
@@ -53,10 +56,5 @@ class GameFile {
 // Reads a whole existing file, opened for reading only and (on Windows) without sharing.
 // nullopt when it does not exist or cannot be opened or read.
 std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path);
-
-// Replaces the file's content with `bytes` atomically: the text goes to a new file in the
-// same folder, which is then moved over the old one, so a failure never leaves a
-// truncated file. False on failure (the old file is then unchanged).
-bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes);
 
 }  // namespace datafiles

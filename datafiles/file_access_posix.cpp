@@ -71,6 +71,12 @@ std::optional<GameFile> GameFile::OpenExisting(const base::PathString& path, Wri
   return GameFile(fd);
 }
 
+std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString& path) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  return GameFile(fd);
+}
+
 std::optional<uint64_t> GameFile::Size() const {
   struct stat st;
   if (handle_ < 0 || ::fstat(handle_, &st) != 0 || st.st_size < 0) return std::nullopt;
@@ -120,33 +126,6 @@ std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path) {
   }
   ::close(fd);
   return bytes;
-}
-
-bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes) {
-  // Only an existing, writable file is replaced; the new one takes over its permissions.
-  struct stat target;
-  if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || ::access(path.c_str(), W_OK) != 0)
-    return false;
-  const base::Path target_path(path);
-  const base::Path folder = target_path.has_parent_path() ? target_path.parent_path() : base::Path(".");
-  std::string temp = (folder / ("." + target_path.filename().native() + ".new-XXXXXX")).native();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, target.st_mode & 07777) == 0 &&
-            WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false) &&
-            ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself reaches the medium with the folder.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
 }
 
 }  // namespace datafiles

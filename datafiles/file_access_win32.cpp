@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "base/paths.h"
@@ -66,6 +65,13 @@ std::optional<GameFile> GameFile::OpenExisting(const base::PathString& path, Wri
   return GameFile(h);
 }
 
+std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString& path) {
+  HANDLE h = OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  return GameFile(h);
+}
+
 std::optional<uint64_t> GameFile::Size() const {
   LARGE_INTEGER size;
   if (handle_ == InvalidHandle() || !GetFileSizeEx(handle_, &size) || size.QuadPart < 0)
@@ -117,44 +123,6 @@ std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path) {
   }
   CloseHandle(h);
   return bytes;
-}
-
-bool ReplaceFileAtomically(const base::PathString& path, std::string_view bytes) {
-  // Only an existing file is replaced (MoveFileExW would create one).
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-
-  // A new file beside the target, under a name no other file has.
-  static std::atomic<unsigned> counter{0};
-  // Split by hand: std::filesystem would link the locale machinery into every program. A
-  // name on a drive's current folder ("C:Data001.dat") keeps its drive, so that the new file
-  // is made beside it.
-  size_t cut = base::LastPathSeparator(path);
-  if (cut == std::wstring::npos && path.size() >= 2 && path[1] == L':') cut = 1;
-  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-  const std::wstring fileName = cut == std::wstring::npos ? path : path.substr(cut + 1);
-  std::wstring temp;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::wstring name = L"~" + fileName + L"." +
-                              std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(counter.fetch_add(1)) + L".tmp";
-    temp = folder + name;
-    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-        GetLastError() != ERROR_ALREADY_EXISTS)
-      return false;
-  }
-  if (h == INVALID_HANDLE_VALUE) return false;
-
-  bool ok = WriteAll(h, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) &&
-            FlushFileBuffers(h);
-  ok = CloseHandle(h) && ok;
-  if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace datafiles

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/file_access.h"
+#include "datafiles/file_system.h"
 #include "datafiles/file_time.h"
 #include "datafiles/save_image.h"
 #include "tests/support/sample_files.h"
@@ -53,10 +54,11 @@ TEST_F(Win32SaveFile, FileHeldWithoutWriteSharingCannotBeOpened) {
   OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(other.valid());
   EXPECT_FALSE(GameFile::OpenExisting(path_));
-  EXPECT_FALSE(ReadSaveImage(path_));
+  EXPECT_FALSE(OpenSaveForReading(path_));  // the window's open, for reading and writing
   EXPECT_FALSE(OpenSaveTarget(path_));
+  EXPECT_TRUE(ReadSaveImage(path_)) << "looking only needs the file readable";
   other.Close();
-  EXPECT_TRUE(ReadSaveImage(path_));
+  EXPECT_TRUE(OpenSaveForReading(path_));
 }
 
 TEST_F(Win32SaveFile, FileTheGameHoldsSharedCanBeReadAndWritten) {
@@ -81,11 +83,12 @@ TEST_F(Win32SaveFile, ReadWholeFileUnsharedWaitsForNoOtherHandle) {
   EXPECT_EQ(std::string(bytes_.begin(), bytes_.end()), *text);
 }
 
-TEST_F(Win32SaveFile, ReplaceFileAtomicallyFailsWhileTheFileIsHeldAndLeavesIt) {
+TEST_F(Win32SaveFile, ReplaceFailsWhileTheFileIsHeldAndLeavesIt) {
   {
     OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(other.valid());
-    EXPECT_FALSE(ReplaceFileAtomically(path_, "new"));
+    EXPECT_EQ(datafiles::fs::ReplaceWholeFile(path_.native(), "new", datafiles::fs::Target::MustExist),
+              datafiles::fs::ReplaceResult::Failed);
   }
   EXPECT_EQ(bytes_, testsupport::ReadBytes(path_));
   std::vector<std::wstring> names;
@@ -126,8 +129,9 @@ TEST_F(Win32SaveFile, ReadOnlyFileCannotBeOpened) {
     if (probe.valid()) GTEST_SKIP() << "this process may write read-only files";
   }
   EXPECT_FALSE(GameFile::OpenExisting(path_));
-  EXPECT_FALSE(ReadSaveImage(path_));
+  EXPECT_FALSE(OpenSaveForReading(path_));
   EXPECT_FALSE(OpenSaveTarget(path_));
+  EXPECT_TRUE(ReadSaveImage(path_)) << "looking only needs the file readable";
 }
 
 TEST_F(Win32SaveFile, LastWriteTimeIsTheFilesOwn) {

@@ -2,39 +2,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "datafiles/backup_store.h"
-#include "datafiles/save_image.h"
-#include "datafiles/world_block.h"
-
 namespace datafiles {
 namespace {
 
-namespace store = backup_store;
-
 constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore"};
 
-// An unfinished restore point younger than this may still be being written by another
-// copy of the program, and is left alone.
-constexpr long long kUnfinishedGraceSeconds = 10 * 60;
-
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
-
-std::string IdOf(const store::LocalNow& t) {
+std::string IdOf(const fs::LocalNow& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second, t.millisecond);
   return text;
 }
 
-std::string CreatedOf(const store::LocalNow& t) {
+std::string CreatedOf(const fs::LocalNow& t) {
   char text[40];
   const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour,
@@ -43,34 +31,75 @@ std::string CreatedOf(const store::LocalNow& t) {
 }
 
 // Days since 1970-01-01 of a calendar date (proleptic Gregorian).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
   const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-// Local seconds of a folder name's time ("YYYYMMDD-HHMMSS..."); nullopt for other names.
-std::optional<long long> LocalSecondsOfId(const std::string& id) {
-  int y, mo, d, h, mi, s;
-  if (id.size() < 15 || std::sscanf(id.c_str(), "%4d%2d%2d-%2d%2d%2d", &y, &mo, &d, &h, &mi, &s) != 6)
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+bool IsRealTime(int y, int mo, int d, int h, int mi, int s) {
+  return mo >= 1 && mo <= 12 && d >= 1 && d <= DaysInMonth(y, mo) && h < 24 && mi < 60 && s < 60;
+}
+
+// The number written in text[from, from + count), or -1 unless all of them are digits.
+int Digits(const std::string& text, size_t from, size_t count) {
+  if (from + count > text.size()) return -1;
+  int n = 0;
+  for (size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n;
+}
+
+int64_t UtcSecondsOf(const fs::LocalNow& t) {
+  return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 +
+         t.hour * 3600 + t.minute * 60 + t.second - int64_t{t.utcOffsetMinutes} * 60;
+}
+
+// The instant (seconds since 1970 UTC) of a manifest's "created": exactly
+// "YYYY-MM-DDTHH:MM:SS+HH:MM" (or "-HH:MM") of a real date and time; nullopt otherwise.
+std::optional<int64_t> UtcSecondsOfCreated(const std::string& created) {
+  if (created.size() != 25 || created[4] != '-' || created[7] != '-' || created[10] != 'T' || created[13] != ':' ||
+      created[16] != ':' || (created[19] != '+' && created[19] != '-') || created[22] != ':')
     return std::nullopt;
-  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
+  const int y = Digits(created, 0, 4), mo = Digits(created, 5, 2), d = Digits(created, 8, 2);
+  const int h = Digits(created, 11, 2), mi = Digits(created, 14, 2), s = Digits(created, 17, 2);
+  const int oh = Digits(created, 20, 2), om = Digits(created, 23, 2);
+  if (std::min({y, mo, d, h, mi, s, oh, om}) < 0 || !IsRealTime(y, mo, d, h, mi, s) || oh > 23 || om > 59)
+    return std::nullopt;
+  const fs::LocalNow t{y, mo, d, h, mi, s, 0, (created[19] == '-' ? -1 : 1) * (oh * 60 + om)};
+  return UtcSecondsOf(t);
 }
 
-// A copy's name must stay inside its folder.
+// A copy's name must stay inside its folder and be no manifest.
 bool IsPlainFileName(const base::PathString& name) {
-  if (name.empty() || name == store::PathFromUtf8(".") || name == store::PathFromUtf8("..")) return false;
+  if (name.empty() || name == fs::PathFromUtf8(".") || name == fs::PathFromUtf8("..") ||
+      name == fs::PathFromUtf8(kManifestName))
+    return false;
   for (const base::PathChar c : name) {
-    if (c == base::PathChar('/') || c == base::PathChar('\\') || c == base::PathChar(':') || c == base::PathChar(0)) return false;
+    if (c == base::PathChar('/') || c == base::PathChar('\\') || c == base::PathChar(':') || c == base::PathChar(0))
+      return false;
   }
   return true;
 }
 
-std::optional<std::string> ReadManifest(const base::PathString& folder) {
-  return store::ReadWholeFile(store::Join(folder, store::PathFromUtf8(kManifestName)));
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
 }
 
 BackupFailure Failure(const char* reasonUtf8, base::PathString path,
@@ -80,12 +109,59 @@ BackupFailure Failure(const char* reasonUtf8, base::PathString path,
 
 // Writes `bytes` as a new file and reads it back: true only when the medium has them.
 bool WriteChecked(const base::PathString& path, const std::string& bytes) {
-  if (!store::WriteNewFile(path, bytes)) return false;
-  const std::optional<std::string> back = store::ReadWholeFile(path);
+  if (!fs::WriteNewFile(path, bytes)) return false;
+  const std::optional<std::string> back = fs::ReadWholeFileBounded(path, bytes.size());
   return back && *back == bytes;
 }
 
+base::PathString ManifestPath(const base::PathString& folder) {
+  return fs::Join(folder, fs::PathFromUtf8(kManifestName));
+}
+
+std::optional<RestorePoint> ReadPoint(const base::PathString& folder, const std::string& id) {
+  const std::optional<std::string> manifest = fs::ReadWholeFileBounded(ManifestPath(folder), kMaxManifestBytes);
+  return manifest ? ParseManifest(id, *manifest) : std::nullopt;
+}
+
+// The restore-point commands alive in this process, each with the ids it protects.
+struct Commands {
+  std::mutex mutex;
+  uint64_t nextSerial = 0;
+  std::map<uint64_t, std::vector<std::string>> kept;
+};
+Commands& LiveCommands() {
+  static Commands commands;
+  return commands;
+}
+
+std::set<std::string> ProtectedIds() {
+  Commands& commands = LiveCommands();
+  std::lock_guard<std::mutex> lock(commands.mutex);
+  std::set<std::string> ids;
+  for (const auto& entry : commands.kept) ids.insert(entry.second.begin(), entry.second.end());
+  return ids;
+}
+
+void ProtectMadePoint(const std::string& id) {
+  Commands& commands = LiveCommands();
+  std::lock_guard<std::mutex> lock(commands.mutex);
+  for (auto& entry : commands.kept) entry.second.push_back(id);
+}
+
 }  // namespace
+
+RestorePointCommand::RestorePointCommand(std::vector<std::string> keptIds) {
+  Commands& commands = LiveCommands();
+  std::lock_guard<std::mutex> lock(commands.mutex);
+  serial_ = commands.nextSerial++;
+  commands.kept.emplace(serial_, std::move(keptIds));
+}
+
+RestorePointCommand::~RestorePointCommand() {
+  Commands& commands = LiveCommands();
+  std::lock_guard<std::mutex> lock(commands.mutex);
+  commands.kept.erase(serial_);
+}
 
 const char* RestoreActionName(RestoreAction action) { return kActionNames[static_cast<int>(action)]; }
 
@@ -96,11 +172,20 @@ std::optional<RestoreAction> RestoreActionFromName(const std::string& name) {
   return std::nullopt;
 }
 
+bool IsRestorePointId(const std::string& id) {
+  if (id.size() != 19 && id.size() != 22) return false;
+  if (id[8] != '-' || id[15] != '-' || Digits(id, 16, 3) < 0) return false;
+  if (id.size() == 22 && (id[19] != '-' || Digits(id, 20, 2) < 1)) return false;
+  const int y = Digits(id, 0, 4), mo = Digits(id, 4, 2), d = Digits(id, 6, 2);
+  const int h = Digits(id, 9, 2), mi = Digits(id, 11, 2), s = Digits(id, 13, 2);
+  return std::min({y, mo, d, h, mi, s}) >= 0 && IsRealTime(y, mo, d, h, mi, s);
+}
+
 std::optional<std::string> ManifestJson(const RestorePoint& point) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const RestoreFile& f : point.files) {
-    const std::optional<std::string> path = store::Utf8FromPath(f.path);
-    const std::optional<std::string> copy = store::Utf8FromPath(f.copy);
+    const std::optional<std::string> path = fs::Utf8FromPath(f.path);
+    const std::optional<std::string> copy = fs::Utf8FromPath(f.copy);
     if (!path || !copy) return std::nullopt;
     files.push_back({{"path", *path}, {"size", f.size}, {"copy", *copy}});
   }
@@ -117,55 +202,99 @@ std::optional<std::string> ManifestJson(const RestorePoint& point) {
 }
 
 std::optional<RestorePoint> ParseManifest(const std::string& id, const std::string& json) {
-  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-  try {
-    RestorePoint point;
-    point.id = id;
-    point.created = doc.at("created").get<std::string>();
-    point.version = doc.at("version").get<std::string>();
-    const std::optional<RestoreAction> action = RestoreActionFromName(doc.at("action").get<std::string>());
-    if (!action) return std::nullopt;
-    point.action = *action;
-    for (const nlohmann::ordered_json& f : doc.at("files")) {
-      RestoreFile file;
-      file.path = store::PathFromUtf8(f.at("path").get<std::string>());
-      file.size = f.at("size").get<uint64_t>();
-      file.copy = store::PathFromUtf8(f.at("copy").get<std::string>());
-      if (file.path.empty() || !IsPlainFileName(file.copy)) return std::nullopt;
-      point.files.push_back(std::move(file));
-    }
-    return point;
-  } catch (const nlohmann::json::exception&) {
+  using Json = nlohmann::json;
+  if (json.size() > kMaxManifestBytes) return std::nullopt;
+  // A manifest is three levels deep; deeper nesting is refused while it is read, so that no
+  // deep structure is ever built.
+  bool tooDeep = false;
+  const Json doc = Json::parse(
+      json,
+      [&](int depth, Json::parse_event_t, Json&) {
+        if (depth > 4) tooDeep = true;
+        return !tooDeep;
+      },
+      false);
+  if (tooDeep || doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  const auto text = [](const Json& object, const char* key) -> const std::string* {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* created = text(doc, "created");
+  const std::string* action = text(doc, "action");
+  const std::string* version = text(doc, "version");
+  if (created == nullptr || action == nullptr || version == nullptr || !UtcSecondsOfCreated(*created))
     return std::nullopt;
+  RestorePoint point;
+  point.id = id;
+  point.created = *created;
+  point.version = *version;
+  const std::optional<RestoreAction> known = RestoreActionFromName(*action);
+  if (!known) return std::nullopt;
+  point.action = *known;
+
+  const auto files = doc.find("files");
+  if (files == doc.end() || !files->is_array() || files->empty()) return std::nullopt;
+  std::set<base::PathString> paths, copies;
+  for (const Json& f : *files) {
+    if (!f.is_object()) return std::nullopt;
+    const std::string* path = text(f, "path");
+    const std::string* copy = text(f, "copy");
+    const auto size = f.find("size");
+    // A whole, non-negative number of bytes: no float (12.9, 1e300), no negative.
+    if (path == nullptr || copy == nullptr || size == f.end() || !size->is_number_unsigned()) return std::nullopt;
+    RestoreFile file;
+    file.size = size->get<uint64_t>();
+    if (file.size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+    if (path->find('\0') != std::string::npos) return std::nullopt;
+    file.path = fs::PathFromUtf8(*path);
+    file.copy = fs::PathFromUtf8(*copy);
+    if (!base::IsAbsolutePath(file.path) || !IsPlainFileName(file.copy)) return std::nullopt;
+    if (!paths.insert(file.path).second || !copies.insert(file.copy).second) return std::nullopt;
+    point.files.push_back(std::move(file));
   }
+  return point;
 }
 
 std::optional<RestorePointStore> RestorePointStore::AtDefaultRoot() {
-  std::optional<base::PathString> root = store::DefaultRoot();
+  std::optional<base::PathString> root = fs::DefaultBackupRoot();
   if (!root) return std::nullopt;
   return RestorePointStore(std::move(*root));
 }
 
 base::PathString RestorePointStore::FolderOf(const RestorePoint& point) const {
-  return store::Join(root_, store::PathFromUtf8(point.id));
+  return fs::Join(root_, fs::PathFromUtf8(point.id));
 }
 
 base::PathString RestorePointStore::CopyOf(const RestorePoint& point, const RestoreFile& file) const {
-  return store::Join(FolderOf(point), file.copy);
+  return fs::Join(FolderOf(point), file.copy);
 }
 
-std::optional<RestorePoint> RestorePointStore::Make(RestoreAction action, const std::vector<base::PathString>& paths,
-                                                    BackupFailure* failure) {
-  const auto fail = [&](BackupFailure why) -> std::optional<RestorePoint> {
-    if (failure != nullptr) *failure = std::move(why);
-    return std::nullopt;
+MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector<base::PathString>& paths) {
+  MadeRestorePoint result;
+  const auto fail = [&](BackupFailure why) {
+    result.outcome = MadeRestorePoint::Outcome::Failed;
+    result.failure = std::move(why);
+    return result;
   };
-  if (!store::MakeFolders(root_)) return fail(Failure("the backup folder cannot be made", root_));
+
+  // Only full paths in UTF-8: the manifest must name the same file from wherever it is read.
+  std::vector<base::PathString> present;
+  for (const base::PathString& path : paths) {
+    if (!base::IsAbsolutePath(path)) return fail(Failure("the path is not a full path", path));
+    const std::optional<std::string> utf8 = fs::Utf8FromPath(path);
+    if (!utf8 || !IsUtf8(*utf8)) return fail(Failure("the path cannot be written as UTF-8", path));
+    if (std::find(present.begin(), present.end(), path) != present.end()) continue;
+    if (fs::FileExists(path)) present.push_back(path);  // a file that is not there has nothing to keep
+  }
+  if (present.empty()) {
+    result.outcome = MadeRestorePoint::Outcome::NothingToKeep;
+    return result;
+  }
+  if (!fs::MakeFolders(root_)) return fail(Failure("the backup folder cannot be made", root_));
 
   // A name of its own: the folder is made by the call that fails when it exists, so two
   // commands in the same millisecond, or two copies of the program, never share one.
-  const store::LocalNow now = clock_();
+  const fs::LocalNow now = clock_();
   RestorePoint point;
   point.action = action;
   point.version = kProgramVersion;
@@ -173,105 +302,172 @@ std::optional<RestorePoint> RestorePointStore::Make(RestoreAction action, const 
   const std::string base = IdOf(now);
   bool made = false;
   for (int n = 0; n < 100 && !made; ++n) {
-    point.id = n == 0 ? base : base + "-" + TwoDigits(n);
-    switch (store::MakeNewFolder(FolderOf(point))) {
-      case store::NewFolder::Created:
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%02d", n);
+    point.id = n == 0 ? base : base + suffix;
+    switch (fs::MakeNewFolder(FolderOf(point))) {
+      case fs::NewFolder::Created:
         made = true;
         break;
-      case store::NewFolder::Exists:
+      case fs::NewFolder::Exists:
         break;
-      case store::NewFolder::Failed:
+      case fs::NewFolder::Failed:
         return fail(Failure("the backup folder cannot be made", FolderOf(point)));
     }
   }
   if (!made) return fail(Failure("the backup folder cannot be made", FolderOf(point)));
   const base::PathString folder = FolderOf(point);
   const auto abandon = [&](BackupFailure why) {
-    store::RemoveFlatFolder(folder);
+    fs::RemoveFlatFolder(folder);
     return fail(std::move(why));
   };
 
-  for (const base::PathString& path : paths) {
-    const bool seen = std::any_of(point.files.begin(), point.files.end(),
-                                  [&](const RestoreFile& f) { return f.path == path; });
-    if (seen || !store::FileExists(path)) continue;  // nothing there to keep
-    const std::optional<std::string> bytes = store::ReadWholeFile(path);
+  for (const base::PathString& path : present) {
+    const std::optional<std::string> bytes = fs::ReadWholeFile(path);
     if (!bytes) return abandon(Failure("the file cannot be read", path));
     RestoreFile file;
     file.path = path;
     file.size = bytes->size();
-    file.copy = store::FileNamePart(path);
+    file.copy = base::FileNamePart(path);
     // Two files of one name from different folders: the second copy is numbered.
     for (int n = 2; std::any_of(point.files.begin(), point.files.end(),
                                 [&](const RestoreFile& f) { return f.copy == file.copy; });
          ++n) {
-      file.copy = store::PathFromUtf8(std::to_string(n) + "-") + store::FileNamePart(path);
+      file.copy = fs::PathFromUtf8(std::to_string(n) + "-") + base::FileNamePart(path);
     }
-    if (!IsPlainFileName(file.copy) || file.copy == store::PathFromUtf8(kManifestName))
-      return abandon(Failure("the file's name cannot be kept", path));
+    if (!IsPlainFileName(file.copy)) return abandon(Failure("the file's name cannot be kept", path));
     if (!WriteChecked(CopyOf(point, file), *bytes))
       return abandon(Failure("the copy cannot be written", CopyOf(point, file)));
     point.files.push_back(std::move(file));
   }
 
+  // The manifest appears whole or not at all: a crash leaves an unfinished folder, never a
+  // half-written manifest.
   const std::optional<std::string> manifest = ManifestJson(point);
   if (!manifest) return abandon(Failure("a path cannot be written as UTF-8", folder));
-  if (!WriteChecked(store::Join(folder, store::PathFromUtf8(kManifestName)), *manifest))
-    return abandon(Failure("the manifest cannot be written", folder));
+  const base::PathString manifestPath = ManifestPath(folder);
+  const std::optional<std::string> back =
+      fs::ReplaceWholeFile(manifestPath, *manifest, fs::Target::MayCreate) == fs::ReplaceResult::Replaced
+          ? fs::ReadWholeFileBounded(manifestPath, manifest->size())
+          : std::nullopt;
+  if (!back || *back != *manifest) return abandon(Failure("the manifest cannot be written", folder));
+
+  ProtectMadePoint(point.id);
   Prune(point.id);
-  return point;
+  result.outcome = MadeRestorePoint::Outcome::Made;
+  result.point = std::move(point);
+  return result;
+}
+
+struct RestorePointStore::Scan {
+  fs::FolderListing::Status status = fs::FolderListing::Status::Missing;
+  struct Complete {
+    RestorePoint point;
+    int64_t createdUtc = 0;
+  };
+  std::vector<Complete> complete;       // newest first
+  std::vector<std::string> unreadable;  // by name, latest first
+  struct Unfinished {
+    std::string id;
+    int64_t modifiedUtc = 0;
+  };
+  std::vector<Unfinished> unfinished;
+};
+
+RestorePointStore::Scan RestorePointStore::ScanRoot() const {
+  Scan scan;
+  const fs::FolderListing listing = fs::ListSubFolders(root_);
+  scan.status = listing.status;
+  for (const fs::SubFolder& folder : listing.folders) {
+    const std::optional<std::string> id = fs::Utf8FromPath(folder.name);
+    if (!id || !IsRestorePointId(*id)) continue;  // not a restore point: not ours
+    const base::PathString path = fs::Join(root_, folder.name);
+    if (!fs::AnythingAt(ManifestPath(path))) {
+      scan.unfinished.push_back({*id, folder.modifiedUtcSeconds});
+    } else if (std::optional<RestorePoint> point = ReadPoint(path, *id)) {
+      const int64_t created = UtcSecondsOfCreated(point->created).value_or(0);
+      scan.complete.push_back({std::move(*point), created});
+    } else {
+      scan.unreadable.push_back(*id);
+    }
+  }
+  std::sort(scan.complete.begin(), scan.complete.end(), [](const Scan::Complete& a, const Scan::Complete& b) {
+    return a.createdUtc != b.createdUtc ? a.createdUtc > b.createdUtc : a.point.id > b.point.id;
+  });
+  std::sort(scan.unreadable.begin(), scan.unreadable.end(), std::greater<>());
+  return scan;
 }
 
 void RestorePointStore::Prune(const std::string& madeId) {
-  std::vector<base::PathString> names = store::ListFolders(root_);
-  std::sort(names.begin(), names.end(), [](const base::PathString& a, const base::PathString& b) { return a > b; });
-  const std::optional<long long> madeAt = LocalSecondsOfId(madeId);
-  size_t complete = 0;
-  for (const base::PathString& name : names) {
-    const std::optional<std::string> id = store::Utf8FromPath(name);
-    const std::optional<long long> at = id ? LocalSecondsOfId(*id) : std::nullopt;
-    if (!at) continue;  // not a restore point: not ours to remove
-    const base::PathString folder = store::Join(root_, name);
-    const std::optional<std::string> manifest = ReadManifest(folder);
-    if (manifest && ParseManifest(*id, *manifest)) {
-      if (++complete > kRestorePointsKept) store::RemoveFlatFolder(folder);
-    } else if (madeAt && *madeAt - *at > kUnfinishedGraceSeconds) {
-      store::RemoveFlatFolder(folder);
-    }
+  const Scan scan = ScanRoot();
+  if (scan.status != fs::FolderListing::Status::Listed) return;
+  std::set<std::string> kept = ProtectedIds();
+  kept.insert(madeId);
+  // Protected points count among the kept ones; the newest of the others fill the rest.
+  size_t count = 0;
+  for (const Scan::Complete& c : scan.complete) count += kept.count(c.point.id);
+  for (const Scan::Complete& c : scan.complete) {
+    if (kept.count(c.point.id) != 0) continue;
+    if (count < kRestorePointsKept)
+      ++count;
+    else
+      fs::RemoveFlatFolder(fs::Join(root_, fs::PathFromUtf8(c.point.id)));
+  }
+  // Age by the folder's own last change against the time now: a clock gone back makes
+  // nothing old.
+  const int64_t now = UtcSecondsOf(clock_());
+  for (const Scan::Unfinished& u : scan.unfinished) {
+    const base::PathString folder = fs::Join(root_, fs::PathFromUtf8(u.id));
+    if (kept.count(u.id) == 0 && now - u.modifiedUtc > kUnfinishedGraceSeconds && !fs::AnythingAt(ManifestPath(folder)))
+      fs::RemoveFlatFolder(folder);
   }
 }
 
-std::vector<RestorePoint> RestorePointStore::List() const {
-  std::vector<base::PathString> names = store::ListFolders(root_);
-  std::sort(names.begin(), names.end(), [](const base::PathString& a, const base::PathString& b) { return a > b; });
-  std::vector<RestorePoint> points;
-  for (const base::PathString& name : names) {
-    const std::optional<std::string> id = store::Utf8FromPath(name);
-    if (!id || !LocalSecondsOfId(*id)) continue;
-    const std::optional<std::string> manifest = ReadManifest(store::Join(root_, name));
-    if (!manifest) continue;
-    if (std::optional<RestorePoint> point = ParseManifest(*id, *manifest)) points.push_back(std::move(*point));
-  }
-  return points;
+RestorePointListing RestorePointStore::ListAll() const {
+  Scan scan = ScanRoot();
+  RestorePointListing listing;
+  listing.readable = scan.status != fs::FolderListing::Status::Unreadable;
+  for (Scan::Complete& c : scan.complete) listing.points.push_back(std::move(c.point));
+  listing.unreadable = std::move(scan.unreadable);
+  return listing;
 }
+
+std::vector<RestorePoint> RestorePointStore::List() const { return ListAll().points; }
 
 std::optional<RestorePoint> RestorePointStore::Find(const std::string& id) const {
-  if (!LocalSecondsOfId(id) || !IsPlainFileName(store::PathFromUtf8(id))) return std::nullopt;
-  const std::optional<std::string> manifest = ReadManifest(store::Join(root_, store::PathFromUtf8(id)));
-  return manifest ? ParseManifest(id, *manifest) : std::nullopt;
+  if (!IsRestorePointId(id)) return std::nullopt;
+  const base::PathString folder = fs::Join(root_, fs::PathFromUtf8(id));
+  if (!fs::IsRealFolder(folder)) return std::nullopt;  // a link leads somewhere not ours
+  return ReadPoint(folder, id);
+}
+
+std::optional<std::string> RestorePointStore::ReadCopy(const RestorePoint& point, const RestoreFile& file) const {
+  std::optional<std::string> bytes = fs::ReadWholeFileBounded(CopyOf(point, file), file.size);
+  if (!bytes || bytes->size() != file.size) return std::nullopt;
+  return bytes;
 }
 
 RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePoint& point) const {
   WriteBackOutcome outcome;
   for (const RestoreFile& file : point.files) {
-    const std::optional<std::string> bytes = store::ReadWholeFile(CopyOf(point, file));
-    if (!bytes || bytes->size() != file.size) {
+    const std::optional<std::string> bytes = ReadCopy(point, file);
+    if (!bytes) {
       outcome.failed.push_back(Failure("its copy in the restore point is missing or damaged", file.path,
-                                            BackupFailure::Kind::CopyDamaged));
+                                       BackupFailure::Kind::CopyDamaged));
       continue;
     }
-    const std::optional<std::string> back =
-        store::WriteWholeFile(file.path, *bytes) ? store::ReadWholeFile(file.path) : std::nullopt;
+    switch (fs::ReplaceWholeFile(file.path, *bytes, fs::Target::MayCreate)) {
+      case fs::ReplaceResult::ReadOnly:
+        outcome.failed.push_back(Failure("the file is read-only", file.path, BackupFailure::Kind::ReadOnly));
+        continue;
+      case fs::ReplaceResult::Failed:
+        outcome.failed.push_back(
+            Failure("the file cannot be written", file.path, BackupFailure::Kind::CannotWriteBack));
+        continue;
+      case fs::ReplaceResult::Replaced:
+        break;
+    }
+    const std::optional<std::string> back = fs::ReadWholeFileBounded(file.path, bytes->size());
     if (!back || *back != *bytes) {
       outcome.failed.push_back(Failure("the file cannot be written", file.path, BackupFailure::Kind::CannotWriteBack));
       continue;
@@ -279,18 +475,6 @@ RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePo
     outcome.restored.push_back(file.path);
   }
   return outcome;
-}
-
-std::optional<SavedGameSummary> SummarizeCopy(const RestorePointStore& store, const RestorePoint& point,
-                                              const RestoreFile& file) {
-  const std::optional<std::string> bytes = store::ReadWholeFile(store.CopyOf(point, file));
-  if (!bytes || bytes->size() < kMinSaveFileSize || bytes->size() > kMaxSaveFileSize) return std::nullopt;
-  SaveImage image;
-  image.buffer.assign(bytes->begin(), bytes->end());
-  image.bytesRead = static_cast<uint32_t>(bytes->size());
-  if (!HasSaveData(image)) return std::nullopt;
-  const WorldBlock world = ReadWorldBlock(image);
-  return SavedGameSummary{world.year + 1, world.month, world.day, CharacterName(image, 0)};
 }
 
 }  // namespace datafiles

@@ -4,8 +4,9 @@
 //
 // A restore point is one folder under the backup root, named by the local time it was made
 // ("20261213-101522-123", with "-01", "-02", ... when that name is taken), holding a copy of
-// each file and the manifest "restore-point.json", which is written last: a folder without a
-// readable manifest is unfinished (a crash while it was made) and is never offered.
+// each file and the manifest "restore-point.json", which is written last. A folder of such a
+// name without a manifest is unfinished (being written, or a crash while it was made) and is
+// never offered. Only folders of exactly such names are ever looked at or removed.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/backup_store.h"
 #include "base/paths.h"
 #include "base/version.h"
+#include "datafiles/file_system.h"
 
 namespace datafiles {
 
@@ -31,6 +32,11 @@ constexpr char kProgramVersion[] = FB_EDIT_VERSION_TEXT;
 // The newest restore points kept; older ones go once a new one is complete.
 constexpr size_t kRestorePointsKept = 200;
 constexpr char kManifestName[] = "restore-point.json";
+// A manifest longer than this is none the program wrote, and is not read.
+constexpr uint64_t kMaxManifestBytes = 1 << 20;
+// An unfinished restore point younger than this may still be being written by another copy
+// of the program, and is left alone.
+constexpr int64_t kUnfinishedGraceSeconds = 10 * 60;
 
 struct RestoreFile {
   base::PathString path;  // the original full path, where the copy goes back to
@@ -43,49 +49,73 @@ struct RestorePoint {
   std::string created;  // local time with its UTC offset, "2026-12-13T10:15:22+09:00"
   RestoreAction action = RestoreAction::Save;
   std::string version;
-  std::vector<RestoreFile> files;
+  std::vector<RestoreFile> files;  // never empty
 };
 
 // Why a restore point could not be made or a restore did not complete.
 struct BackupFailure {
-  // For a restore: the copy in the restore point was unusable, or the file could not be
-  // written back; anything else concerns making a restore point.
-  enum class Kind { MakingRestorePoint, CopyDamaged, CannotWriteBack };
+  // For a restore: the copy in the restore point was unusable, the file is read-only, or it
+  // could not be written back; anything else concerns making a restore point.
+  enum class Kind { MakingRestorePoint, CopyDamaged, ReadOnly, CannotWriteBack };
   Kind kind = Kind::MakingRestorePoint;
   std::string reasonUtf8;  // what went wrong, for a person
-  base::PathString path;         // the file or folder concerned
+  base::PathString path;   // the file or folder concerned
+};
+
+// What Make did. Converts to true unless it failed: a command may go on once its files are
+// kept, or when there was none to keep.
+struct MadeRestorePoint {
+  enum class Outcome { Made, NothingToKeep, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::optional<RestorePoint> point;  // when Made
+  BackupFailure failure;              // when Failed
+  explicit operator bool() const { return outcome != Outcome::Failed; }
+};
+
+// Everything the store's folder holds that is the program's.
+struct RestorePointListing {
+  // False when the store's folder is there but cannot be listed (no rights, a file in its
+  // place). A folder not made yet is simply empty.
+  bool readable = true;
+  std::vector<RestorePoint> points;     // complete restore points, newest first
+  std::vector<std::string> unreadable;  // ids of points whose manifest this version cannot read
 };
 
 class RestorePointStore {
  public:
-  using Clock = std::function<backup_store::LocalNow()>;
-  // `clock` names the restore points; tests set it to make two commands meet in one
-  // millisecond.
-  explicit RestorePointStore(base::PathString root, Clock clock = backup_store::Now)
+  using Clock = std::function<fs::LocalNow()>;
+  // `clock` names the restore points and tells their age; tests set it to make two commands
+  // meet in one millisecond, or to let time pass.
+  explicit RestorePointStore(base::PathString root, Clock clock = fs::Now)
       : root_(std::move(root)), clock_(std::move(clock)) {}
-  // The store at backup_store::DefaultRoot(); nullopt when there is none.
+  // The store at fs::DefaultBackupRoot(); nullopt when there is none.
   static std::optional<RestorePointStore> AtDefaultRoot();
 
   const base::PathString& Root() const { return root_; }
   base::PathString FolderOf(const RestorePoint& point) const;
   base::PathString CopyOf(const RestorePoint& point, const RestoreFile& file) const;
 
-  // Copies the current bytes of each of `paths` that exists into a new restore point; each
-  // copy is written, flushed, read back and compared, and the manifest written last. Then
-  // only the newest kRestorePointsKept complete restore points are kept, and unfinished ones
-  // left behind earlier are removed. On failure nothing of the new point remains and
-  // `failure` says why.
-  std::optional<RestorePoint> Make(RestoreAction action, const std::vector<base::PathString>& paths,
-                                   BackupFailure* failure = nullptr);
+  // Copies the current bytes of each of `paths` (full paths) that exists into a new restore
+  // point; each copy is written, flushed, read back and compared, and the manifest written
+  // last. When none exists, no point is made. Then only the newest kRestorePointsKept
+  // complete restore points are kept (never the one just made, nor one a live
+  // RestorePointCommand protects), and unfinished ones older than kUnfinishedGraceSeconds are
+  // removed. On failure nothing of the new point remains.
+  MadeRestorePoint Make(RestoreAction action, const std::vector<base::PathString>& paths);
 
-  // The complete restore points, newest first.
+  // The complete restore points, newest first (by the instant they were made, not by name).
   std::vector<RestorePoint> List() const;
+  RestorePointListing ListAll() const;
   std::optional<RestorePoint> Find(const std::string& id) const;
 
-  // Writes each copy of `point` back to its original path (re-creating a file that has
-  // gone), through a new file moved over the old one, and reads it back. The caller makes
-  // the restore point of what it overwrites first. Files are tried in order; the outcome
-  // says which were restored and which were not.
+  // The bytes of one copy, nullopt when it is missing or not of its recorded size.
+  std::optional<std::string> ReadCopy(const RestorePoint& point, const RestoreFile& file) const;
+
+  // Writes each copy of `point` back to its original path (re-creating a file that has gone;
+  // a symbolic link is written through, a read-only file refused), through a new file moved
+  // over the old one, and reads it back. The caller makes the restore point of what it
+  // overwrites first, inside a RestorePointCommand naming `point`. Files are tried in order;
+  // the outcome says which were restored and which were not.
   struct WriteBackOutcome {
     std::vector<base::PathString> restored;
     std::vector<BackupFailure> failed;
@@ -93,23 +123,34 @@ class RestorePointStore {
   WriteBackOutcome WriteBack(const RestorePoint& point) const;
 
  private:
+  struct Scan;
+  Scan ScanRoot() const;
   void Prune(const std::string& madeId);
   base::PathString root_;
   Clock clock_;
 };
 
-// What a restore point's copy of a save holds, so that saves can be told apart: the game
-// date as the editor shows it and the first character's name (Shift-JIS). nullopt when the
-// copy is missing or is no save with data (a slot list, a Memory.dat).
-struct SavedGameSummary {
-  int year = 0, month = 0, day = 0;
-  std::string firstNameSjis;
-};
-std::optional<SavedGameSummary> SummarizeCopy(const RestorePointStore& store, const RestorePoint& point,
-                                              const RestoreFile& file);
+// While one lives, no Make in this process removes the restore points it names, nor any
+// point made meanwhile: a restore keeps the point it restores and its own new point. Nestable.
+class RestorePointCommand {
+ public:
+  explicit RestorePointCommand(std::vector<std::string> keptIds = {});
+  ~RestorePointCommand();
+  RestorePointCommand(const RestorePointCommand&) = delete;
+  RestorePointCommand& operator=(const RestorePointCommand&) = delete;
 
-// The manifest's text for `point`, and the point a manifest describes (nullopt when it is
-// not a well-formed manifest, or names a copy outside its folder).
+ private:
+  uint64_t serial_;
+};
+
+// True for a name the program gives restore points: "YYYYMMDD-HHMMSS-mmm" with an optional
+// "-01".."-99", of a real date and time.
+bool IsRestorePointId(const std::string& id);
+
+// The manifest's text for `point`, and the point a manifest describes. ParseManifest is
+// strict: nullopt for anything the program would not have written (a wrong type, an unknown
+// action, no files, a relative path, a copy outside its folder, a duplicate, a size that is
+// no whole number of bytes, a text longer than kMaxManifestBytes).
 std::optional<std::string> ManifestJson(const RestorePoint& point);
 std::optional<RestorePoint> ParseManifest(const std::string& id, const std::string& json);
 

@@ -28,9 +28,10 @@ SaveImage ReadOpenedSave(OpenedSave opened) {
 }
 
 std::optional<SaveImage> ReadSaveImage(const base::PathString& path) {
-  std::optional<OpenedSave> opened = OpenSaveForReading(path);
-  if (!opened) return std::nullopt;
-  return ReadOpenedSave(std::move(*opened));
+  std::optional<GameFile> file = GameFile::OpenExistingForReading(path);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (!size) return std::nullopt;
+  return ReadOpenedSave(OpenedSave{std::move(*file), *size});
 }
 
 bool HasSaveData(const SaveImage& image) {

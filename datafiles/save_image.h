@@ -38,7 +38,8 @@ std::optional<OpenedSave> OpenSaveForReading(const base::PathString& path);
 // larger than kMaxSaveFileSize is not read at all (the image stays empty), so that
 // HasSaveData refuses it.
 SaveImage ReadOpenedSave(OpenedSave opened);
-// Both halves at once.
+// Both halves at once, for looking only: the file is opened for reading alone, so a
+// read-only save is read too.
 std::optional<SaveImage> ReadSaveImage(const base::PathString& path);
 
 // True for a save file with data: the read delivered the whole file, the file holds at

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datafiles/byte_order.h"
+#include "datafiles/file_system.h"
 #include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 #include "tests/support/sample_files.h"
@@ -281,31 +282,6 @@ TEST(FileAccess, ReadWholeFileUnshared) {
   EXPECT_FALSE(ReadWholeFileUnshared(dir.path()));
 }
 
-TEST(FileAccess, ReplaceFileAtomically) {
-  TempDir dir;
-  const base::Path list = dir / "PlayList.dat";
-  testsupport::WriteText(list, std::string(5000, 'a'));
-  ASSERT_TRUE(ReplaceFileAtomically(list, "short\r\n"));
-  EXPECT_EQ("short\r\n", testsupport::ReadText(list));
-  ASSERT_TRUE(ReplaceFileAtomically(list, std::string(9000, 'b')));
-  EXPECT_EQ(std::string(9000, 'b'), testsupport::ReadText(list));
-  ASSERT_TRUE(ReplaceFileAtomically(list, ""));
-  EXPECT_EQ("", testsupport::ReadText(list));
-
-  // Only an existing file is replaced; a folder is not a file.
-  EXPECT_FALSE(ReplaceFileAtomically(dir / "missing.dat", "x"));
-  EXPECT_FALSE(fs::exists(dir / "missing.dat"));
-  fs::create_directory(dir / "folder");
-  EXPECT_FALSE(ReplaceFileAtomically(dir / "folder", "x"));
-  EXPECT_TRUE(fs::is_directory(dir / "folder"));
-
-  // No new file is left beside the list.
-  std::vector<base::Path> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<base::Path>{"PlayList.dat", "folder"}), names);
-}
-
 #ifndef _WIN32
 // Only regular files are game files; a FIFO must not even block the open.
 TEST(FileAccess, OnlyRegularFilesOpen) {
@@ -316,7 +292,8 @@ TEST(FileAccess, OnlyRegularFilesOpen) {
   EXPECT_FALSE(ReadSaveImage(fifo));
   EXPECT_FALSE(OpenSaveTarget(fifo));
   EXPECT_FALSE(ReadWholeFileUnshared(fifo));
-  EXPECT_FALSE(ReplaceFileAtomically(fifo, "x"));
+  EXPECT_EQ(datafiles::fs::ReplaceWholeFile(fifo.native(), "x", datafiles::fs::Target::MustExist),
+            datafiles::fs::ReplaceResult::Failed);
 }
 
 // Root may write a read-only file; the refusal is seen only where it may not.
@@ -328,9 +305,10 @@ TEST(FileAccess, ReadOnlyFileCannotBeOpened) {
   if (std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).is_open())
     GTEST_SKIP() << "this process may write read-only files";
   EXPECT_FALSE(GameFile::OpenExisting(path));
-  EXPECT_FALSE(ReadSaveImage(path));
+  EXPECT_TRUE(ReadSaveImage(path)) << "looking needs no writing";
   EXPECT_FALSE(OpenSaveTarget(path));
-  EXPECT_FALSE(ReplaceFileAtomically(path, "x"));
+  EXPECT_EQ(datafiles::fs::ReplaceWholeFile(path.native(), "x", datafiles::fs::Target::MustExist),
+            datafiles::fs::ReplaceResult::ReadOnly);
   EXPECT_EQ(SampleBytes(), ReadBytes(path));
 }
 

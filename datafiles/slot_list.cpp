@@ -5,6 +5,7 @@
 
 #include "datafiles/app_error.h"
 #include "datafiles/file_access.h"
+#include "datafiles/file_system.h"
 #include "base/text_encoding.h"
 
 namespace datafiles {
@@ -125,7 +126,7 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathStrin
 
   // A negative slot names no line: the list is written back unchanged, as for a missing line.
   const std::string updated = ReplaceLine(text, *slot, entry);
-  if (!ReplaceFileAtomically(listPath, updated))
+  if (fs::ReplaceWholeFile(listPath, updated, fs::Target::MustExist) != fs::ReplaceResult::Replaced)
     throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 }
 

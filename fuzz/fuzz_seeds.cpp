@@ -1,5 +1,6 @@
 // fuzz_seeds DIR: writes a small seed corpus for each fuzz target, from the synthetic sample
-// files: DIR/fuzz_save_image, DIR/fuzz_slot_list, DIR/fuzz_cg_flags.
+// files and hand-written manifests: DIR/fuzz_save_image, DIR/fuzz_slot_list, DIR/fuzz_cg_flags,
+// DIR/fuzz_manifest.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +68,17 @@ int main(int argc, char** argv) {
        {{"memory-1300", Bytes(testsupport::MemoryBytes(1300))},
         {"memory-1234", Bytes(testsupport::MemoryBytes(1234))},
         {"memory-1233", Bytes(testsupport::MemoryBytes(1233))}}},
+      {"fuzz_manifest",
+       {{"two-files",
+         R"({"created":"2026-12-13T10:15:22+09:00","action":"save-as","version":"0.16a","files":[)"
+         R"({"path":"C:\\game\\Data003.dat","size":2000,"copy":"Data003.dat"},)"
+         R"({"path":"/home/user/game/PlayList.dat","size":120,"copy":"PlayList.dat"}]})"},
+        {"west-of-utc",
+         R"({"created":"2025-01-02T10:15:22-03:30","action":"cg-off","version":"0.16a","files":[)"
+         R"({"path":"/game/Memory.dat","size":1300,"copy":"Memory.dat"}]})"},
+        {"forged-size",
+         R"({"created":"2026-12-13T10:15:22+09:00","action":"restore","version":"0.16a","files":[)"
+         R"({"path":"/game/Memory.dat","size":12.9,"copy":"Memory.dat"}]})"}}},
   };
   for (const auto& [target, seeds] : corpora) {
     std::error_code ec;

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "base/text_encoding.h"
-#include "datafiles/backup_store.h"
+#include "datafiles/file_system.h"
+#include "datafiles/saved_game_summary.h"
 #include "datafiles/messages.h"
 
 namespace editor {
@@ -118,7 +119,7 @@ std::string TRestoreDialog::Describe(const datafiles::RestorePoint& point) const
   std::string text = base::SjisFromUtf8(ActionTextUtf8(point.action));
   for (size_t i = 0; i < point.files.size(); ++i) {
     text += i == 0 ? " " : ", ";
-    text += base::SjisFromPath(datafiles::backup_store::FileNamePart(point.files[i].path));
+    text += base::SjisFromPath(base::FileNamePart(point.files[i].path));
   }
   return text;
 }
@@ -162,7 +163,7 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
 }
 
 void TRestoreDialog::OpenFolderButtonClick(ui::TObject*) {
-  datafiles::backup_store::MakeFolders(store_.Root());
+  datafiles::fs::MakeFolders(store_.Root());
   ui::Backend* backend = Application().GetBackend();
   if (backend == nullptr || !backend->OpenFolder(store_.Root())) {
     Application().MessageBox(base::SjisFromUtf8("フォルダを開けません\n") + base::SjisFromPath(store_.Root()),

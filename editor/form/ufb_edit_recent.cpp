@@ -9,7 +9,7 @@
 #include "base/paths.h"
 
 #include "base/text_encoding.h"
-#include "datafiles/backup_store.h"
+#include "datafiles/file_system.h"
 #include "datafiles/messages.h"
 #include "editor/form/ufb_edit.h"
 
@@ -68,7 +68,7 @@ void TForm1::RecentFileClick(ui::TObject* Sender) {
   if (i >= recentFiles_.size()) return;
   const base::PathString path = recentFiles_[i];
   if (!ConfirmDiscardChanges()) return;
-  if (!datafiles::backup_store::FileExists(path)) {
+  if (!datafiles::fs::FileExists(path)) {
     RemoveRecentFile(path);  // gone: it leaves the list
     ShowError(datafiles::messages::CannotOpenFile());
     return;

@@ -9,7 +9,7 @@
 
 #include "base/paths.h"
 #include "base/text_encoding.h"
-#include "datafiles/backup_store.h"
+#include "datafiles/file_system.h"
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
@@ -81,7 +81,7 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   const base::PathString& folder = parts ? parts->folder : session_.currentFolder;
   if (!KeepRestorePoint(action, {path, datafiles::SlotListPath(folder)})) return false;
   // The save is written over the start of the file, which keeps any bytes after it.
-  const std::optional<std::string> before = datafiles::backup_store::ReadWholeFile(path);
+  const std::optional<std::string> before = datafiles::fs::ReadWholeFile(path);
 
   TakeFolderAndName(path);
   StoreCharacter();
@@ -112,7 +112,7 @@ bool TForm1::KeepRestorePoint(datafiles::RestoreAction action, const std::vector
 bool TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
   if (heldFile_.empty() || path != heldFile_) return true;
   // A file that cannot be read now cannot be shown to be unchanged: it counts as changed.
-  const std::optional<std::string> now = datafiles::backup_store::ReadWholeFile(path);
+  const std::optional<std::string> now = datafiles::fs::ReadWholeFile(path);
   if (now && *now == heldFileBytes_) return true;
   const std::string name = base::SjisFromPath(base::FileNamePart(path));
   std::string text = base::SjisFromUtf8(kChangedOnDiskUtf8);

@@ -1,0 +1,332 @@
+// The data layer's file-system calls through the Win32 API. No std::filesystem: it would link
+// the locale machinery into every program.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <string>
+
+#include "base/system_library.h"
+#include "datafiles/file_system.h"
+
+namespace datafiles::fs {
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kUnixEpochInTicks = 116444736000000000LL;
+
+std::wstring NonEmptyEnv(const wchar_t* name) {
+  wchar_t value[32768];
+  const DWORD n = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
+  return n > 0 && n < std::size(value) ? std::wstring(value, n) : std::wstring();
+}
+
+// %LOCALAPPDATA% through the known-folder API. shell32 is loaded on the first call only, so
+// that starting the program does not pay for it; it stays loaded, the program may need it again.
+std::wstring LocalAppData() {
+  HMODULE shell = base::LoadSystemLibrary(L"shell32.dll");
+  HMODULE ole = base::LoadSystemLibrary(L"ole32.dll");
+  std::wstring folder;
+  if (shell != nullptr && ole != nullptr) {
+    using GetKnownFolder = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+    using FreeTaskMemory = void(WINAPI*)(LPVOID);
+    auto get = reinterpret_cast<GetKnownFolder>(
+        reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
+    auto release = reinterpret_cast<FreeTaskMemory>(
+        reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")));
+    PWSTR path = nullptr;
+    if (get != nullptr && release != nullptr) {
+      if (SUCCEEDED(get(FOLDERID_LocalAppData, 0, nullptr, &path)) && path != nullptr) folder = path;
+      release(path);
+    }
+  }
+  return folder;
+}
+
+bool WriteAllTo(HANDLE h, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+int64_t UnixSeconds(const FILETIME& t) {
+  const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  return (ticks - kUnixEpochInTicks) / kTicksPerSecond;
+}
+
+bool IsMissingError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// The folder (ending in its separator, or empty) and the name of a path. A name on a drive's
+// current folder ("C:Data001.dat") keeps its drive, so that a new file is made beside it.
+void SplitFolderAndName(const std::wstring& path, std::wstring& folder, std::wstring& name) {
+  if (const std::optional<base::SplitPath> split = base::SplitAtLastSeparator(path)) {
+    folder = split->folder;
+    name = split->fileName;
+  } else if (path.size() >= 2 && path[1] == L':') {
+    folder = path.substr(0, 2);
+    name = path.substr(2);
+  } else {
+    folder.clear();
+    name = path;
+  }
+}
+
+// The file a link (symbolic link, junction on the way) finally names; empty on failure.
+std::wstring FinalPathOf(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  if (n >= final.size()) {
+    final.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(h);
+  if (n == 0 || n >= final.size()) return {};
+  final.resize(n);
+  return final;
+}
+
+// Temporary files of a replace are named "~NAME.<process>-<count>.fbedit.tmp" beside NAME.
+const wchar_t kTempEnd[] = L".fbedit.tmp";
+
+// Removes what killed replaces of `name` left in `folder`: a file still open (a replace
+// running in another process holds it without sharing) cannot be deleted and stays.
+void RemoveStaleTemps(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring prefix = L"~" + name + L".";
+  const std::wstring end = kTempEnd;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + prefix + L"*" + end).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring candidate = found.cFileName;
+    // The pattern also matches short 8.3 names: the long name must have the form itself.
+    if (candidate.size() > prefix.size() + end.size() && candidate.compare(0, prefix.size(), prefix) == 0 &&
+        candidate.compare(candidate.size() - end.size(), end.size(), end) == 0 &&
+        !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      DeleteFileW((folder + candidate).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
+std::optional<base::PathString> DefaultBackupRoot() {
+  const std::wstring chosen = NonEmptyEnv(L"FB_EDIT_BACKUP_DIR");
+  if (!chosen.empty()) return chosen;
+  const std::wstring local = LocalAppData();
+  if (local.empty()) return std::nullopt;
+  return Join(Join(local, L"FB_EDIT"), L"backups");
+}
+
+base::PathString PathFromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(n, 0)), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+std::optional<std::string> Utf8FromPath(const base::PathString& path) {
+  if (path.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::nullopt;
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), utf8.data(), n,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+bool MakeFolders(const base::PathString& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  size_t end = folder.size();
+  while (end > 0 && base::IsPathSeparator(folder[end - 1])) --end;
+  const size_t cut = folder.find_last_of(L"\\/", end == 0 ? 0 : end - 1);
+  // Stop at a drive ("C:") or a share's root; those exist or cannot be made.
+  if (cut != std::wstring::npos && cut > 0 && folder[cut - 1] != L':' && !base::IsPathSeparator(folder[cut - 1])) {
+    if (!MakeFolders(folder.substr(0, cut))) return false;
+  }
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
+  const DWORD now = GetFileAttributesW(folder.c_str());
+  return now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+NewFolder MakeNewFolder(const base::PathString& folder) {
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return NewFolder::Created;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? NewFolder::Exists : NewFolder::Failed;
+}
+
+FolderListing ListSubFolders(const base::PathString& folder) {
+  FolderListing listing;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    listing.status = IsMissingError(GetLastError()) ? FolderListing::Status::Missing
+                                                    : FolderListing::Status::Unreadable;
+    return listing;
+  }
+  listing.status = FolderListing::Status::Unreadable;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return listing;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) listing.status = FolderListing::Status::Listed;  // empty
+    return listing;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      listing.folders.push_back({name, UnixSeconds(found.ftLastWriteTime)});
+  } while (FindNextFileW(search, &found));
+  listing.status = GetLastError() == ERROR_NO_MORE_FILES ? FolderListing::Status::Listed
+                                                         : FolderListing::Status::Unreadable;
+  FindClose(search);
+  return listing;
+}
+
+bool RemoveFlatFolder(const base::PathString& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L".." && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileW(Join(folder, name).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return RemoveDirectoryW(folder.c_str()) != 0;
+}
+
+std::optional<std::string> ReadWholeFileBounded(const base::PathString& path, uint64_t maxBytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0 ||
+      static_cast<uint64_t>(size.QuadPart) > maxBytes) {
+    CloseHandle(h);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    // It may grow while it is read: the bound holds for what is read too.
+    if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr) || bytes.size() + got > maxBytes) {
+      CloseHandle(h);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, got);
+  }
+  CloseHandle(h);
+  return bytes;
+}
+
+std::optional<std::string> ReadWholeFile(const base::PathString& path) {
+  return ReadWholeFileBounded(path, UINT64_MAX);
+}
+
+bool FileExists(const base::PathString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool AnythingAt(const base::PathString& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || !IsMissingError(GetLastError());
+}
+
+bool IsRealFolder(const base::PathString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool WriteNewFile(const base::PathString& path, std::string_view bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = WriteAllTo(h, bytes) && FlushFileBuffers(h);
+  ok = CloseHandle(h) && ok;
+  if (!ok) DeleteFileW(path.c_str());
+  return ok;
+}
+
+ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view bytes, Target target) {
+  if (path.empty()) return ReplaceResult::Failed;
+  std::wstring finalPath = path;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists && (target == Target::MustExist || !IsMissingError(GetLastError()))) return ReplaceResult::Failed;
+  if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link is followed to the file it finally names; that file is replaced, the link stays.
+    finalPath = FinalPathOf(path);
+    attributes = finalPath.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(finalPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ReplaceResult::Failed;
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ReplaceResult::Failed;
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return ReplaceResult::ReadOnly;
+
+  std::wstring folder, name;
+  SplitFolderAndName(finalPath, folder, name);
+  RemoveStaleTemps(folder, name);
+  static std::atomic<unsigned> counter{0};
+  std::wstring temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = folder + L"~" + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(counter.fetch_add(1)) + kTempEnd;
+    // No sharing: while it is open, no other replace takes it for a stale one.
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      return ReplaceResult::Failed;
+  }
+  if (h == INVALID_HANDLE_VALUE) return ReplaceResult::Failed;
+  bool ok = WriteAllTo(h, bytes) && FlushFileBuffers(h);
+  ok = CloseHandle(h) && ok;
+  if (!ok || !MoveFileExW(temp.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temp.c_str());
+    return ReplaceResult::Failed;
+  }
+  return ReplaceResult::Replaced;
+}
+
+LocalNow Now() {
+  FILETIME utc;
+  GetSystemTimeAsFileTime(&utc);
+  FILETIME local;
+  SYSTEMTIME parts{};
+  LocalNow now;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) return now;
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  now.year = parts.wYear;
+  now.month = parts.wMonth;
+  now.day = parts.wDay;
+  now.hour = parts.wHour;
+  now.minute = parts.wMinute;
+  now.second = parts.wSecond;
+  now.millisecond = parts.wMilliseconds;
+  // Ticks of 100 ns; rounded to whole minutes, as zones are.
+  const int64_t difference = ticks(local) - ticks(utc);
+  now.utcOffsetMinutes = static_cast<int>((difference + (difference >= 0 ? 300000000 : -300000000)) / 600000000);
+  return now;
+}
+
+}  // namespace datafiles::fs
