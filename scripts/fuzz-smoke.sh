@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-15}
 runs=${FUZZ_RUNS:-2000000}
 logs=$root/build/test-logs
 summary=$logs/fuzz-summary.txt
-targets=(fuzz_save_image fuzz_slot_list fuzz_cg_flags)
+targets=(fuzz_save_image fuzz_slot_list fuzz_cg_flags fuzz_manifest)
 mkdir -p "$logs"
 
 if ! command -v clang++ >/dev/null; then

@@ -38,6 +38,18 @@ std::string WhenText(const std::string& created) {
   return when;
 }
 
+// Why a file did not come back, after its path.
+std::string FailureText(datafiles::BackupFailure::Kind kind) {
+  switch (kind) {
+    case datafiles::BackupFailure::Kind::CopyDamaged:
+      return base::SjisFromUtf8(" (バックアップのコピーがないか壊れています)");
+    case datafiles::BackupFailure::Kind::ReadOnly:
+      return base::SjisFromUtf8(" (読み取り専用のファイルです)");
+    default:
+      return " (" + datafiles::messages::CannotWriteFile() + ")";
+  }
+}
+
 std::string FileList(const std::vector<base::PathString>& paths) {
   std::string text;
   for (const base::PathString& path : paths) text += "\n" + base::SjisFromPath(path);
@@ -138,6 +150,9 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
       base::SjisFromUtf8("次のファイルをバックアップの内容に戻しますか？\n") + FileList(paths);
   if (app.MessageBox(question, app.Title(), ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
     return;
+  // From here to the write-back no restore point this restore makes (the save of unsaved
+  // changes first, then its own) may prune the chosen one, or each other, in a full store.
+  const datafiles::RestorePointCommand command({point.id});
   if (host_.beforeRestore && !host_.beforeRestore(paths)) return;
   if (host_.keepRestorePoint && !host_.keepRestorePoint(datafiles::RestoreAction::Restore, paths)) return;
 
@@ -155,9 +170,7 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   text += base::SjisFromUtf8("\n元に戻せなかったファイル:");
   for (const datafiles::BackupFailure& failure : outcome.failed) {
     text += "\n" + base::SjisFromPath(failure.path) +
-            (failure.kind == datafiles::BackupFailure::Kind::CopyDamaged
-                 ? base::SjisFromUtf8(" (バックアップのコピーがないか壊れています)")
-                 : " (" + datafiles::messages::CannotWriteFile() + ")");
+            FailureText(failure.kind);
   }
   app.MessageBox(text, datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
 }

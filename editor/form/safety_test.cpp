@@ -537,6 +537,51 @@ TEST_F(RestoreDialogTest, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
   EXPECT_FALSE(form->HasUnsavedChanges());
 }
 
+TEST_F(RestoreDialogTest, RestoringTheOldestOfAFullStoreAfterSavingFirstKeepsEveryPointItNeeds) {
+  const std::vector<uint8_t> original = ReadBytes(save);
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  SaveAs(save);  // the point to restore: the original save
+  ASSERT_EQ(RestorePoints().size(), 1u);
+  const std::string chosen = RestorePoints()[0].id;
+  // 199 later points fill the store (made on another day: they rank newer than any made now).
+  const Path other = dir / "other.dat";
+  testsupport::WriteText(other, "x");
+  for (int i = 0; i < 199; ++i) {
+    char id[32], created[40];
+    std::snprintf(id, sizeof id, "20990101-%02d%02d%02d-000", i / 3600, i / 60 % 60, i % 60);
+    std::snprintf(created, sizeof created, "2099-01-01T%02d:%02d:%02d+00:00", i / 3600, i / 60 % 60, i % 60);
+    datafiles::RestorePoint point{id, created, datafiles::RestoreAction::CgOn, "0.16a",
+                                  {{other.native(), 1, base::PathFromAscii("other.dat")}}};
+    fs::create_directories(dir / "backups" / id);
+    testsupport::WriteText(dir / "backups" / id / "other.dat", "x");
+    testsupport::WriteText(dir / "backups" / id / datafiles::kManifestName, *datafiles::ManifestJson(point));
+  }
+  PasteOver(form->MaskEdit15, "77");  // unsaved: はい saves it first, a second new point
+
+  InDialog([&](TRestoreDialog& d) {
+    ASSERT_EQ(d.List.Rows().size(), 200u);
+    ASSERT_EQ(d.Points().back().id, chosen);  // the oldest, at the bottom
+    backend.SelectRow(d.List, 199);
+    backend.AnswerMessageBox(ui::kIdYes);  // put the files back
+    backend.AnswerMessageBox(ui::kIdYes);  // after saving my changes
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+    EXPECT_NE(NextMessage().find("次のファイルを元に戻しました。"), std::string::npos);
+  });
+  EXPECT_EQ(ReadBytes(save), original);
+  std::vector<std::string> ids;
+  std::vector<datafiles::RestoreAction> actions;
+  for (const datafiles::RestorePoint& p : RestorePoints()) {
+    ids.push_back(p.id);
+    actions.push_back(p.action);
+  }
+  EXPECT_NE(std::find(ids.begin(), ids.end(), chosen), ids.end()) << "the restored point is kept";
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), datafiles::RestoreAction::Save), 1) << "the save of my changes";
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), datafiles::RestoreAction::Restore), 1) << "the restore's own";
+}
+
 TEST_F(RestoreDialogTest, NoLeavesEverythingAndAFailedRestoreSaysWhichFilesCameBack) {
   Open(save);
   SaveAs(save);

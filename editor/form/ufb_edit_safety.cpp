@@ -45,6 +45,11 @@ void TForm1::KR1Click(ui::TObject*) {
     ShowError(base::SjisFromUtf8("バックアップフォルダが見つかりません"));
     return;
   }
+  // A folder there that cannot be read is not an empty list.
+  if (!store->ListAll().readable) {
+    ShowError(base::SjisFromUtf8("バックアップフォルダを読み込めません\n") + base::SjisFromPath(store->Root()));
+    return;
+  }
   const auto holds = [this](const std::vector<base::PathString>& paths) {
     return ImageHeld() && std::find(paths.begin(), paths.end(), heldFile_) != paths.end();
   };
