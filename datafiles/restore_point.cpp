@@ -391,8 +391,12 @@ RestorePointStore::Scan RestorePointStore::ScanRoot() const {
       scan.unreadable.push_back(*id);
     }
   }
+  // Within one second of "created", the name's milliseconds (and its "-NN") tell the order:
+  // they are the same in every time zone, unlike the rest of the name.
   std::sort(scan.complete.begin(), scan.complete.end(), [](const Scan::Complete& a, const Scan::Complete& b) {
-    return a.createdUtc != b.createdUtc ? a.createdUtc > b.createdUtc : a.point.id > b.point.id;
+    if (a.createdUtc != b.createdUtc) return a.createdUtc > b.createdUtc;
+    const std::string subA = a.point.id.substr(16), subB = b.point.id.substr(16);
+    return subA != subB ? subA > subB : a.point.id > b.point.id;
   });
   std::sort(scan.unreadable.begin(), scan.unreadable.end(), std::greater<>());
   return scan;

@@ -198,6 +198,21 @@ TEST_F(RestorePointTest, PointsAreRankedByTheInstantTheyWereMadeNotByTheirName) 
   EXPECT_TRUE(Exists(root / "20261213-110001-000"));
 }
 
+TEST_F(RestorePointTest, WithinOneSecondTheMillisecondsRankPointsWhateverTheZone) {
+  // Two points of one UTC second, made 300 ms apart in zones 26 hours apart: the later one's
+  // name sorts first by date, but it is the older one only by its milliseconds.
+  WriteText(game / "Memory.dat", "flags");
+  RestorePointStore east(P(root), [] { return fs::LocalNow{2026, 12, 14, 0, 23, 45, 100, 14 * 60}; });
+  RestorePointStore west(P(root), [] { return fs::LocalNow{2026, 12, 12, 22, 23, 45, 400, -12 * 60}; });
+  const MadeRestorePoint first = east.Make(RestoreAction::CgOn, {P(game / "Memory.dat")});
+  const MadeRestorePoint second = west.Make(RestoreAction::CgOff, {P(game / "Memory.dat")});
+  ASSERT_TRUE(first.point && second.point);
+  const std::vector<RestorePoint> listed = store.List();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].id, second.point->id);
+  EXPECT_EQ(listed[1].id, first.point->id);
+}
+
 TEST_F(RestorePointTest, ThePointJustMadeIsKeptWhenAllOthersSeemNewer) {
   // The clock was set back: every point in the store comes from a later time.
   for (int i = 0; i < 200; ++i) WriteFakePoint(root, OldId(i), OldCreated(i));
