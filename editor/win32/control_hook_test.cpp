@@ -38,7 +38,9 @@ TEST(ControlHook, StandsInFrontOfTheControlUntilItIsDestroyed) {
     Seen seen;
     ASSERT_TRUE(HookControl(edit, Record, &seen));
     EXPECT_FALSE(HookControl(edit, Record, &seen)) << "one of ours is there already";
-    if (foreign != 0) EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_USERDATA), foreign);
+    if (foreign != 0) {
+      EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_USERDATA), foreign);
+    }
 
     // Our procedure sees the message first and passes it on: the edit still answers.
     wchar_t text[8] = {};

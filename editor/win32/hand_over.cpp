@@ -33,6 +33,23 @@ bool MutexExists(const wchar_t* name) {
   return GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
+// Sleeps `ms` while taking this thread's messages: a thread that took none for seconds counts
+// as hung, and the box shown after a long wait would not answer a screen reader or a tool at
+// first.
+void WaitTakingMessages(DWORD ms) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= until) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+  }
+}
+
 }  // namespace
 
 std::optional<std::wstring> FileOnCommandLine() {
@@ -67,7 +84,7 @@ HandOver HandToRunningCopy(const std::wstring& path, DWORD patience_ms, const wc
     // A copy that was ending when this one started will never show a window.
     if (!MutexExists(mutex_name)) return HandOver::kNoCopy;
     if (GetTickCount64() - start >= patience_ms) return HandOver::kNoWindow;
-    Sleep(kLookAgainMs);
+    WaitTakingMessages(kLookAgainMs);
     window = FindReceiver(window_class);
   }
   // The running copy may bring itself to the front only when this copy, which the person

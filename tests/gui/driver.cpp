@@ -778,14 +778,14 @@ DWORD RunSecondCopy(const std::wstring& file, const std::wstring& folder) {
 StandInWindow::StandInWindow(bool marked) : marked_(marked) {
   InitializeCriticalSection(&lock_);
   ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  thread_ = CreateThread(
-      nullptr, 0, [](void* self) -> DWORD {
-        static_cast<StandInWindow*>(self)->Run();
-        return 0;
-      },
-      this, 0, nullptr);
+  thread_ = CreateThread(nullptr, 0, &StandInWindow::ThreadStart, this, 0, nullptr);
   if (thread_ == nullptr || WaitForSingleObject(ready_, 10000) != WAIT_OBJECT_0 || window_ == nullptr)
     throw DriverError("the stand-in TForm1 window could not be made");
+}
+
+DWORD WINAPI StandInWindow::ThreadStart(void* self) {
+  static_cast<StandInWindow*>(self)->Run();
+  return 0;
 }
 
 StandInWindow::~StandInWindow() {

@@ -221,6 +221,7 @@ class StandInWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static DWORD WINAPI ThreadStart(void* self);
   void Run();
 
   const bool marked_;
