@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Root may open read-only files for writing (natively and under wine), so the tests of
 # read-only refusals skip themselves as root. This runs them again as the unprivileged user
-# "nobody": the data layer's natively and under wine64, and the window's (a read-only save or
+# "nobody": the data layer's and fbedit's natively and under wine64, and the window's (a read-only save or
 # Memory.dat refused by fb_edit.exe) under wine64 and Xvfb, in a wine prefix and on a display
 # of nobody's own. It fails if any of them still skips or fails.
 set -uo pipefail
@@ -40,8 +40,8 @@ trap 'exit 143' TERM HUP
 # the test programs are copied into it.
 home=$(mktemp -d /tmp/fbedit-unprivileged.XXXXXX)
 chmod 755 "$home"
-cp build/native/datafiles/datafiles_tests "$home/"
-cp build/win64/datafiles/datafiles_tests.exe build/win64/tests/gui/gui_tests.exe \
+cp build/native/datafiles/datafiles_tests build/native/cli/fbedit_tests "$home/"
+cp build/win64/datafiles/datafiles_tests.exe build/win64/cli/fbedit_tests.exe build/win64/tests/gui/gui_tests.exe \
   build/win64/editor/fb_edit.exe scripts/wine-gui-env.sh scripts/wine-stop.sh "$home/"
 chown -R "$user" "$home"
 
@@ -58,6 +58,7 @@ check() {  # check NAME COMMAND... : runs the filtered tests, fails on a failure
 failed=0
 echo "--- native, as $user"
 check native as_user "$home/datafiles_tests" || failed=1
+check "fbedit, native" as_user "$home/fbedit_tests" || failed=1
 
 echo "--- win64 under wine64, as $user"
 prefix=$home/wineprefix
@@ -66,6 +67,7 @@ export_wine="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,w
 as_user env $export_wine sh -c '/usr/lib/wine/wine64 wineboot -i; /usr/lib/wine/wineserver64 -p60; /usr/lib/wine/wine64 wineboot' \
   </dev/null >/dev/null 2>&1
 check win64 as_user env $export_wine /usr/lib/wine/wine64 "$home/datafiles_tests.exe" || failed=1
+check "fbedit, win64" as_user env $export_wine /usr/lib/wine/wine64 "$home/fbedit_tests.exe" || failed=1
 as_user env $export_wine /usr/lib/wine/wineserver64 -k 2>/dev/null
 as_user env $export_wine /usr/lib/wine/wineserver64 -w 2>/dev/null
 
