@@ -50,6 +50,13 @@ std::string FailureText(datafiles::BackupFailure::Kind kind) {
   }
 }
 
+// A restore point's name "20261213-101522-123" as "2026/12/13 10:15:22": its local time.
+std::string NameTimeText(const std::string& id) {
+  if (id.size() < 15) return id;
+  return id.substr(0, 4) + "/" + id.substr(4, 2) + "/" + id.substr(6, 2) + " " + id.substr(9, 2) + ":" +
+         id.substr(11, 2) + ":" + id.substr(13, 2);
+}
+
 std::string FileList(const std::vector<base::PathString>& paths) {
   std::string text;
   for (const base::PathString& path : paths) text += "\n" + base::SjisFromPath(path);
@@ -109,7 +116,8 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
 void TRestoreDialog::FormShow(ui::TObject*) { Refresh(); }
 
 void TRestoreDialog::Refresh() {
-  points_ = store_.List();
+  datafiles::RestorePointListing listing = store_.ListAll();
+  points_ = std::move(listing.points);
   std::vector<ui::TListView::Row> rows;
   for (const datafiles::RestorePoint& point : points_) {
     std::string save;
@@ -122,6 +130,10 @@ void TRestoreDialog::Refresh() {
     }
     rows.push_back({WhenText(point.created), Describe(point), save});
   }
+  // Points this version cannot read (a newer version's, or edited by hand) are shown, last,
+  // so that the folder's content is explained; they are kept as they are and not offered.
+  for (const std::string& id : listing.unreadable)
+    rows.push_back({NameTimeText(id), base::SjisFromUtf8("読み込めないバックアップ（復元できません）"), ""});
   List.SetRows(std::move(rows));
   List.SetItemIndex(points_.empty() ? -1 : 0);
   ListSelectItem(&List);
@@ -136,7 +148,9 @@ std::string TRestoreDialog::Describe(const datafiles::RestorePoint& point) const
   return text;
 }
 
-void TRestoreDialog::ListSelectItem(ui::TObject*) { RestoreButton.SetEnabled(List.ItemIndex() >= 0); }
+void TRestoreDialog::ListSelectItem(ui::TObject*) {
+  RestoreButton.SetEnabled(List.ItemIndex() >= 0 && List.ItemIndex() < static_cast<int>(points_.size()));
+}
 
 void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   const int row = List.ItemIndex();

@@ -466,6 +466,21 @@ TEST_F(RestoreDialogTest, ListsNewestFirstWithWhatWasDoneAndWhatTheSaveHeld) {
   });
   ASSERT_EQ(backend.FoldersOpened().size(), 1u);
   EXPECT_EQ(backend.FoldersOpened()[0], (dir / "backups").native());
+
+  // A point of a newer version is shown last, explained, and not offered.
+  fs::create_directories(dir / "backups" / "20250102-030405-006");
+  testsupport::WriteText(dir / "backups" / "20250102-030405-006" / datafiles::kManifestName,
+                         R"({"created":"2025-01-02T03:04:05+09:00","action":"merge","version":"9","files":[]})");
+  InDialog([&](TRestoreDialog& d) {
+    ASSERT_EQ(d.List.Rows().size(), 3u);
+    EXPECT_EQ(Cell(d, 2, 0), "2025/01/02 03:04:05");
+    EXPECT_EQ(Cell(d, 2, 1), "読み込めないバックアップ（復元できません）");
+    backend.SelectRow(d.List, 2);
+    EXPECT_FALSE(d.RestoreButton.Enabled());
+    backend.SelectRow(d.List, 1);
+    EXPECT_TRUE(d.RestoreButton.Enabled());
+  });
+  EXPECT_TRUE(fs::exists(dir / "backups" / "20250102-030405-006" / datafiles::kManifestName));
 }
 
 TEST_F(RestoreDialogTest, RestoringASaveAsBringsBothFilesBackAndReloadsTheOpenSave) {
