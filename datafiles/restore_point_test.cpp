@@ -267,16 +267,21 @@ TEST_F(RestorePointTest, AnUnfinishedPointIsRemovedOnlyOnceOlderThanTheGracePeri
   WriteText(game / "Memory.dat", "flags");
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
 
-  ASSERT_TRUE(RestorePointStore(P(root), UtcClock(now + kUnfinishedGraceSeconds - 60))
-                  .Make(RestoreAction::CgOn, {P(game / "Memory.dat")}));
-  EXPECT_TRUE(Exists(root / writing / "Data001.dat")) << "younger than the grace period";
+  // A copy of the program may take a few minutes over its copies (a slow or busy disk): its
+  // folder is left alone for 10 minutes. The times are fixed here, not taken from the
+  // constant, so that a shorter grace period fails this test.
+  EXPECT_EQ(kUnfinishedGraceSeconds, 10 * 60);
+  for (const int64_t minutes : {1, 5, 9}) {
+    ASSERT_TRUE(RestorePointStore(P(root), UtcClock(now + minutes * 60))
+                    .Make(RestoreAction::CgOn, {P(game / "Memory.dat")}));
+    EXPECT_TRUE(Exists(root / writing / "Data001.dat")) << minutes << " minutes: younger than the grace period";
+  }
   ASSERT_TRUE(RestorePointStore(P(root), UtcClock(now - 24 * 3600)).Make(RestoreAction::CgOn, {P(game / "Memory.dat")}));
   EXPECT_TRUE(Exists(root / writing / "Data001.dat")) << "a clock gone back makes nothing old";
-  ASSERT_TRUE(RestorePointStore(P(root), UtcClock(now + kUnfinishedGraceSeconds + 60))
-                  .Make(RestoreAction::CgOn, {P(game / "Memory.dat")}));
+  ASSERT_TRUE(RestorePointStore(P(root), UtcClock(now + 11 * 60)).Make(RestoreAction::CgOn, {P(game / "Memory.dat")}));
   EXPECT_FALSE(Exists(root / writing)) << "older than the grace period: a crash";
   for (const std::string& name : foreign) EXPECT_TRUE(Exists(root / name)) << name;
-  EXPECT_EQ(store.List().size(), 3u);
+  EXPECT_EQ(store.List().size(), 5u);
 }
 
 TEST_F(RestorePointTest, AManifestThisVersionCannotReadIsKeptUncountedAndListedAsUnreadable) {
