@@ -438,6 +438,10 @@ RestorePointListing RestorePointStore::ListAll() const {
 
 std::vector<RestorePoint> RestorePointStore::List() const { return ListAll().points; }
 
+bool RestorePointStore::Readable() const {
+  return fs::ListSubFolders(root_).status != fs::FolderListing::Status::Unreadable;
+}
+
 std::optional<RestorePoint> RestorePointStore::Find(const std::string& id) const {
   if (!IsRestorePointId(id)) return std::nullopt;
   const base::PathString folder = fs::Join(root_, fs::PathFromUtf8(id));

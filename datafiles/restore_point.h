@@ -106,6 +106,8 @@ class RestorePointStore {
   // The complete restore points, newest first (by the instant they were made, not by name).
   std::vector<RestorePoint> List() const;
   RestorePointListing ListAll() const;
+  // False when the store's folder is there but cannot be listed; no manifest is read.
+  bool Readable() const;
   std::optional<RestorePoint> Find(const std::string& id) const;
 
   // The bytes of one copy, nullopt when it is missing or not of its recorded size.

@@ -520,6 +520,13 @@ TEST_F(RestoreDialogTest, RestoringASaveAsBringsBothFilesBackAndReloadsTheOpenSa
   EXPECT_EQ(form->MaskEdit15.Text(), "99");
 }
 
+TEST_F(RestoreDialogTest, ABackupFolderThatCannotBeReadIsAnErrorNotAnEmptyList) {
+  testsupport::WriteText(dir / "backups", "a file where the folder should be");
+  ASSERT_TRUE(backend.ChooseMenu(form->KR1));
+  EXPECT_EQ(NextMessage(), "エラー|バックアップフォルダを読み込めません\n" + (dir / "backups").u8string() + "|48");
+  EXPECT_EQ(NextMessage(), "(none)");  // and no dialog
+}
+
 TEST_F(RestoreDialogTest, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
   Open(save);
   SaveAs(save);

@@ -45,8 +45,9 @@ void TForm1::KR1Click(ui::TObject*) {
     ShowError(base::SjisFromUtf8("バックアップフォルダが見つかりません"));
     return;
   }
-  // A folder there that cannot be read is not an empty list.
-  if (!store->ListAll().readable) {
+  // A folder there that cannot be read is not an empty list. (The dialog reads the points
+  // themselves when it is shown.)
+  if (!store->Readable()) {
     ShowError(base::SjisFromUtf8("バックアップフォルダを読み込めません\n") + base::SjisFromPath(store->Root()));
     return;
   }
