@@ -4,8 +4,8 @@
 #   scripts/install-deps.sh all      also the Windows cross compilers, wine64, Xvfb, fonts, clang (fuzzing)
 set -euo pipefail
 
-native=(cmake make g++ googletest libgtest-dev nlohmann-json3-dev)
-windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 fonts-wine xvfb x11-utils fonts-ipafont-gothic imagemagick)
+native=(cmake make g++ googletest libgtest-dev nlohmann-json3-dev libcli11-dev)
+windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 fonts-wine xvfb x11-utils fonts-ipafont-gothic imagemagick cmark-gfm)
 fuzzing=(clang)  # and the clang runtime of the release's clang, looked up below
 
 case "${1:-all}" in
