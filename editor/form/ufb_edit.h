@@ -13,6 +13,7 @@
 //   ufb_edit_characters.cpp  character table, ShowCharacter/StoreCharacter, the ten buttons
 //   ufb_edit_files.cpp       Open and Save As
 //   ufb_edit_safety.cpp      上書き保存, restore points, the guards before an overwrite or a close
+//   ufb_edit_undo.cpp        the 編集 menu: undo and redo, the maximum commands, the list of changes
 //   ufb_edit_cg.cpp          the two CG commands
 //   ufb_edit_app.cpp         settings, window modes, exit, version box, hint line
 #include <array>
@@ -25,6 +26,7 @@
 
 #include "datafiles/character_fields.h"
 #include "datafiles/restore_point.h"
+#include "datafiles/save_changes.h"
 #include "base/paths.h"
 #include "datafiles/save_image.h"
 #include "editor/settings.h"
@@ -169,6 +171,18 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem Recent7{*this, "Recent7"};
   ui::TMenuItem Recent8{*this, "Recent8"};
   ui::TMenuItem KX1{*this, "KX1"};
+  // 編集: every item disabled while no save is held; KU1/KY1 also while there is nothing to
+  // take back / do again.
+  ui::TMenuItem KE1{*this, "KE1"};
+  ui::TMenuItem KU1{*this, "KU1"};  // 元に戻す, Ctrl+Z
+  ui::TMenuItem KY1{*this, "KY1"};  // やり直し, Ctrl+Y
+  ui::TMenuItem EditSeparator1{*this, "EditSeparator1"};
+  ui::TMenuItem KMC1{*this, "KMC1"};  // このキャラクターを最大にする
+  ui::TMenuItem KMA1{*this, "KMA1"};  // 全員を最大にする
+  ui::TMenuItem KH1{*this, "KH1"};    // 全員のＨＰを回復する
+  ui::TMenuItem KMW1{*this, "KMW1"};  // 国の値を最大にする
+  ui::TMenuItem EditSeparator2{*this, "EditSeparator2"};
+  ui::TMenuItem KL1{*this, "KL1"};  // 変更の一覧
   ui::TMenuItem KS2{*this, "KS2"};  // サイズ
   ui::TMenuItem SmallFont{*this, "SmallFont"};
   ui::TMenuItem LargeFont{*this, "LargeFont"};
@@ -194,9 +208,17 @@ class TForm1 : public ui::TForm {
   const datafiles::SaveImage* Image() const { return image_.get(); }
   // The saves the file menu lists, newest first.
   const std::vector<base::PathString>& RecentFiles() const { return recentFiles_; }
-  // True when the window holds changes that are not in a file: the image as Save As would
-  // write it now differs from what it would have written right after the last Open or save.
+  // Every value that Save As would write now differently from what it would have written
+  // right after the last Open or save, characters first (none while no save is held).
+  std::vector<datafiles::SaveChange> Changes() const;
+  // True when the window holds changes that are not in a file: exactly when Changes() is
+  // not empty.
   bool HasUnsavedChanges() const;
+  // The steps 元に戻す and やり直し can take now.
+  size_t UndoCount() const { return undo_.size(); }
+  size_t RedoCount() const { return redo_.size(); }
+  // The oldest steps are let go beyond this many.
+  static constexpr size_t kUndoLimit = 1000;
 
   // --- Handlers: application start-up, settings and window modes ---
   void FormCreate(ui::TObject* Sender);
@@ -276,6 +298,15 @@ class TForm1 : public ui::TForm {
   void KONN1Click(ui::TObject* Sender);
   void KC1Click(ui::TObject* Sender);
 
+  // --- Handlers: the 編集 menu ---
+  void KU1Click(ui::TObject* Sender);
+  void KY1Click(ui::TObject* Sender);
+  void KMC1Click(ui::TObject* Sender);
+  void KMA1Click(ui::TObject* Sender);
+  void KH1Click(ui::TObject* Sender);
+  void KMW1Click(ui::TObject* Sender);
+  void KL1Click(ui::TObject* Sender);
+
   // --- Operations on the character fields ---
   // Builds the table over the held image.
   void BuildCharacterFieldTable();
@@ -351,6 +382,45 @@ class TForm1 : public ui::TForm {
   void RemoveRecentFile(const base::PathString& path);
   void ShowRecentFiles();
   ui::TMenuItem& RecentItem(size_t i);
+
+  // Undo and redo (ufb_edit_undo.cpp). A step is the bytes it changed in the image as Save
+  // As would write it, the character it touched (-1: the country alone) and the box it
+  // touched (MaskEditN, 0 the item box, -1 none: a command).
+  struct ByteChange {
+    uint32_t offset;
+    uint8_t before, after;
+  };
+  struct UndoStep {
+    std::vector<ByteChange> bytes;
+    int character = -1;
+    int box = -1;
+  };
+  // The person changed box n (MaskEditN, 0 the item box) by typing: part of the typing burst
+  // in that box while it keeps the focus, else a step of its own.
+  void BoxEdited(int n, bool burst);
+  // Records what changed since the last step as one step (nothing when nothing changed).
+  void RecordStep(int character, int box, bool burst);
+  // The state now is where the next step starts from, without being a step itself (Open,
+  // showing a character).
+  void TakeCheckpoint();
+  void ClearHistory();
+  void UpdateEditMenu();
+  // The shown character's controls and the country's into the image.
+  void StoreControlsIntoImage();
+  // Shows `character` and the country's values from the image, storing nothing first.
+  void ShowFromImage(int character);
+  void ApplyStep(const UndoStep& step, bool undo);
+  // One command of the 編集 menu on the image, as one step.
+  void RunMaxCommand(void (*command)(datafiles::SaveImage&, int), int character);
+  // >0 while the program itself sets the controls: no change is the person's.
+  int programDepth_ = 0;
+  int changeDepth_ = 0;
+  bool itemChoice_ = false;
+  std::vector<UndoStep> undo_, redo_;
+  std::vector<uint8_t> checkpoint_;
+  bool burstOpen_ = false;  // undo_.back() is the typing burst in burstBox_
+  int burstBox_ = -1;
+  unsigned long burstFocusMoves_ = 0;
 
   SettingsStore& settings_;
   EditorSession session_;

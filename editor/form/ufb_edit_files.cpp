@@ -24,6 +24,7 @@ void TForm1::HoldImage(std::unique_ptr<datafiles::SaveImage> image) {
   session_.dataLoaded = true;
   KS1.SetEnabled(true);
   KV1.SetEnabled(true);
+  UpdateEditMenu();
 }
 
 void TForm1::ReleaseImage() {
@@ -35,6 +36,7 @@ void TForm1::ReleaseImage() {
   heldFile_.clear();
   heldFileBytes_.clear();
   savedImage_.clear();
+  ClearHistory();  // also disables the 編集 menu
 }
 
 void TForm1::TakeFolderAndName(const base::PathString& path) {
@@ -60,6 +62,12 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
   // Every path the window keeps names its file from any current folder: the slot list is
   // found beside it, and a restore point can put it back.
   const base::PathString path = base::AbsolutePath(chosen);
+  // Everything Open puts into the controls is the program's, no change of the person's.
+  struct ProgramChange {
+    int& depth;
+    explicit ProgramChange(int& d) : depth(d) { ++depth; }
+    ~ProgramChange() { --depth; }
+  } programChange(programDepth_);
   std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {
     // Everything stays as it was, a held image included.
@@ -94,6 +102,9 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
   SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path));
   // What the guard compares with later: the bytes this Open read, the whole file.
   RememberFileState(path, std::string(image_->buffer.begin(), image_->buffer.begin() + image_->bytesRead));
+  // Open starts a new history.
+  ClearHistory();
+  TakeCheckpoint();
 }
 
 // Each box's text before its spin's position; the year is shown one more than stored.

@@ -3,7 +3,8 @@
 //
 // Places are pixels at 96 dots per inch from the top-left corner of the client area. The
 // numbers are fixed for the native layer: MaskEditN 100+N, UpDownN 200+N, SpeedButtonN
-// 300+N, ComboBox 400, StatusBar 401, Shape 402, LabelN 500+N, menu commands 1001-1031.
+// 300+N, ComboBox 400, StatusBar 401, Shape 402, LabelN 500+N, menu commands 1001-1031, the
+// 編集 menu 1050-1059.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,19 @@ constexpr MenuSpec kMenu[] = {
     {"Recent7", "F1", 1047, "", "", true, false, 0},
     {"Recent8", "F1", 1048, "", "", true, false, 0},
     {"KX1", "F1", 1003, "終了(&X)", "プログラムを終了します", true, false, 0},
+    // Enabled while a save is held (元に戻す and やり直し: while they have a step to take).
+    {"KE1", nullptr, 1050, "編集(&E)", "", true, false, 0},
+    {"KU1", "KE1", 1051, "元に戻す(&U)", "直前の変更を取り消します", false, false, 0},
+    {"KY1", "KE1", 1052, "やり直し(&R)", "取り消した変更をやり直します", false, false, 0},
+    {"EditSeparator1", "KE1", 1058, "-", "", true, false, 0},
+    {"KMC1", "KE1", 1053, "このキャラクターを最大にする(&M)", "表示中のキャラクターの値をすべて最大にします", false,
+     false, 0},
+    {"KMA1", "KE1", 1054, "全員を最大にする(&A)", "全員のキャラクターの値をすべて最大にします", false, false, 0},
+    {"KH1", "KE1", 1055, "全員のＨＰを回復する(&H)", "全員のＨＰを最大ＨＰまで回復します", false, false, 0},
+    {"KMW1", "KE1", 1056, "国の値を最大にする(&W)", "土地・開発・商業・軍事・魔法・支援・治安を最大にします", false,
+     false, 0},
+    {"EditSeparator2", "KE1", 1059, "-", "", true, false, 0},
+    {"KL1", "KE1", 1057, "変更の一覧(&L)...", "開いた時（保存した時）からの変更を一覧で表示します", false, false, 0},
     {"KS2", nullptr, 1010, "サイズ(&W)", "画面プロパティでのフォントサイズを指定します", true,
      false, 0},
     {"SmallFont", "KS2", 1011, "Small Font(&S)", "フォントサイズが小さいフォントの時に指定します",
@@ -280,6 +294,8 @@ void TForm1::ApplyLayout() {
       static_cast<ui::TMenuItem&>(*FindComponent(s.parent)).Add(item);
   }
   KV1.SetShortCut(ui::TShortCut{'S'});
+  KU1.SetShortCut(ui::TShortCut{'Z'});
+  KY1.SetShortCut(ui::TShortCut{'Y'});
   ShowRecentFiles();  // none yet: the items and their separator are hidden
   SetMenu(&MainMenu1);
 
@@ -326,7 +342,20 @@ void TForm1::BindHandlers() {
       &TForm1::MaskEdit16Change, &TForm1::MaskEdit17Change, &TForm1::MaskEdit18Change,
       &TForm1::MaskEdit19Change, &TForm1::MaskEdit20Change, &TForm1::MaskEdit21Change,
   };
-  for (int n = 1; n <= 21; ++n) MaskEdit(n).OnChange = std::bind(kChange[n], this, _1);
+  // A change the person made (not one the rules or the program made inside it) is recorded
+  // for undo once the outermost change rule has run.
+  for (int n = 1; n <= 21; ++n) {
+    MaskEdit(n).OnChange = [this, n](ui::TObject* sender) {
+      ++changeDepth_;
+      (this->*kChange[n])(sender);
+      if (--changeDepth_ == 0) BoxEdited(n, true);
+    };
+  }
+  ComboBox.OnSelect = [this](ui::TObject*) { itemChoice_ = true; };
+  ComboBox.OnChange = [this](ui::TObject*) {
+    BoxEdited(0, !itemChoice_);  // a choice from the list is a step of its own
+    itemChoice_ = false;
+  };
 
   using ClickHandler = void (TForm1::*)(ui::TObject*, ui::TUDBtnType);
   static constexpr ClickHandler kClick[22] = {
@@ -340,7 +369,14 @@ void TForm1::BindHandlers() {
       &TForm1::UpDown19Click, &TForm1::UpDown20Click, &TForm1::UpDown21Click,
   };
   for (int n = 1; n <= 21; ++n) {
-    if (kClick[n] != nullptr) UpDown(n).OnClick = std::bind(kClick[n], this, _1, _2);
+    if (kClick[n] == nullptr) continue;
+    // One click is one step.
+    UpDown(n).OnClick = [this, n](ui::TObject* sender, ui::TUDBtnType button) {
+      ++programDepth_;
+      (this->*kClick[n])(sender, button);
+      --programDepth_;
+      BoxEdited(n, false);
+    };
   }
 
   static constexpr NotifyHandler kSelect[11] = {
@@ -350,7 +386,15 @@ void TForm1::BindHandlers() {
       &TForm1::SpeedButton7Click, &TForm1::SpeedButton8Click, &TForm1::SpeedButton9Click,
       &TForm1::SpeedButton10Click,
   };
-  for (int k = 1; k <= 10; ++k) SpeedButton(k).OnClick = std::bind(kSelect[k], this, _1);
+  // Showing a character may bring its stored values into range: a change, but no step.
+  for (int k = 1; k <= 10; ++k) {
+    SpeedButton(k).OnClick = [this, k](ui::TObject* sender) {
+      ++programDepth_;
+      (this->*kSelect[k])(sender);
+      --programDepth_;
+      if (programDepth_ == 0) TakeCheckpoint();
+    };
+  }
 
   const std::pair<ui::TMenuItem*, NotifyHandler> kCommands[] = {
       {&KO1, &TForm1::KO1Click},
@@ -363,6 +407,13 @@ void TForm1::BindHandlers() {
       {&KONN1, &TForm1::KONN1Click},
       {&KC1, &TForm1::KC1Click},
       {&KA1, &TForm1::KA1Click},
+      {&KU1, &TForm1::KU1Click},
+      {&KY1, &TForm1::KY1Click},
+      {&KMC1, &TForm1::KMC1Click},
+      {&KMA1, &TForm1::KMA1Click},
+      {&KH1, &TForm1::KH1Click},
+      {&KMW1, &TForm1::KMW1Click},
+      {&KL1, &TForm1::KL1Click},
   };
   for (const auto& [item, handler] : kCommands) item->OnClick = std::bind(handler, this, _1);
   for (size_t i = 0; i < kRecentFilesKept; ++i) RecentItem(i).OnClick = std::bind(&TForm1::RecentFileClick, this, _1);

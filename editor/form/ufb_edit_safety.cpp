@@ -126,8 +126,6 @@ bool TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
   return Application().MessageBox(text, Application().Title(), kWarningYesNo) == ui::kIdYes;
 }
 
-bool TForm1::HasUnsavedChanges() const { return ImageHeld() && ImageAsSaveAsWouldWriteIt() != savedImage_; }
-
 bool TForm1::ConfirmDiscardChanges() {
   if (!HasUnsavedChanges()) return true;
   switch (Application().MessageBox(base::SjisFromUtf8(kSaveChangesUtf8), Application().Title(),

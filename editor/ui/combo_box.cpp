@@ -23,6 +23,7 @@ void TComboBox::SetItem(size_t index, const std::string& text) {
 void TComboBox::UserChooseItem(size_t index) {
   if (index >= items_.size()) throw std::out_of_range("list entry " + std::to_string(index) + " of " + Name());
   const std::string chosen = items_[index];
+  if (OnSelect) OnSelect(this);
   UserEdited(chosen, chosen.size(), 0);
 }
 

@@ -23,6 +23,10 @@ class TComboBox : public TTextControl {
   // index outside the list.
   void UserChooseItem(size_t index);
 
+  // The person is choosing a list entry: runs before the entry goes into the text (and so
+  // before the OnChange that may follow), never for typing.
+  TNotifyEvent OnSelect;
+
  protected:
   bool RaisesChangeForProgram() const override { return false; }
 

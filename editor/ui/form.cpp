@@ -172,6 +172,7 @@ bool TForm::MoveFocus(TControl* control, FocusCause cause, bool notify) {
   if (control != nullptr && cause == FocusCause::Mouse && !control->TakesFocusOnClick()) return false;
   if (control == focused_) return true;
   focused_ = control;
+  ++focus_moves_;
   if (notify) Notify(Property::Focus);
   if (control != nullptr) control->FocusGained(cause);
   return true;

@@ -99,6 +99,9 @@ class TForm : public Component {
 
   // The control with the keyboard focus, or nullptr.
   TControl* FocusedControl() const { return focused_; }
+  // How many times the focus has moved from one control to another (or off the controls)
+  // since the form was made: a form can tell whether a control kept the focus in between.
+  unsigned long FocusMoves() const { return focus_moves_; }
   // The next control that the Tab key reaches after the focused one (wrapping round), or
   // nullptr when none can take the focus.
   TControl* NextTabControl() const;
@@ -134,6 +137,7 @@ class TForm : public Component {
   void ResizeTo(int width, int height, bool notify);
 
   TApplication& application_;
+  unsigned long focus_moves_ = 0;
   std::string caption_;
   int width_ = 0;
   int height_ = 0;

@@ -1,0 +1,49 @@
+#include "editor/form/changes_dialog.h"
+
+#include <string>
+#include <utility>
+
+#include "base/text_encoding.h"
+
+namespace editor {
+
+TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<datafiles::SaveChange>& changes)
+    : ui::TForm(application, "ChangesDialog") {
+  SetCaption(base::SjisFromUtf8("変更の一覧"));
+  SetBorderStyle(ui::TFormBorderStyle::bsDialog);
+  SetPosition(ui::TPosition::poScreenCenter);
+  ui::TFont font;
+  font.Name = base::SjisFromUtf8("ＭＳ Ｐゴシック");
+  font.Height = -12;
+  SetFont(font);
+  SetSize(460, 330);
+
+  CountLabel.SetId(kChangesCountId);
+  CountLabel.SetBounds(8, 8, 300, 13);
+  CountLabel.SetFont(font);
+  CountLabel.SetCaption(changes.empty() ? base::SjisFromUtf8("変更はありません")
+                                        : std::to_string(changes.size()) + base::SjisFromUtf8(" 件の変更"));
+
+  List.SetId(kChangesListId);
+  List.SetBounds(8, 28, 436, 226);
+  List.SetFont(font);
+  List.SetTabOrder(0);
+  List.SetColumns({{base::SjisFromUtf8("対象"), 100},
+                   {base::SjisFromUtf8("項目"), 96},
+                   {base::SjisFromUtf8("変更前"), 110},
+                   {base::SjisFromUtf8("変更後"), 110}});
+  std::vector<ui::TListView::Row> rows;
+  rows.reserve(changes.size());
+  for (const datafiles::SaveChange& change : changes)
+    rows.push_back({change.targetName, change.label, change.oldText, change.newText});
+  List.SetRows(std::move(rows));
+
+  CloseButton.SetId(ui::kIdCancel);
+  CloseButton.SetCaption(base::SjisFromUtf8("閉じる"));
+  CloseButton.SetBounds(356, 262, 88, 25);
+  CloseButton.SetFont(font);
+  CloseButton.SetTabOrder(1);
+  CloseButton.SetModalResult(ui::kIdCancel);
+}
+
+}  // namespace editor

@@ -1,0 +1,186 @@
+// The 編集 menu: undo and redo, the commands that set values to their maximum, and the list
+// of changes.
+//
+// A step is what one action of the person changed in the image as Save As would write it:
+// a typing burst in one box while it keeps the focus, one spin click, one item choice, one
+// command. It keeps the bytes before and after, so every value a rule changed with it (hp
+// capped by a lower maxHp, an item's bonuses) comes back with it. Showing a character (which
+// may bring stored values into range) and Open are no steps: they move the checkpoint the
+// next step starts from.
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "datafiles/edit_rules.h"
+#include "editor/form/changes_dialog.h"
+#include "editor/form/ufb_edit.h"
+
+namespace editor {
+namespace {
+
+std::string_view BytesOf(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+std::vector<datafiles::SaveChange> TForm1::Changes() const {
+  if (!ImageHeld()) return {};
+  return datafiles::ListSaveChanges(BytesOf(savedImage_), BytesOf(ImageAsSaveAsWouldWriteIt()));
+}
+
+bool TForm1::HasUnsavedChanges() const { return !Changes().empty(); }
+
+void TForm1::UpdateEditMenu() {
+  const bool held = ImageHeld();
+  KU1.SetEnabled(held && !undo_.empty());
+  KY1.SetEnabled(held && !redo_.empty());
+  for (ui::TMenuItem* item : {&KMC1, &KMA1, &KH1, &KMW1, &KL1}) item->SetEnabled(held);
+}
+
+void TForm1::ClearHistory() {
+  undo_.clear();
+  redo_.clear();
+  burstOpen_ = false;
+  checkpoint_.clear();
+  UpdateEditMenu();
+}
+
+void TForm1::TakeCheckpoint() {
+  burstOpen_ = false;
+  if (ImageHeld()) checkpoint_ = ImageAsSaveAsWouldWriteIt();
+}
+
+void TForm1::BoxEdited(int n, bool burst) {
+  if (programDepth_ > 0 || !ImageHeld()) return;
+  // The character block's boxes and the item box belong to the character shown.
+  RecordStep(n <= 9 ? session_.currentCharacter : -1, n, burst);
+}
+
+void TForm1::RecordStep(int character, int box, bool burst) {
+  if (!ImageHeld()) return;
+  const std::vector<uint8_t> now = ImageAsSaveAsWouldWriteIt();
+  const bool continues = burst && burstOpen_ && !undo_.empty() && burstBox_ == box &&
+                         burstFocusMoves_ == FocusMoves() && undo_.back().character == character;
+  UndoStep fresh;
+  UndoStep& step = continues ? undo_.back() : fresh;
+  for (size_t i = 0; i < now.size() && i < checkpoint_.size(); ++i) {
+    if (now[i] == checkpoint_[i]) continue;
+    bool known = false;
+    for (ByteChange& change : step.bytes) {
+      if (change.offset != i) continue;
+      change.after = now[i];
+      known = true;
+      break;
+    }
+    if (!known) step.bytes.push_back({uint32_t(i), checkpoint_[i], now[i]});
+  }
+  checkpoint_ = now;
+  // Bytes a burst changed and then changed back are no change of the step.
+  std::vector<ByteChange>& bytes = step.bytes;
+  bytes.erase(std::remove_if(bytes.begin(), bytes.end(), [](const ByteChange& c) { return c.before == c.after; }),
+              bytes.end());
+  if (continues && bytes.empty()) {
+    // The burst has come back to where it began: no step; typing on starts a new one.
+    undo_.pop_back();
+    burstOpen_ = false;
+    UpdateEditMenu();
+    return;
+  }
+  if (!continues) {
+    if (fresh.bytes.empty()) {
+      // Nothing changed (a text that reads as the same value, a spin at its end): no step,
+      // and no burst to continue either.
+      burstOpen_ = false;
+      return;
+    }
+    fresh.character = character;
+    fresh.box = box;
+    undo_.push_back(std::move(fresh));
+    if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  }
+  redo_.clear();  // a new change drops what could be done again
+  burstOpen_ = burst;
+  burstBox_ = box;
+  burstFocusMoves_ = FocusMoves();
+  UpdateEditMenu();
+}
+
+void TForm1::StoreControlsIntoImage() {
+  StoreCharacter();
+  StoreWorldControls();
+}
+
+void TForm1::ShowFromImage(int character) {
+  ++programDepth_;
+  session_.firstSelectDone = false;  // the image is what to show: nothing is stored first
+  SelectCharacter(character + 1);
+  for (int k = 1; k <= 10; ++k) SpeedButton(k).SetDown(k == character + 1);
+  session_.firstSelectDone = true;
+  FillWorldControls();
+  --programDepth_;
+}
+
+void TForm1::ApplyStep(const UndoStep& step, bool undo) {
+  StoreControlsIntoImage();
+  for (const ByteChange& change : step.bytes) image_->buffer[change.offset] = undo ? change.before : change.after;
+  // The character the step touched is shown, as its button shows it; a step on the country
+  // alone leaves the shown character.
+  ShowFromImage(step.character >= 0 ? step.character : session_.currentCharacter);
+  TakeCheckpoint();
+  if (step.box == 0)
+    ComboBox.SetFocus();
+  else if (step.box > 0)
+    MaskEdit(step.box).SetFocus();
+}
+
+void TForm1::KU1Click(ui::TObject*) {
+  if (!ImageHeld() || undo_.empty()) return;
+  UndoStep step = std::move(undo_.back());
+  undo_.pop_back();
+  ApplyStep(step, true);
+  redo_.push_back(std::move(step));
+  UpdateEditMenu();
+}
+
+void TForm1::KY1Click(ui::TObject*) {
+  if (!ImageHeld() || redo_.empty()) return;
+  UndoStep step = std::move(redo_.back());
+  redo_.pop_back();
+  ApplyStep(step, false);
+  undo_.push_back(std::move(step));
+  UpdateEditMenu();
+}
+
+void TForm1::RunMaxCommand(void (*command)(datafiles::SaveImage&, int), int character) {
+  if (!ImageHeld()) return;
+  StoreControlsIntoImage();
+  command(*image_, character);
+  ShowFromImage(session_.currentCharacter);  // the shown character stays shown
+  RecordStep(character, -1, false);
+}
+
+void TForm1::KMC1Click(ui::TObject*) {
+  RunMaxCommand([](datafiles::SaveImage& image, int character) { datafiles::MaxCharacter(image, character); },
+                session_.currentCharacter);
+}
+
+void TForm1::KMA1Click(ui::TObject*) {
+  RunMaxCommand([](datafiles::SaveImage& image, int) { datafiles::MaxAllCharacters(image); }, session_.currentCharacter);
+}
+
+void TForm1::KH1Click(ui::TObject*) {
+  RunMaxCommand([](datafiles::SaveImage& image, int) { datafiles::RecoverAllHp(image); }, session_.currentCharacter);
+}
+
+void TForm1::KMW1Click(ui::TObject*) {
+  RunMaxCommand([](datafiles::SaveImage& image, int) { datafiles::MaxWorld(image); }, -1);
+}
+
+void TForm1::KL1Click(ui::TObject*) {
+  if (!ImageHeld()) return;
+  TChangesDialog dialog(Application(), Changes());
+  dialog.ShowModal();
+}
+
+}  // namespace editor
