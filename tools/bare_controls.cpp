@@ -116,7 +116,7 @@ constexpr int kComboDroppedItems = 9;  // entries shown at once when dropped dow
 struct MenuRow {
   int level;  // 0: on the bar, 1: in the pop-up of the bar item above
   UINT id;
-  const wchar_t* caption;
+  const wchar_t* caption;  // nullptr: a separator line
   UINT flags;  // MF_GRAYED, MF_CHECKED
   bool radio;
 };
@@ -127,6 +127,16 @@ constexpr MenuRow kMenu[] = {
     {1, 1002, L"名前を付けて保存(&S)...", MF_GRAYED, false},
     {1, 1005, L"バックアップから復元(&R)...", 0, false},
     {1, 1003, L"終了(&X)", 0, false},
+    {0, 1050, L"編集(&E)", 0, false},
+    {1, 1051, L"元に戻す(&U)\tCtrl+Z", MF_GRAYED, false},
+    {1, 1052, L"やり直し(&R)\tCtrl+Y", MF_GRAYED, false},
+    {1, 1058, nullptr, 0, false},
+    {1, 1053, L"このキャラクターを最大にする(&M)", MF_GRAYED, false},
+    {1, 1054, L"全員を最大にする(&A)", MF_GRAYED, false},
+    {1, 1055, L"全員のＨＰを回復する(&H)", MF_GRAYED, false},
+    {1, 1056, L"国の値を最大にする(&W)", MF_GRAYED, false},
+    {1, 1059, nullptr, 0, false},
+    {1, 1057, L"変更の一覧(&L)...", MF_GRAYED, false},
     {0, 1010, L"サイズ(&W)", 0, false},
     {1, 1011, L"Small Font(&S)", MF_CHECKED, true},
     {1, 1012, L"Large Font(&L)", 0, true},
@@ -191,10 +201,10 @@ HMENU BuildMenu() {
     MENUITEMINFOW item = {};
     item.cbSize = sizeof item;
     item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_ID;
-    item.fType = MFT_STRING | (row.radio ? MFT_RADIOCHECK : 0);
+    item.fType = row.caption == nullptr ? MFT_SEPARATOR : MFT_STRING | (row.radio ? MFT_RADIOCHECK : 0);
     item.fState = (row.flags & MF_GRAYED ? MFS_GRAYED : MFS_ENABLED) | (row.flags & MF_CHECKED ? MFS_CHECKED : 0);
     item.wID = row.id;
-    item.dwTypeData = const_cast<wchar_t*>(row.caption);
+    item.dwTypeData = const_cast<wchar_t*>(row.caption != nullptr ? row.caption : L"");
     InsertMenuItemW(popup, static_cast<UINT>(GetMenuItemCount(popup)), TRUE, &item);
   }
   return bar;

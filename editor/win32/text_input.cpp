@@ -72,6 +72,24 @@ LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LP
         return 0;
       }
       break;
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_CANUNDO:
+      // A box's own undo (its context menu's item, or EM_UNDO) would take back its text alone,
+      // behind the window's steps: it is the window's undo instead, the menu's Ctrl+Z item,
+      // which does nothing while there is nothing to take back.
+      if (native != nullptr && Reporting() && main_.form->Menu() != nullptr) {
+        ui::TMainMenu& menu = *main_.form->Menu();
+        const ui::TShortCut undo{'Z'};
+        if (message == EM_CANUNDO) {
+          for (const ui::TMenuItem* item : menu.ShortCutItems())
+            if (item->ShortCut() == undo) return item->Choosable() ? TRUE : FALSE;
+          return FALSE;
+        }
+        Command([&menu, undo] { menu.UserShortCut(undo); });
+        return TRUE;
+      }
+      break;
     case WM_PASTE:
       if (native != nullptr && window == native->edit && Reporting()) {
         Command([&] { Paste(*native); });

@@ -121,6 +121,9 @@ TEST_F(GuiApp, StatusBarShowsTheHighlightedMenuItemsHint) {
   EXPECT_EQ(hintAfter(VK_DOWN, "現在のデータに名前を付けて保存します"), "現在のデータに名前を付けて保存します");
   // Back on the menu bar, on "ファイル(&F)", which has no hint.
   EXPECT_EQ(hintAfter(VK_ESCAPE, ""), "");
+  EXPECT_EQ(hintAfter(VK_RIGHT, ""), "") << "編集(&E) has no hint";
+  EXPECT_EQ(hintAfter(VK_DOWN, "直前の変更を取り消します"), "直前の変更を取り消します") << "元に戻す, disabled";
+  EXPECT_EQ(hintAfter(VK_ESCAPE, ""), "");
   EXPECT_EQ(hintAfter(VK_RIGHT, "画面プロパティでのフォントサイズを指定します"), "画面プロパティでのフォントサイズを指定します");
   EXPECT_EQ(hintAfter(VK_RIGHT, "ＣＧもーどの指定をします"), "ＣＧもーどの指定をします");
   EXPECT_EQ(hintAfter(VK_RIGHT, ""), "") << "バージョン情報(&A)... has no hint";

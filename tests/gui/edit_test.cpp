@@ -1,0 +1,96 @@
+// The 編集 menu on the real window: its commands by their access keys, Ctrl+Z and Ctrl+Y typed
+// inside a box (the window's undo, not the box's own), the box's own undo routed to the
+// window's, and the list of changes as a dialog of the main window.
+#include <string>
+#include <vector>
+
+#include "tests/gui/gui_test_support.h"
+
+namespace gui::testing {
+namespace {
+
+using GuiEdit = GuiTest;
+
+constexpr int kChangesList = 1201;
+constexpr int kChangesCount = 1202;
+
+TEST_F(GuiEdit, UndoAndRedoFromInsideABoxAndTheCommandsOfTheMenu) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");  // character 0: HP 90 / 100, combat 30
+  Start();
+  Open(path.wstring());
+
+  // The HP trap: maxHp 2 on the way to 255 caps the HP at 2. Ctrl+Z in the box takes the
+  // whole typing back, HP included, and leaves the keyboard in the box.
+  app().TypeInto(ids::MaskEdit(2), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"2");
+  ASSERT_EQ(app().FocusedId(), ids::MaskEdit(2));
+  app().PressShortCut(L'Z');
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(2), L"100"), L"100");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"90");
+  EXPECT_EQ(app().FocusedId(), ids::MaskEdit(2));
+  app().PressShortCut(L'Y');
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(2), L"255"), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"2");
+
+  // The box's own undo (what its context menu sends) is the window's undo.
+  SendMessageW(app().Control(ids::MaskEdit(2)), WM_UNDO, 0, 0);
+  app().Flush();
+  EXPECT_EQ(app().Text(ids::MaskEdit(2)), L"100");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"90");
+  EXPECT_EQ(SendMessageW(app().Control(ids::MaskEdit(2)), EM_CANUNDO, 0, 0), 0) << "nothing left to take back";
+  SendMessageW(app().Control(ids::MaskEdit(2)), WM_UNDO, 0, 0);  // and then nothing happens
+  app().Flush();
+  EXPECT_EQ(app().Text(ids::MaskEdit(2)), L"100");
+
+  // The commands by their access keys: 編集(&E), then the item's letter.
+  app().ChooseMenu(L'e', L'm');  // このキャラクターを最大にする
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(3), L"255"), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(2)), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"255");
+  app().ChooseMenu(L'e', L'u');  // 元に戻す
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(3), L"30"), L"30");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"90");
+  app().ChooseMenu(L'e', L'w');  // 国の値を最大にする
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(21), L"255"), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(13)), L"123456") << "funds stay";
+  app().ChooseMenu(L'e', L'r');  // やり直し: nothing to do again after a new change
+  app().Flush();
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"30");
+  EXPECT_FALSE(app().MessageBoxShown());
+}
+
+TEST_F(GuiEdit, TheListOfChangesIsADialogOfTheWindow) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");
+  Start();
+  Open(path.wstring());
+
+  app().ChooseMenu(L'e', L'l');  // 変更の一覧(&L)...
+  HWND dialog = app().WaitForDialog(kChangesList);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), app().Main());
+  EXPECT_FALSE(IsWindowEnabled(app().Main()));
+  wchar_t text[64] = {};
+  GetDlgItemTextW(dialog, kChangesCount, text, 64);
+  EXPECT_EQ(U8(text), "変更はありません");
+  EXPECT_TRUE(app().ListRows(GetDlgItem(dialog, kChangesList)).empty());
+  app().PressDialogButton(dialog, IDCANCEL);  // 閉じる
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindowEnabled(app().Main()));
+
+  // Every value each character has, at its maximum: 8 + 6 * 9 + 2 + 6 + 1 rows.
+  app().ChooseMenu(L'e', L'a');  // 全員を最大にする
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(3), L"255"), L"255");
+  app().ChooseMenu(L'e', L'l');
+  dialog = app().WaitForDialog(kChangesList);
+  GetDlgItemTextW(dialog, kChangesCount, text, 64);
+  EXPECT_EQ(U8(text), "71 件の変更");
+  const std::vector<std::vector<std::wstring>> rows = app().ListRows(GetDlgItem(dialog, kChangesList));
+  ASSERT_EQ(rows.size(), 71u);
+  EXPECT_EQ(rows[0], (std::vector<std::wstring>{SampleName(0), L8("ＨＰ"), L"90", L"255"}));
+  EXPECT_EQ(rows[70], (std::vector<std::wstring>{SampleName(9), L8("好感度"), L"89", L"255"}));
+  Screenshot(app(), L"changes-dialog.bmp", dialog);
+  app().PressDialogButton(dialog, IDCANCEL);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+}  // namespace
+}  // namespace gui::testing
