@@ -15,7 +15,9 @@
 # process start to the window being ready for input, and the working set at that moment. Then it
 # prints fb_edit.exe's figures against each yardstick, the sizes of the exes and the DLLs they
 # import, and whether the aims are met: start-up and working set (medians) within 110% of
-# bare_controls.exe's, the x86_64 fb_edit.exe under 500 KB (500 x 1024 bytes). The report is also
+# bare_controls.exe's, the x86_64 fb_edit.exe under 500 KB (500 x 1024 bytes). Last, the window
+# tests' driver times opening the list of changes on a save with every value changed against
+# opening the restore dialog (a figure, not an aim). The report is also
 # written to build/benchmark.txt (build/benchmark-DPI.txt for another DPI than 96). Wine and Xvfb
 # are stopped at the end.
 set -euo pipefail
@@ -57,7 +59,7 @@ if [ ! -f build/win64/CMakeCache.txt ]; then
   cmake --preset win64 >"$logs/configure.log" 2>&1 || { tail -n 40 "$logs/configure.log"; exit 1; }
 fi
 echo "building fb_edit, bare_window, bare_controls and startup_probe (win64 preset)..."
-cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe \
+cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe gui_tests \
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
 echo "preparing wine in ${prefix#"$root"/} under Xvfb at $dpi DPI..."
@@ -68,6 +70,10 @@ echo "measuring: $runs starts of each program after one warm-up start each..."
 # Output to a file, not a pipe: a wine service started on the way could hold a pipe open.
 "$wine" "$probe" --runs "$runs" --warmup 1 "$bare" "$controls" "$editor" >"$logs/startup.txt" </dev/null
 table=$(cat "$logs/startup.txt")
+echo "timing the list of changes against the restore dialog..."
+"$wine" build/win64/tests/gui/gui_tests.exe --gtest_also_run_disabled_tests \
+  --gtest_filter='GuiEdit.DISABLED_BenchmarkListOfChangesAgainstRestoreDialog' >"$logs/dialogs.txt" 2>&1 </dev/null || true
+dialogs=$(grep -a '^list of changes' "$logs/dialogs.txt" || echo "list of changes: not measured (see ${logs#"$root"/}/dialogs.txt)")
 
 column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # 3/4 ms min/median, 5/6 KiB
 imports() { "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' '; }
@@ -97,6 +103,9 @@ against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to
     printf "aim: median start-up within 110%% of bare_controls.exe'"'"'s: %s; median working set within 110%% of bare_controls.exe'"'"'s: %s\n",
       emed / bmed <= 1.10 ? "met" : "NOT met", eset / bset <= 1.10 ? "met" : "NOT met"
   }'
+  echo
+  echo "Dialogs, from choosing the menu item to the dialog ready (the window tests' driver):"
+  echo "$dialogs"
   echo
   printf '%-34s %9s %8s  %s\n' "exe" "bytes" "KiB" "imported DLLs"
   size_line "$editor" x86_64-w64-mingw32-objdump "fb_edit.exe (x86_64)"

@@ -1,6 +1,9 @@
 // The 編集 menu on the real window: its commands by their access keys, Ctrl+Z and Ctrl+Y typed
 // inside a box (the window's undo, not the box's own), the box's own undo routed to the
 // window's, and the list of changes as a dialog of the main window.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,56 @@ TEST_F(GuiEdit, TheListOfChangesIsADialogOfTheWindow) {
   Screenshot(app(), L"changes-dialog.bmp", dialog);
   app().PressDialogButton(dialog, IDCANCEL);
   EXPECT_FALSE(IsWindow(dialog));
+}
+
+// Not a check: the figures of scripts/benchmark.sh (run there with
+// --gtest_also_run_disabled_tests). The time from choosing 変更の一覧 on a save with every value
+// changed (111 rows: all but character 0's affection, which it does not have) to its dialog ready, against バックアップから復元 with ten restore points.
+TEST_F(GuiEdit, DISABLED_BenchmarkListOfChangesAgainstRestoreDialog) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  for (testsupport::SampleCharacter& c : save.characters) {
+    // Out of every range: showing a character brings each value into range, which is a change.
+    c.maxHp = c.hp = c.combat = c.intellect = c.negotiation = c.loyalty = c.troops = c.affection = c.speed = 300;
+    c.itemIndex = 20;
+  }
+  const Path path = WriteSave(dir.path(), "Data001.dat", save);
+  Start();
+  Open(path.wstring());
+  for (int i = 0; i < 10; ++i) app().PressShortCut(L'S');  // ten restore points
+  for (int k = 10; k >= 1; --k) app().PressButton(ids::SpeedButton(k));
+  // Character 0 was shown by Open, in range already: its values typed (all but affection,
+  // which it does not have).
+  for (int box : {2, 1, 3, 4, 5, 6, 7, 9}) app().TypeInto(ids::MaskEdit(box), L"9");
+  app().PickComboEntry(1);
+  const struct {
+    int box;
+    const wchar_t* text;
+  } kWorld[] = {{10, L"1"}, {11, L"2"},  {12, L"21"}, {13, L"9"},  {14, L"8"},  {15, L"1"},
+                {16, L"2"}, {17, L"3"}, {18, L"4"},  {19, L"5"},  {20, L"6"},  {21, L"7"}};
+  for (const auto& w : kWorld) app().TypeInto(ids::MaskEdit(w.box), w.text);
+
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const auto timeDialog = [&](wchar_t item, int listId, size_t& rows) {
+    const auto start = std::chrono::steady_clock::now();
+    app().ChooseMenu(item == L'l' ? L'e' : L'f', item);
+    const HWND dialog = app().WaitForDialog(listId);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rows = app().ListRows(GetDlgItem(dialog, listId)).size();
+    app().PressDialogButton(dialog, IDCANCEL);
+    return ms;
+  };
+  std::vector<double> changes, restore;
+  size_t changeRows = 0, restoreRows = 0;
+  for (int run = 0; run < 11; ++run) {
+    changes.push_back(timeDialog(L'l', kChangesList, changeRows));
+    restore.push_back(timeDialog(L'r', 1101, restoreRows));
+  }
+  EXPECT_EQ(changeRows, 111u);
+  std::printf("list of changes (%zu rows): median %.1f ms; restore dialog (%zu rows): median %.1f ms; %zu runs each\n",
+              changeRows, median(changes), restoreRows, median(restore), changes.size());
 }
 
 }  // namespace
