@@ -237,7 +237,7 @@ void Win32Backend::ShowColumns(Native& native) {
   }
 }
 
-void Win32Backend::ShowRows(Native& native) {
+void Win32Backend::ShowRows(Native& native, bool fitColumns) {
   const auto& rows = static_cast<ui::TListView&>(*native.control).Rows();
   SendMessageW(native.hwnd, WM_SETREDRAW, FALSE, 0);
   SendMessageW(native.hwnd, LVM_DELETEALLITEMS, 0, 0);
@@ -258,7 +258,7 @@ void Win32Backend::ShowRows(Native& native) {
       }
     }
   }
-  FitListColumns(native);
+  if (fitColumns) FitListColumns(native);
   SendMessageW(native.hwnd, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(native.hwnd, nullptr, TRUE);
   ShowRowSelection(native);

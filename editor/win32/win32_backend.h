@@ -176,7 +176,9 @@ class Win32Backend : public ui::Backend {
   void ShowSelection(Native& native);
   void ShowItems(Native& native, int index);
   void ShowColumns(Native& native);
-  void ShowRows(Native& native);
+  // `fitColumns` false: the caller fits the columns itself right after (a control being made
+  // gets its font first, and the columns fitted in that font).
+  void ShowRows(Native& native, bool fitColumns = true);
   void ShowRowSelection(Native& native);
   void ShowStatusText(Native& native);
   void ShowForm(bool visible);

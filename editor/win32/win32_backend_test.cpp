@@ -479,15 +479,15 @@ TEST_F(Win32BackendTest, AHighlightedMenuItemShowsItsHintInTheStatusBar) {
   HMENU file = GetSubMenu(GetMenu(main), 0);
   SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(1001, MF_STRING), reinterpret_cast<LPARAM>(file));
   EXPECT_EQ(L"セーブデータファイルを開きます", TextOf(Control(401)));
-  // The size menu, highlighted on the bar, has a hint of its own.
-  SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(1, MF_POPUP), reinterpret_cast<LPARAM>(GetMenu(main)));
+  // The size menu (after ファイル and 編集), highlighted on the bar, has a hint of its own.
+  SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(2, MF_POPUP), reinterpret_cast<LPARAM>(GetMenu(main)));
   EXPECT_EQ(L"画面プロパティでのフォントサイズを指定します", TextOf(Control(401)));
   SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
   EXPECT_EQ(L"", TextOf(Control(401)));
 
   // Esc closes a pop-up and leaves its opener highlighted, reported by the pop-up's close only.
   SendMessageW(main, WM_ENTERMENULOOP, FALSE, 0);
-  HMENU sizes = GetSubMenu(GetMenu(main), 1);
+  HMENU sizes = GetSubMenu(GetMenu(main), 2);
   SendMessageW(main, WM_MENUSELECT, MAKEWPARAM(1011, MF_STRING), reinterpret_cast<LPARAM>(sizes));
   EXPECT_EQ(L"フォントサイズが小さいフォントの時に指定します", TextOf(Control(401)));
   SendMessageW(main, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sizes), 0);
@@ -497,6 +497,33 @@ TEST_F(Win32BackendTest, AHighlightedMenuItemShowsItsHintInTheStatusBar) {
   EXPECT_EQ(L"", TextOf(Control(401))) << "ファイル(&F) has no hint";
   SendMessageW(main, WM_EXITMENULOOP, FALSE, 0);
   EXPECT_EQ(L"", TextOf(Control(401)));
+}
+
+TEST_F(Win32BackendTest, TheEditMenuStandsBetweenFileAndSizeWithItsShortCuts) {
+  HMENU bar = GetMenu(main);
+  wchar_t text[128];
+  ASSERT_GT(GetMenuStringW(bar, 1, text, 128, MF_BYPOSITION), 0);
+  EXPECT_EQ(std::wstring(L"編集(&E)"), text);
+  HMENU edit = GetSubMenu(bar, 1);
+  ASSERT_EQ(GetMenuItemCount(edit), 9);
+  const struct {
+    UINT id;
+    const wchar_t* caption;
+  } kItems[] = {{1051, L"元に戻す(&U)\tCtrl+Z"}, {1052, L"やり直し(&R)\tCtrl+Y"}, {1053, L"このキャラクターを最大にする(&M)"},
+                {1054, L"全員を最大にする(&A)"}, {1055, L"全員のＨＰを回復する(&H)"},  {1056, L"国の値を最大にする(&W)"},
+                {1057, L"変更の一覧(&L)..."}};
+  for (const auto& item : kItems) {
+    ASSERT_GT(GetMenuStringW(edit, item.id, text, 128, MF_BYCOMMAND), 0) << item.id;
+    EXPECT_EQ(std::wstring(item.caption), text);
+    EXPECT_TRUE(GetMenuState(edit, item.id, MF_BYCOMMAND) & MF_GRAYED) << item.id << " before an Open";
+  }
+  EXPECT_TRUE(GetMenuState(edit, 2, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_TRUE(GetMenuState(edit, 7, MF_BYPOSITION) & MF_SEPARATOR);
+  OpenSample();
+  edit = GetSubMenu(GetMenu(main), 1);  // the menu may have been made anew
+  EXPECT_TRUE(GetMenuState(edit, 1051, MF_BYCOMMAND) & MF_GRAYED) << "nothing to take back yet";
+  EXPECT_FALSE(GetMenuState(edit, 1053, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(edit, 1057, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(Win32BackendTest, MenuStatesFollowTheModel) {

@@ -277,7 +277,7 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       break;
     case ui::ComponentKind::ListView:
       ShowColumns(native);
-      ShowRows(native);
+      ShowRows(native, false);  // FitToPlace fits the columns, in the list's own font
       break;
     default:
       break;

@@ -109,18 +109,6 @@ TEST_F(GuiEdit, DISABLED_BenchmarkListOfChangesAgainstRestoreDialog) {
   Start();
   Open(path.wstring());
   for (int i = 0; i < 10; ++i) app().PressShortCut(L'S');  // ten restore points
-  for (int k = 10; k >= 1; --k) app().PressButton(ids::SpeedButton(k));
-  // Character 0 was shown by Open, in range already: its values typed (all but affection,
-  // which it does not have).
-  for (int box : {2, 1, 3, 4, 5, 6, 7, 9}) app().TypeInto(ids::MaskEdit(box), L"9");
-  app().PickComboEntry(1);
-  const struct {
-    int box;
-    const wchar_t* text;
-  } kWorld[] = {{10, L"1"}, {11, L"2"},  {12, L"21"}, {13, L"9"},  {14, L"8"},  {15, L"1"},
-                {16, L"2"}, {17, L"3"}, {18, L"4"},  {19, L"5"},  {20, L"6"},  {21, L"7"}};
-  for (const auto& w : kWorld) app().TypeInto(ids::MaskEdit(w.box), w.text);
-
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -134,6 +122,25 @@ TEST_F(GuiEdit, DISABLED_BenchmarkListOfChangesAgainstRestoreDialog) {
     app().PressDialogButton(dialog, IDCANCEL);
     return ms;
   };
+  // One showing of each first, which loads what the first showing loads.
+  size_t emptyRows = 0;
+  timeDialog(L'r', 1101, emptyRows);
+  timeDialog(L'l', kChangesList, emptyRows);
+  // The same dialog without a row: what the rows cost.
+  std::vector<double> empty;
+  for (int run = 0; run < 11; ++run) empty.push_back(timeDialog(L'l', kChangesList, emptyRows));
+  for (int k = 10; k >= 1; --k) app().PressButton(ids::SpeedButton(k));
+  // Character 0 was shown by Open, in range already: its values typed (all but affection,
+  // which it does not have).
+  for (int box : {2, 1, 3, 4, 5, 6, 7, 9}) app().TypeInto(ids::MaskEdit(box), L"9");
+  app().PickComboEntry(1);
+  const struct {
+    int box;
+    const wchar_t* text;
+  } kWorld[] = {{10, L"1"}, {11, L"2"},  {12, L"21"}, {13, L"9"},  {14, L"8"},  {15, L"1"},
+                {16, L"2"}, {17, L"3"}, {18, L"4"},  {19, L"5"},  {20, L"6"},  {21, L"7"}};
+  for (const auto& w : kWorld) app().TypeInto(ids::MaskEdit(w.box), w.text);
+
   std::vector<double> changes, restore;
   size_t changeRows = 0, restoreRows = 0;
   for (int run = 0; run < 11; ++run) {
@@ -141,8 +148,9 @@ TEST_F(GuiEdit, DISABLED_BenchmarkListOfChangesAgainstRestoreDialog) {
     restore.push_back(timeDialog(L'r', 1101, restoreRows));
   }
   EXPECT_EQ(changeRows, 111u);
-  std::printf("list of changes (%zu rows): median %.1f ms; restore dialog (%zu rows): median %.1f ms; %zu runs each\n",
-              changeRows, median(changes), restoreRows, median(restore), changes.size());
+  std::printf("list of changes (%zu rows): median %.1f ms; restore dialog (%zu rows): median %.1f ms; "
+              "list of changes (%zu rows): median %.1f ms; %zu runs each\n",
+              changeRows, median(changes), restoreRows, median(restore), emptyRows, median(empty), changes.size());
 }
 
 }  // namespace
