@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "datafiles/character_fields.h"
@@ -456,68 +458,99 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
   return outcome.failed.empty() ? kExitDone : kExitRefused;
 }
 
+namespace {
+
+// The arguments in UTF-8 for the parser, and the way back to each one as the platform gave
+// it, so that a FILE reaches the file system unchanged (on Windows an argument may hold
+// UTF-16 that has no UTF-8 form; it gets a stand-in word of its own).
+class ArgumentWords {
+ public:
+  explicit ArgumentWords(const std::vector<base::PathString>& args) : args_(args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      std::string word = Utf8Argument(args[i]);
+      if (word == "\xEF\xBF\xBD") word += "#" + std::to_string(i);
+      words_.push_back(std::move(word));
+    }
+  }
+  const std::vector<std::string>& Words() const { return words_; }
+  // The argument a parsed word came from.
+  base::PathString Original(const std::string& word) const {
+    for (size_t i = 0; i < words_.size(); ++i)
+      if (words_[i] == word) return args_[i];
+    return base::Path(std::filesystem::u8path(word)).native();
+  }
+
+ private:
+  const std::vector<base::PathString>& args_;
+  std::vector<std::string> words_;
+};
+
+constexpr const char* kCommands[] = {"show", "cg", "backups", "restore"};
+
+}  // namespace
+
 int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
               bool* outIsJson) {
-  // Keywords and options are looked at up to "--"; everything after it is an operand.
-  std::vector<std::string> words;  // UTF-8 form of each argument, for comparing
-  std::vector<bool> isOption;
-  bool optionsEnded = false;
-  for (const base::PathString& arg : args) {
-    words.push_back(Utf8Argument(arg));
-    const std::string& word = words.back();
-    if (!optionsEnded && word == "--") {
-      optionsEnded = true;
-      isOption.push_back(true);
-      continue;
-    }
-    isOption.push_back(!optionsEnded && word.size() > 1 && word[0] == '-');
-    if (isOption.back() && (word == "--help" || word == "-h")) {
+  const ArgumentWords arguments(args);
+  const std::vector<std::string>& words = arguments.Words();
+  // --help wins wherever it stands before "--", also after a mistake.
+  for (const std::string& word : words) {
+    if (word == "--") break;
+    if (word == "--help" || word == "-h") {
       out << kHelp;
       return kExitDone;
     }
   }
-  if (args.empty()) return UsageError(err, "a command is needed");
+  if (words.empty()) return UsageError(err, "a command is needed");
+  if (words[0].empty() || words[0][0] != '-') {
+    if (std::find(std::begin(kCommands), std::end(kCommands), words[0]) == std::end(kCommands))
+      return UsageError(err, "unknown command '" + PrintableText(words[0]) + "'");
+  }
 
-  // The command word, then its options and operands.
-  if (isOption[0]) return UsageError(err, "unknown option '" + words[0] + "'");
-  const std::string& command = words[0];
+  CLI::App app("fbedit", "fbedit");
+  app.set_help_flag();  // --help is answered above, with the tool's own text
+  app.allow_windows_style_options(false);  // "/x" is a path, not an option
+  app.require_subcommand(1);
   bool json = false;
-  bool backup = true;
-  std::vector<size_t> operands;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (!isOption[i]) {
-      operands.push_back(i);
-    } else if (words[i] == "--") {
-      continue;
-    } else if ((command == "show" || command == "backups") && words[i] == "--json") {
-      json = true;
-    } else if ((command == "cg" || command == "restore") && words[i] == "--no-backup") {
-      backup = false;
-    } else {
-      return UsageError(err, "unknown option '" + words[i] + "'");
-    }
+  bool noBackup = false;
+  std::string file, onOff, id;
+
+  CLI::App* show = app.add_subcommand("show");
+  show->add_flag("--json", json);
+  show->add_option("FILE", file)->required();
+
+  CLI::App* cg = app.add_subcommand("cg");
+  cg->add_flag("--no-backup", noBackup);
+  cg->add_option("on|off", onOff)->required()->check(CLI::IsMember({"on", "off"}));
+  cg->add_option("FILE", file)->required();
+
+  CLI::App* backups = app.add_subcommand("backups");
+  backups->add_flag("--json", json);
+
+  CLI::App* restore = app.add_subcommand("restore");
+  restore->add_flag("--no-backup", noBackup);
+  restore->add_option("ID", id)->required();
+
+  try {
+    std::vector<std::string> reversed(words.rbegin(), words.rend());  // the order CLI11 takes
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return UsageError(err, PrintableText(e.what()));
   }
 
-  if (command == "show") {
-    if (operands.size() != 1) return UsageError(err, "show takes one FILE");
+  const bool backup = !noBackup;
+  const base::Path filePath(arguments.Original(file));
+  if (show->parsed()) {
     if (outIsJson != nullptr) *outIsJson = json;
-    return ShowSave(base::Path(args[operands[0]]), json, out, err);
+    return ShowSave(filePath, json, out, err);
   }
-  if (command == "cg") {
-    if (operands.size() != 2 || (words[operands[0]] != "on" && words[operands[0]] != "off"))
-      return UsageError(err, "cg takes on or off, then one FILE");
-    return RewriteCgFlags(base::Path(args[operands[1]]), words[operands[0]] == "on", backup, out, err);
-  }
-  if (command == "backups") {
-    if (!operands.empty()) return UsageError(err, "backups takes no FILE");
+  if (cg->parsed()) return RewriteCgFlags(filePath, onOff == "on", backup, out, err);
+  if (backups->parsed()) {
     if (outIsJson != nullptr) *outIsJson = json;
     return ListRestorePoints(json, out, err);
   }
-  if (command == "restore") {
-    if (operands.size() != 1) return UsageError(err, "restore takes one ID");
-    return RestoreFiles(words[operands[0]], backup, out, err);
-  }
-  return UsageError(err, "unknown command '" + command + "'");
+  if (restore->parsed()) return RestoreFiles(id, backup, out, err);
+  return UsageError(err, "a command is needed");
 }
 
 }  // namespace fbedit
