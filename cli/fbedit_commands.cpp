@@ -19,6 +19,7 @@
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/save_image.h"
+#include "datafiles/slot_overview.h"
 #include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "       fbedit cg on|off [--no-backup] FILE\n"
     "       fbedit backups [--json]\n"
     "       fbedit restore [--no-backup] ID\n"
+    "       fbedit slots [--json] FOLDER\n"
     "       fbedit --help\n";
 
 constexpr const char* kHelp =
@@ -58,6 +60,12 @@ constexpr const char* kHelp =
     "      files it overwrites in a new restore point (so a restore can be undone too).\n"
     "      A read-only file is not written; a symbolic link is written through to its file.\n"
     "      Each file written back is named (\"restored FILE\"); any other is an error.\n"
+    "  fbedit slots [--json] FOLDER\n"
+    "      Lists the save slots of FOLDER as the game's load screen shows them: one row per\n"
+    "      line of its PlayList.dat with the slot's file, the in-game date and the time of\n"
+    "      saving from that line, and the first character and the funds read from the save\n"
+    "      (\"(空き)\" when the file is missing or holds no data). Without a PlayList.dat, the\n"
+    "      folder's Data*.dat files are listed, after a line saying so. Only reads.\n"
     "\n"
     "The restore points are kept in %LOCALAPPDATA%\\FB_EDIT\\backups on Windows and in\n"
     "$XDG_STATE_HOME/fbedit/backups (~/.local/state/fbedit/backups) elsewhere; the\n"
@@ -460,6 +468,67 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
 
 namespace {
 
+const char* SlotStateName(datafiles::SlotState state) {
+  switch (state) {
+    case datafiles::SlotState::Data:
+      return "data";
+    case datafiles::SlotState::Empty:
+      return "empty";
+    case datafiles::SlotState::Missing:
+      return "missing";
+    case datafiles::SlotState::Unreadable:
+      break;
+  }
+  return "unreadable";
+}
+
+}  // namespace
+
+int ListSlots(const base::Path& folder, bool json, std::ostream& out, std::ostream& err) {
+  const datafiles::SlotOverview overview = datafiles::ReadSlotOverview(base::AbsolutePath(folder.native()));
+  if (!overview.folderFound) {
+    err << "fbedit: " << PrintablePath(folder.native()) << ": the folder cannot be read\n";
+    return kExitRefused;
+  }
+  if (json) {
+    Json slots = Json::array();
+    for (const datafiles::SlotRow& row : overview.rows) {
+      Json j;
+      j["file"] = Utf8Path(row.fileName);
+      j["line"] = row.line >= 0 ? Json(row.line) : Json(nullptr);
+      j["gameDate"] = base::Utf8FromSjis(row.gameDateSjis);
+      j["savedAt"] = base::Utf8FromSjis(row.savedAtSjis);
+      j["state"] = SlotStateName(row.state);
+      const bool data = row.state == datafiles::SlotState::Data;
+      j["firstCharacter"] = data ? Json(base::Utf8FromSjis(row.firstNameSjis)) : Json(nullptr);
+      j["funds"] = data ? Json(row.funds) : Json(nullptr);
+      slots.push_back(std::move(j));
+    }
+    Json doc;
+    doc["listFound"] = overview.listFound;
+    doc["slots"] = std::move(slots);
+    out << doc.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return kExitDone;
+  }
+  if (!overview.listFound) PrintMessage(out, datafiles::SlotListNotFoundText());
+  using Align = TextTable::Align;
+  const auto& titles = datafiles::SlotColumnTitles();
+  TextTable table({{base::Utf8FromSjis(titles[0]), Align::left},
+                   {base::Utf8FromSjis(titles[1]), Align::left},
+                   {base::Utf8FromSjis(titles[2]), Align::left},
+                   {base::Utf8FromSjis(titles[3]), Align::left},
+                   {base::Utf8FromSjis(titles[4]), Align::right}});
+  for (const datafiles::SlotRow& row : overview.rows) {
+    std::vector<std::string> cells;
+    for (const std::string& text : datafiles::SlotRowTexts(row)) cells.push_back(PrintableText(base::Utf8FromSjis(text)));
+    table.AddRow(std::move(cells));
+  }
+  table.Print(out, "");
+  return kExitDone;
+}
+
+namespace {
+
 // The arguments in UTF-8 for the parser, and the way back to each one as the platform gave
 // it, so that a FILE reaches the file system unchanged (on Windows an argument may hold
 // UTF-16 that has no UTF-8 form; it gets a stand-in word of its own).
@@ -485,7 +554,7 @@ class ArgumentWords {
   std::vector<std::string> words_;
 };
 
-constexpr const char* kCommands[] = {"show", "cg", "backups", "restore"};
+constexpr const char* kCommands[] = {"show", "cg", "backups", "restore", "slots"};
 
 }  // namespace
 
@@ -527,6 +596,10 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
   CLI::App* backups = app.add_subcommand("backups");
   backups->add_flag("--json", json);
 
+  CLI::App* slots = app.add_subcommand("slots");
+  slots->add_flag("--json", json);
+  slots->add_option("FOLDER", file)->required();
+
   CLI::App* restore = app.add_subcommand("restore");
   restore->add_flag("--no-backup", noBackup);
   restore->add_option("ID", id)->required();
@@ -550,6 +623,10 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
     return ListRestorePoints(json, out, err);
   }
   if (restore->parsed()) return RestoreFiles(id, backup, out, err);
+  if (slots->parsed()) {
+    if (outIsJson != nullptr) *outIsJson = json;
+    return ListSlots(filePath, json, out, err);
+  }
   return UsageError(err, "a command is needed");
 }
 

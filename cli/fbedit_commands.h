@@ -39,4 +39,9 @@ int ListRestorePoints(bool json, std::ostream& out, std::ostream& err);
 // of a full store.
 int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err);
 
+// fbedit slots [--json] FOLDER: the save slots of a folder as the game's load screen shows
+// them (one row per line of its PlayList.dat, or its Data*.dat files when there is no list).
+// Only reads.
+int ListSlots(const base::Path& folder, bool json, std::ostream& out, std::ostream& err);
+
 }  // namespace fbedit
