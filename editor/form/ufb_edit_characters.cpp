@@ -3,6 +3,7 @@
 #include <string>
 
 #include "datafiles/character_fields.h"
+#include "datafiles/edit_rules.h"
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
@@ -41,7 +42,7 @@ void TForm1::ShowCharacter(int n) {
   // name, so that the next store gives the character back what it had. Entry 0 of the list
   // names the character's weapon, or is empty when the code names none.
   const auto weaponCode = static_cast<uint32_t>(table_.Get(n, CharacterRef::weaponCode));
-  ComboBox.SetItem(0, datafiles::WeaponNameForCode(weaponCode).value_or(std::string()));
+  ComboBox.SetItem(0, datafiles::ItemListFor(static_cast<int32_t>(weaponCode))[0]);
   const auto itemIndex = static_cast<uint32_t>(table_.Get(n, CharacterRef::itemIndex));
   ComboBox.SetText(datafiles::ItemNameForIndex(itemIndex).value_or(std::string()));
 }
@@ -66,32 +67,18 @@ void TForm1::SetPairVisible(int n, bool visible) {
   MaskEdit(n).SetVisible(spin.Visible());
 }
 
-// Button k shows character k-1, then hides what that character lacks.
+// Button k shows character k-1, then hides the pairs and the item box that character lacks
+// (the game's rules say which), in pair order.
 void TForm1::SelectCharacter(int k) {
   if (!ImageHeld()) return;
-  ShowCharacter(k - 1);
-  switch (k) {
-    case 1:
-      SetPairVisible(8, false);
-      break;
-    case 8:
-      for (int pair = 1; pair <= 7; ++pair) SetPairVisible(pair, false);
-      SetPairVisible(8, true);
+  const int character = k - 1;
+  ShowCharacter(character);
+  for (const datafiles::EditRule& rule : datafiles::EditRules()) {
+    if (rule.world || datafiles::CharacterHas(character, rule.key)) continue;
+    if (rule.key == datafiles::EditKey::item)
       ComboBox.SetVisible(false);
-      break;
-    case 9:
-      SetPairVisible(1, false);
-      SetPairVisible(6, false);
-      SetPairVisible(9, false);
-      ComboBox.SetVisible(false);
-      break;
-    case 10:
-      for (int pair = 1; pair <= 7; ++pair) SetPairVisible(pair, false);
-      SetPairVisible(9, false);
-      ComboBox.SetVisible(false);
-      break;
-    default:  // 2 to 7 have everything
-      break;
+    else
+      SetPairVisible(rule.box, false);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "datafiles/edit_rules.h"
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
@@ -47,7 +48,8 @@ void TForm1::PairChange(int n) {
 // Funds and population: the value is the text itself, 0 to 2147483647.
 void TForm1::AmountChange(int n) {
   ui::TMaskEdit& box = MaskEdit(n);
-  box.SetText(std::to_string(ParseClamped(box.Text(), 0, std::numeric_limits<int32_t>::max())));
+  const datafiles::EditRule& rule = datafiles::RuleOfBox(n);
+  box.SetText(std::to_string(ParseClamped(box.Text(), rule.min, rule.max)));
 }
 
 void TForm1::SpinClick(int n) {

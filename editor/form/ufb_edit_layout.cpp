@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "datafiles/edit_rules.h"
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
@@ -51,45 +52,39 @@ constexpr LabelSpec kLabels[] = {
 };
 
 // An edit box and, where it has one, its spin. Boxes are 25 by 20 and take 3 bytes
-// (funds and population: 60 by 20, 9 bytes); spins are 16 by 20 (UpDown1 17 by 20).
+// (funds and population: 60 by 20, 9 bytes); spins are 16 by 20 (UpDown1 17 by 20). The
+// ranges, steps and names come from the game's editing rules (datafiles/edit_rules.h); every
+// spin starts at its minimum.
 struct PairSpec {
   int n;
   int boxLeft, boxTop;
   bool hasSpin;
   int spinLeft, spinTop;
-  int min, max, increment, position;
 };
 constexpr PairSpec kPairs[] = {
     // Character block.
-    {1, 64, 8, true, 88, 9, 0, 255, 1, 0},  // hp: Max follows maxHp from its first change
-    {2, 120, 8, true, 144, 9, 0, 255, 1, 0},
-    {3, 64, 32, true, 88, 32, 0, 255, 1, 0},
-    {4, 64, 56, true, 88, 56, 0, 255, 1, 0},
-    {5, 64, 80, true, 88, 80, 0, 255, 1, 0},
-    {6, 64, 104, true, 88, 104, 0, 255, 1, 0},
-    {7, 168, 32, true, 192, 32, 0, 255, 1, 0},
-    {8, 168, 56, true, 192, 56, 0, 255, 1, 0},
-    {9, 168, 80, true, 192, 80, 0, 255, 1, 0},
+    {1, 64, 8, true, 88, 9},  // hp: Max follows maxHp from its first change
+    {2, 120, 8, true, 144, 9},
+    {3, 64, 32, true, 88, 32},
+    {4, 64, 56, true, 88, 56},
+    {5, 64, 80, true, 88, 80},
+    {6, 64, 104, true, 88, 104},
+    {7, 168, 32, true, 192, 32},
+    {8, 168, 56, true, 192, 56},
+    {9, 168, 80, true, 192, 80},
     // World block.
-    {10, 24, 144, true, 48, 144, 1, 5, 1, 1},    // year as shown
-    {11, 96, 144, true, 120, 144, 1, 12, 1, 1},  // month
-    {12, 152, 144, true, 176, 144, 7, 28, 7, 7},  // day
-    {13, 48, 168, false, 0, 0, 0, 0, 0, 0},      // funds
-    {14, 165, 168, false, 0, 0, 0, 0, 0, 0},     // population
-    {15, 48, 192, true, 72, 192, 0, 255, 1, 0},
-    {16, 128, 192, true, 152, 192, 0, 255, 1, 0},
-    {17, 48, 216, true, 72, 216, 0, 255, 1, 0},
-    {18, 288, 192, true, 312, 192, 0, 255, 1, 0},
-    {19, 208, 192, true, 232, 192, 0, 255, 1, 0},
-    {20, 128, 216, true, 152, 216, 0, 255, 1, 0},
-    {21, 208, 216, true, 232, 216, 0, 255, 1, 0},
-};
-
-// What a screen reader calls box n and its spin: the label's words, and where the label
-// alone would mislead ("／", or "年目" standing after its box) what the box holds.
-constexpr const char* kBoxNames[] = {
-    "",     "ＨＰ", "最大ＨＰ", "戦闘力", "知力", "交渉", "忠誠", "兵力", "好感度", "素早さ", "年", "月",
-    "日",   "資金", "人口",     "土地",   "開発", "商業", "軍事", "魔法", "支援",   "治安",
+    {10, 24, 144, true, 48, 144},    // year as shown
+    {11, 96, 144, true, 120, 144},   // month
+    {12, 152, 144, true, 176, 144},  // day
+    {13, 48, 168, false, 0, 0},      // funds
+    {14, 165, 168, false, 0, 0},     // population
+    {15, 48, 192, true, 72, 192},
+    {16, 128, 192, true, 152, 192},
+    {17, 48, 216, true, 72, 216},
+    {18, 288, 192, true, 312, 192},
+    {19, 208, 192, true, 232, 192},
+    {20, 128, 216, true, 152, 216},
+    {21, 208, 216, true, 232, 216},
 };
 
 struct MenuSpec {
@@ -224,16 +219,19 @@ void TForm1::ApplyLayout() {
     box.SetImeMode(ui::TImeMode::imDisable);  // digits only: no full-width input
     box.SetTabStop(true);
     box.SetTabOrder(s.n);  // after the item box, in number order
-    box.SetAccessibleName(base::SjisFromUtf8(kBoxNames[s.n]));
+    const datafiles::EditRule& rule = datafiles::RuleOfBox(s.n);
+    // What a screen reader calls the box and its spin: the value's label, which says what the
+    // box holds also where the label beside it would mislead ("／", or "年目" after its box).
+    box.SetAccessibleName(datafiles::EditLabel(rule.key));
     if (!s.hasSpin) continue;
     ui::TUpDown& spin = UpDown(s.n);
     spin.SetAccessibleName(box.AccessibleName());
     box.SetArrowKeySpin(&spin);
     spin.SetId(200 + s.n);
     spin.SetBounds(s.spinLeft, s.spinTop, s.n == 1 ? 17 : 16, 20);
-    spin.SetRange(s.min, s.max);
-    spin.SetIncrement(s.increment);
-    spin.SetPosition(s.position);
+    spin.SetRange(rule.min, rule.max);
+    spin.SetIncrement(rule.step);
+    spin.SetPosition(rule.min);
     spin.SetTabStop(false);
   }
 
@@ -257,14 +255,9 @@ void TForm1::ApplyLayout() {
   ComboBox.SetFont(FontFor(FontUse::Button));
   ComboBox.SetTabStop(true);
   ComboBox.SetTabOrder(0);
-  ComboBox.SetAccessibleName(base::SjisFromUtf8("アイテム"));
-  {
-    // Entry 0 becomes the shown character's weapon; the last entry is "no item".
-    std::vector<std::string> items{""};
-    for (int i = 7; i <= 13; ++i) items.push_back(datafiles::ItemNames()[size_t(i)]);
-    items.push_back("");
-    ComboBox.SetItems(std::move(items));
-  }
+  ComboBox.SetAccessibleName(datafiles::EditLabel(datafiles::EditKey::item));
+  // Entry 0 becomes the shown character's weapon (none yet); the last entry is "no item".
+  ComboBox.SetItems(datafiles::ItemListFor(-1));
 
   Shape.SetId(402);
   Shape.SetBounds(13, 136, 324, 1);

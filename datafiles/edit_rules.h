@@ -1,0 +1,115 @@
+#pragma once
+// The game's editing rules in one table: every value the editor edits, its key (as fbedit
+// names it), its label (as the window names it), its range, which characters have it, the
+// item list of each character, and the commands that set values to their maximum. The
+// window's layout and rules and fbedit both read this table.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/character_fields.h"
+#include "datafiles/save_image.h"
+
+namespace datafiles {
+
+// The values, characters' first, in the order a list of changes gives them.
+enum class EditKey : int {
+  // Of each character.
+  hp = 0,
+  maxHp,
+  combat,
+  intellect,
+  negotiation,
+  loyalty,
+  troops,
+  affection,
+  speed,
+  item,  // the item box: itemIndex, with the four bonuses that follow it
+  // Of the country.
+  year,  // as shown: the stored byte plus one
+  month,
+  day,
+  funds,
+  population,
+  land,
+  development,
+  commerce,
+  military,
+  magic,
+  support,
+  publicOrder,
+};
+constexpr int kEditKeyCount = 22;
+constexpr int kCharacterKeyCount = 10;  // hp ... item
+
+// The country's values are no character's: where a character index is asked for, this.
+constexpr int kWorldTarget = -1;
+
+struct EditRule {
+  EditKey key;
+  const char* name;       // the key fbedit uses ("maxHp", "funds", ...)
+  const char* labelUtf8;  // the label ("最大ＨＰ", "資金", ...)
+  bool world;             // a country value
+  int box;                // the window's box: MaskEditN, 0 for the item box
+  int32_t min, max;       // hp: max is the character's maxHp; item: none (see ItemListFor)
+  int32_t step;           // what a spin click adds
+  CharacterRef ref;       // a character value's field (item: itemIndex)
+};
+
+// All 22 rules, in EditKey order.
+const std::array<EditRule, kEditKeyCount>& EditRules();
+const EditRule& RuleOf(EditKey key);
+// The rule of the window's box MaskEditN (N 1-21), or of the item box (0).
+const EditRule& RuleOfBox(int box);
+// The rule of a key as fbedit names it; nullopt for an unknown name. `world` picks the
+// country's keys or a character's.
+std::optional<EditKey> EditKeyFromName(std::string_view name, bool world);
+// The label in Shift-JIS.
+std::string EditLabel(EditKey key);
+bool IsWorldKey(EditKey key);
+
+// Whether `character` (0-9) has the value: the boxes the window shows for it. Character 0
+// has no affection; 7 has only affection and speed; 8 has maxHp, combat, intellect,
+// negotiation, troops and affection; 9 only affection; 1 to 6 have everything.
+bool CharacterHas(int character, EditKey key);
+
+// The item box's list for a character with `weaponCode` (Shift-JIS): its weapon's name (empty
+// when the code names none), the seven items, and "" for no item.
+std::vector<std::string> ItemListFor(int32_t weaponCode);
+
+// --- Values in an image (which must hold save data) ---
+
+// A value as the editor shows it: the stored number; the year one more than its byte; the
+// item its itemIndex. `character` is 0-9, or kWorldTarget for a country value.
+int32_t ReadEditValue(const SaveImage& image, int character, EditKey key);
+// The range the value must lie in now (hp: 0 to this character's maxHp as stored).
+struct ValueRange {
+  int32_t min, max;
+};
+ValueRange RangeOf(const SaveImage& image, int character, EditKey key);
+// Writes a value and what the window's rules tie to it, nothing else: maxHp lowers hp to it
+// when hp is above it; an item writes its itemIndex and four bonuses (-1: none). A value is
+// not checked against its range.
+void WriteEditValue(SaveImage& image, int character, EditKey key, int32_t value);
+
+// Text for a value as a list of changes shows it (Shift-JIS): the number, or for the item
+// its name ("（なし）" for none). An item whose stored bonuses are not the ones it gives
+// shows them after the name.
+std::string DisplayEditValue(const SaveImage& image, int character, EditKey key);
+
+// --- The maximum commands ---
+// Every value the character has to its range's maximum (maxHp first, then hp to the new
+// maxHp); the item stays.
+void MaxCharacter(SaveImage& image, int character);
+// The same for each of the ten characters.
+void MaxAllCharacters(SaveImage& image);
+// hp := maxHp for every character that has both.
+void RecoverAllHp(SaveImage& image);
+// The seven development values to 255; funds, population and the date stay.
+void MaxWorld(SaveImage& image);
+
+}  // namespace datafiles
