@@ -928,6 +928,18 @@ TEST(FbeditSet, AFolderWithoutAListGetsNoneAndAFileThatIsNoSaveIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST(FbeditSet, RefusesAReadOnlySaveAsTheWindowDoes) {
+  EditFolder f;
+  MakeReadOnly(f.save);
+  if (MayWriteReadOnly(f.save)) GTEST_SKIP() << "this process may write read-only files";
+  for (const Result& r : {Fbedit("set", f.save, "3.combat=1"), Fbedit("max", f.save, "world")}) {
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "fbedit: " + f.save.u8string() + ": ファイルが開けません\n");
+  }
+  EXPECT_EQ(ReadBytes(f.save), f.bytes);
+  EXPECT_TRUE(f.Points().empty());
+}
+
 // The values a save shows, by `show --json`.
 nlohmann::json Shown(const Path& save) {
   const Result r = Fbedit("show", "--json", save);
