@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -931,7 +932,9 @@ TEST(FbeditSet, AFolderWithoutAListGetsNoneAndAFileThatIsNoSaveIsRefused) {
 TEST(FbeditSet, RefusesAReadOnlySaveAsTheWindowDoes) {
   EditFolder f;
   MakeReadOnly(f.save);
-  if (MayWriteReadOnly(f.save)) GTEST_SKIP() << "this process may write read-only files";
+  // Root may open a read-only file for writing (under wine too): then so may the window.
+  if (std::fstream(f.save, std::ios::in | std::ios::out | std::ios::binary).is_open())
+    GTEST_SKIP() << "this process may write read-only files";
   for (const Result& r : {Fbedit("set", f.save, "3.combat=1"), Fbedit("max", f.save, "world")}) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "fbedit: " + f.save.u8string() + ": ファイルが開けません\n");
@@ -1174,7 +1177,9 @@ TEST(FbeditUsage, HelpExplainsTheCommands) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     for (const char* text : {"show [--json] FILE", "cg on [--no-backup] FILE", "cg off [--no-backup] FILE",
-                             "backups [--json]", "restore [--no-backup] ID", "slots [--json] FOLDER", "FB_EDIT_BACKUP_DIR", "Exit codes"})
+                             "backups [--json]", "restore [--no-backup] ID", "slots [--json] FOLDER",
+                             "set [--no-backup] FILE ASSIGNMENT...", "max [--no-backup] FILE 0-9|all|hp|world",
+                             "diff [--json] OLD NEW", "diff [--json] ID", "FB_EDIT_BACKUP_DIR", "Exit codes"})
       EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
