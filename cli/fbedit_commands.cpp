@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,13 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "datafiles/app_error.h"
+#include "datafiles/byte_order.h"
 #include "datafiles/character_fields.h"
+#include "datafiles/edit_rules.h"
+#include "datafiles/file_system.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
+#include "datafiles/save_changes.h"
 #include "datafiles/save_image.h"
+#include "datafiles/slot_list.h"
+#include "datafiles/slot_overview.h"
 #include "base/text_encoding.h"
 #include "datafiles/world_block.h"
 
@@ -28,9 +37,14 @@ using datafiles::CharacterRef;
 
 constexpr const char* kUsage =
     "Usage: fbedit show [--json] FILE\n"
+    "       fbedit set [--no-backup] FILE ASSIGNMENT...\n"
+    "       fbedit max [--no-backup] FILE 0-9|all|hp|world\n"
+    "       fbedit diff [--json] OLD NEW\n"
+    "       fbedit diff [--json] ID\n"
     "       fbedit cg on|off [--no-backup] FILE\n"
     "       fbedit backups [--json]\n"
     "       fbedit restore [--no-backup] ID\n"
+    "       fbedit slots [--json] FOLDER\n"
     "       fbedit --help\n";
 
 constexpr const char* kHelp =
@@ -42,6 +56,30 @@ constexpr const char* kHelp =
     "      characters the name, weapon, item, the nine stats and the four item bonuses, and\n"
     "      the country-wide values with the in-game date. With --json, one JSON object.\n"
     "      The file is only read (a read-only file is shown too), never changed.\n"
+    "  fbedit set [--no-backup] FILE ASSIGNMENT...\n"
+    "      Sets values of a save in place. ASSIGNMENT is N.KEY=VALUE for character N (0 to\n"
+    "      9, as show numbers them) or world.KEY=VALUE, KEY as show --json names it\n"
+    "      (maxHp, hp, combat, ..., item; funds, year, day, ...): 3.maxHp=255 3.hp=255,\n"
+    "      world.funds=50000, 2.item=賢者の石 (an item by its name in the character's item\n"
+    "      list; 2.item= for none). Every assignment is checked against the game's rules\n"
+    "      first (the range of the value, the values the character has, its item list, hp\n"
+    "      at most the maxHp it ends with); if any is refused, nothing is written. The save\n"
+    "      is written as the editor's 上書き保存 writes it, its PlayList.dat line too when\n"
+    "      the folder has one; only the values named change, with what the editor's rules\n"
+    "      tie to them (hp lowered to a lower maxHp, an item's bonuses). The changes made\n"
+    "      are printed as diff prints them.\n"
+    "  fbedit max [--no-backup] FILE 0-9|all|hp|world\n"
+    "      The editor's maximum commands, written as set writes: N sets every value\n"
+    "      character N has to its maximum (maxHp first, then hp to it; the item stays), all\n"
+    "      does so for the ten characters, hp sets each hp to its maxHp, world sets land,\n"
+    "      development, commerce, military, magic, support and publicOrder to 255.\n"
+    "  fbedit diff [--json] OLD NEW\n"
+    "      Lists the values that differ from save OLD to save NEW, one line each\n"
+    "      (\"3 ヒバリ 最大ＨＰ 130 → 255\", \"world 国 資金 100 → 5000\"), or with --json an\n"
+    "      array of {\"target\", \"name\", \"key\", \"old\", \"new\"}. Exit code 0 when there\n"
+    "      is no change, 1 when there are changes, 2 on trouble.\n"
+    "  fbedit diff [--json] ID\n"
+    "      The same from the save kept in restore point ID to that file as it is now.\n"
     "  fbedit cg on [--no-backup] FILE\n"
     "      Makes every gallery picture viewable: sets the gallery flags of a Memory.dat in\n"
     "      place. The file keeps its length.\n"
@@ -56,6 +94,12 @@ constexpr const char* kHelp =
     "      files it overwrites in a new restore point (so a restore can be undone too).\n"
     "      A read-only file is not written; a symbolic link is written through to its file.\n"
     "      Each file written back is named (\"restored FILE\"); any other is an error.\n"
+    "  fbedit slots [--json] FOLDER\n"
+    "      Lists the save slots of FOLDER as the game's load screen shows them: one row per\n"
+    "      line of its PlayList.dat with the slot's file, the in-game date and the time of\n"
+    "      saving from that line, and the first character and the funds read from the save\n"
+    "      (\"(空き)\" when the file is missing or holds no data). Without a PlayList.dat, the\n"
+    "      folder's Data*.dat files are listed, after a line saying so. Only reads.\n"
     "\n"
     "The restore points are kept in %LOCALAPPDATA%\\FB_EDIT\\backups on Windows and in\n"
     "$XDG_STATE_HOME/fbedit/backups (~/.local/state/fbedit/backups) elsewhere; the\n"
@@ -67,8 +111,9 @@ constexpr const char* kHelp =
     "A FILE that begins with '-' can be given after \"--\". A relative FILE is taken from the\n"
     "current folder; restore points keep its full path.\n"
     "\n"
-    "Exit codes: 0 done; 1 the file was refused, could not be opened or could not be written\n"
-    "(the message is on standard error); 2 bad usage.\n";
+    "Exit codes: 0 done; 1 the file or an assignment was refused, or a file could not be\n"
+    "opened or written (the message is on standard error); 2 bad usage. diff: 0 no change,\n"
+    "1 changes, 2 trouble.\n";
 
 // The program's own message (Shift-JIS) as a line of UTF-8 text.
 void PrintMessage(std::ostream& stream, const std::string& sjisMessage) {
@@ -456,68 +501,515 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
   return outcome.failed.empty() ? kExitDone : kExitRefused;
 }
 
+// ---- Editing a save: set, max, diff ---------------------------------------------------
+
+namespace {
+
+using datafiles::EditKey;
+using datafiles::SaveImage;
+
+SaveImage ImageOfBytes(const std::string& bytes) {
+  SaveImage image;
+  image.buffer.assign(bytes.begin(), bytes.end());
+  image.bytesRead = uint32_t(bytes.size());
+  return image;
+}
+
+// A save with data, read only; nullopt (with the message on `err`) otherwise.
+std::optional<SaveImage> ReadSaveWithData(const base::PathString& given, std::ostream& err) {
+  std::optional<SaveImage> image = datafiles::ReadSaveImage(base::AbsolutePath(given));
+  if (!image) {
+    PrintFileError(err, given, datafiles::messages::CannotOpenFile());
+    return std::nullopt;
+  }
+  if (!datafiles::HasSaveData(*image)) {
+    PrintFileError(err, given, datafiles::messages::NotSaveData());
+    return std::nullopt;
+  }
+  return image;
+}
+
+std::string TargetText(int target) { return target == datafiles::kWorldTarget ? "world" : std::to_string(target); }
+
+// One change as a line: "3 ヒバリ 最大ＨＰ 130 → 255", "world 国 資金 100 → 5000".
+void PrintChangeLines(const std::vector<datafiles::SaveChange>& changes, std::ostream& out) {
+  for (const datafiles::SaveChange& c : changes)
+    out << TargetText(c.target) << ' ' << PrintableText(base::Utf8FromSjis(c.targetName)) << ' '
+        << base::Utf8FromSjis(c.label) << ' ' << PrintableText(base::Utf8FromSjis(c.oldText)) << " \u2192 "
+        << PrintableText(base::Utf8FromSjis(c.newText)) << '\n';
+}
+
+// An item in JSON: its text as the list shows it, null for none.
+Json ChangeValue(const datafiles::SaveChange& c, int32_t value, const std::string& textSjis) {
+  if (c.key != EditKey::item) return value;
+  if (value == -1 && textSjis == base::SjisFromUtf8("（なし）")) return nullptr;
+  return base::Utf8FromSjis(textSjis);
+}
+
+void PrintChangesJson(const std::vector<datafiles::SaveChange>& changes, std::ostream& out) {
+  Json list = Json::array();
+  for (const datafiles::SaveChange& c : changes) {
+    Json j;
+    j["target"] = c.target == datafiles::kWorldTarget ? Json("world") : Json(c.target);
+    j["name"] = base::Utf8FromSjis(c.targetName);
+    j["key"] = c.keyName;
+    j["old"] = ChangeValue(c, c.oldValue, c.oldText);
+    j["new"] = ChangeValue(c, c.newValue, c.newText);
+    list.push_back(std::move(j));
+  }
+  out << list.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+// ---- Checking assignments against the rules ----
+
+std::string CharacterText(const SaveImage& image, int character) {
+  return std::to_string(character) + " (" + PrintableText(base::Utf8FromSjis(datafiles::CharacterName(image, character))) + ")";
+}
+
+// The keys a target has: "hp, maxHp, ...".
+std::string KeysOf(int target) {
+  std::string keys;
+  for (const datafiles::EditRule& rule : datafiles::EditRules()) {
+    const bool has = target == datafiles::kWorldTarget ? rule.world : !rule.world && datafiles::CharacterHas(target, rule.key);
+    if (has) keys += (keys.empty() ? "" : ", ") + std::string(rule.name);
+  }
+  return keys;
+}
+
+// What a numeric value may be: "0 to 255", "7, 14, 21 or 28".
+std::string AllowedText(const datafiles::EditRule& rule, int32_t max) {
+  if (rule.step > 1) {
+    std::string text;
+    for (int32_t v = rule.min; v <= max; v += rule.step)
+      text += (text.empty() ? "" : v + rule.step > max ? " or " : ", ") + std::to_string(v);
+    return text;
+  }
+  return std::to_string(rule.min) + " to " + std::to_string(max);
+}
+
+// A whole decimal number: an optional minus sign and digits.
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  if (i >= text.size() || text.size() - i > 12) return std::nullopt;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -value : value;
+}
+
+struct PlannedValue {
+  std::string assignment;
+  int target = datafiles::kWorldTarget;
+  EditKey key = EditKey::hp;
+  int32_t value = 0;
+};
+
+// Checks `assignment` against the rules as far as it alone can be (ＨＰ against 最大ＨＰ is
+// checked once all are applied); the reason it is refused, or nothing.
+std::optional<std::string> CheckAssignment(const SaveImage& image, const std::string& assignment,
+                                           PlannedValue& planned) {
+  planned.assignment = assignment;
+  const size_t equals = assignment.find('=');
+  const size_t dot = assignment.find('.');
+  if (equals == std::string::npos || dot == std::string::npos || dot > equals)
+    return std::string("not of the form N.KEY=VALUE or world.KEY=VALUE");
+  const std::string targetText = assignment.substr(0, dot);
+  const std::string keyText = assignment.substr(dot + 1, equals - dot - 1);
+  const std::string valueText = assignment.substr(equals + 1);
+
+  const bool world = targetText == "world";
+  if (!world && !(targetText.size() == 1 && targetText[0] >= '0' && targetText[0] <= '9'))
+    return "no character '" + PrintableText(targetText) + "': N is 0 to 9, or world for the country";
+  planned.target = world ? datafiles::kWorldTarget : targetText[0] - '0';
+  const std::optional<EditKey> key = datafiles::EditKeyFromName(keyText, world);
+  if (!key) {
+    std::string allKeys;
+    for (const datafiles::EditRule& rule : datafiles::EditRules())
+      if (rule.world == world) allKeys += (allKeys.empty() ? "" : ", ") + std::string(rule.name);
+    return "no value '" + PrintableText(keyText) + "' " + (world ? "of the country" : "of a character") +
+           "; the keys are " + allKeys;
+  }
+  planned.key = *key;
+  if (!world && !datafiles::CharacterHas(planned.target, *key))
+    return "character " + CharacterText(image, planned.target) + " has no " + keyText + "; it has " +
+           KeysOf(planned.target);
+
+  if (*key == EditKey::item) {
+    const int32_t weaponCode = datafiles::LoadInt32(
+        image.buffer.data() + datafiles::kCharacterRecordSize * size_t(planned.target) +
+        datafiles::kCharacterFieldOffsets[size_t(datafiles::CharacterRef::weaponCode)]);
+    const std::vector<std::string> list = datafiles::ItemListFor(weaponCode);
+    if (valueText.empty()) {
+      planned.value = -1;
+      return std::nullopt;
+    }
+    const std::string name = base::SjisFromUtf8(valueText);
+    if (std::find(list.begin(), list.end(), name) != list.end()) {
+      const auto& names = datafiles::ItemNames();
+      planned.value = int32_t(std::find(names.begin(), names.end(), name) - names.begin());
+      return std::nullopt;
+    }
+    std::string offered;
+    for (const std::string& entry : list)
+      if (!entry.empty()) offered += (offered.empty() ? "" : ", ") + base::Utf8FromSjis(entry);
+    return "'" + PrintableText(valueText) + "' is not in the item list of character " +
+           CharacterText(image, planned.target) + ": " + offered + ", or empty for none";
+  }
+
+  const datafiles::EditRule& rule = datafiles::RuleOf(*key);
+  const std::string allowed = *key == EditKey::hp ? "0 to maxHp" : AllowedText(rule, rule.max);
+  const std::optional<int64_t> number = WholeNumber(valueText);
+  if (!number) return "'" + PrintableText(valueText) + "' is not a whole number; " + keyText + " is " + allowed;
+  const int64_t max = *key == EditKey::hp ? int64_t(datafiles::RuleOf(EditKey::maxHp).max) : int64_t(rule.max);
+  if (*number < rule.min || *number > max || (rule.step > 1 && (*number - rule.min) % rule.step != 0))
+    return std::to_string(*number) + " is not allowed: " + keyText + " is " + allowed;
+  planned.value = int32_t(*number);
+  return std::nullopt;
+}
+
+// ---- Writing the edited save ----
+
+// Writes `edited` over `given` as the editor's 上書き保存 does: the file must still hold
+// `originalBytes`; a restore point of the save and its slot list first; the save written in
+// place; then the slot's line of PlayList.dat, when the folder has one.
+int WriteEditedSave(const base::PathString& given, const std::string& originalBytes, const SaveImage& edited,
+                    bool backup, std::ostream& out, std::ostream& err) {
+  const base::PathString path = base::AbsolutePath(given);
+  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
+  if (!target) {
+    PrintFileError(err, given, datafiles::messages::CannotOpenFile());
+    return kExitRefused;
+  }
+  const std::optional<std::string> now = datafiles::fs::ReadWholeFile(path);
+  if (!now || *now != originalBytes) {
+    err << "fbedit: " << Utf8Argument(given) << ": the file changed while it was being edited; nothing was written\n";
+    return kExitRefused;
+  }
+  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path);
+  if (!parts) {
+    PrintFileError(err, given, datafiles::messages::CannotOpenFile());
+    return kExitRefused;
+  }
+  const base::PathString listPath = datafiles::SlotListPath(parts->folder);
+  if (!MakeRestorePoint(datafiles::RestoreAction::Edit, {path, listPath}, backup, err)) return kExitRefused;
+
+  const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(edited, std::move(*target));
+  if (!lastWrite) {
+    PrintFileError(err, given, datafiles::messages::CannotWriteFile());
+    return kExitRefused;
+  }
+  const std::vector<datafiles::SaveChange> changes = datafiles::ListSaveChanges(ImageOfBytes(originalBytes), edited);
+  if (changes.empty()) out << "変更はありません\n";
+  PrintChangeLines(changes, out);
+  if (datafiles::fs::FileExists(listPath)) {
+    try {
+      datafiles::WriteSlotListEntry(base::SjisFromPath(parts->fileName), parts->folder,
+                                    datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::year),
+                                    datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::month),
+                                    datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::day), *lastWrite);
+    } catch (const datafiles::AppError& e) {
+      err << "fbedit: " << Utf8Argument(given) << ": the save was written, but not its line of PlayList.dat: ";
+      PrintMessage(err, e.what());
+      return kExitRefused;
+    }
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int SetValues(const base::Path& file, const std::vector<std::string>& assignments, bool backup, std::ostream& out,
+              std::ostream& err) {
+  const std::optional<SaveImage> original = ReadSaveWithData(file.native(), err);
+  if (!original) return kExitRefused;
+  std::vector<PlannedValue> planned;
+  bool refused = false;
+  for (const std::string& assignment : assignments) {
+    PlannedValue value;
+    if (const std::optional<std::string> reason = CheckAssignment(*original, assignment, value)) {
+      err << "fbedit: " << PrintableText(assignment) << ": " << *reason << '\n';
+      refused = true;
+    } else {
+      planned.push_back(value);
+    }
+  }
+  SaveImage edited = *original;
+  if (!refused) {
+    // ＨＰ last, so that it is held against the 最大ＨＰ the command ends with, whatever
+    // the order of the assignments.
+    std::stable_partition(planned.begin(), planned.end(), [](const PlannedValue& v) { return v.key != EditKey::hp; });
+    for (const PlannedValue& v : planned) {
+      if (v.key == EditKey::hp) {
+        const int32_t maxHp = datafiles::ReadEditValue(edited, v.target, EditKey::maxHp);
+        if (v.value > maxHp) {
+          err << "fbedit: " << PrintableText(v.assignment) << ": hp " << v.value << " is above the maxHp of character "
+              << CharacterText(edited, v.target) << ", " << maxHp << ", at the end; hp is 0 to maxHp\n";
+          refused = true;
+          continue;
+        }
+      }
+      datafiles::WriteEditValue(edited, v.target, v.key, v.value);
+    }
+  }
+  if (refused) {
+    err << "fbedit: nothing was written\n";
+    return kExitRefused;
+  }
+  const std::string originalBytes(original->buffer.begin(), original->buffer.end());
+  return WriteEditedSave(file.native(), originalBytes, edited, backup, out, err);
+}
+
+int MaxValues(const base::Path& file, const std::string& what, bool backup, std::ostream& out, std::ostream& err) {
+  const std::optional<SaveImage> original = ReadSaveWithData(file.native(), err);
+  if (!original) return kExitRefused;
+  SaveImage edited = *original;
+  if (what == "all")
+    datafiles::MaxAllCharacters(edited);
+  else if (what == "hp")
+    datafiles::RecoverAllHp(edited);
+  else if (what == "world")
+    datafiles::MaxWorld(edited);
+  else if (what.size() == 1 && what[0] >= '0' && what[0] <= '9')
+    datafiles::MaxCharacter(edited, what[0] - '0');
+  else
+    return UsageError(err, "max takes 0 to 9, all, hp or world");
+  const std::string originalBytes(original->buffer.begin(), original->buffer.end());
+  return WriteEditedSave(file.native(), originalBytes, edited, backup, out, err);
+}
+
+namespace {
+
+int PrintDiff(const SaveImage& before, const SaveImage& after, bool json, std::ostream& out) {
+  const std::vector<datafiles::SaveChange> changes = datafiles::ListSaveChanges(before, after);
+  if (json)
+    PrintChangesJson(changes, out);
+  else
+    PrintChangeLines(changes, out);
+  return changes.empty() ? kExitDone : kExitChanges;
+}
+
+}  // namespace
+
+int DiffSaves(const base::Path& oldFile, const base::Path& newFile, bool json, std::ostream& out,
+              std::ostream& err) {
+  const std::optional<SaveImage> before = ReadSaveWithData(oldFile.native(), err);
+  if (!before) return kExitUsage;
+  const std::optional<SaveImage> after = ReadSaveWithData(newFile.native(), err);
+  if (!after) return kExitUsage;
+  return PrintDiff(*before, *after, json, out);
+}
+
+int DiffRestorePoint(const std::string& id, bool json, std::ostream& out, std::ostream& err) {
+  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
+  const std::optional<datafiles::RestorePoint> point = store ? store->Find(id) : std::nullopt;
+  if (!point) {
+    err << "fbedit: " << PrintableText(id) << ": no such restore point\n";
+    return kExitUsage;
+  }
+  for (const datafiles::RestoreFile& f : point->files) {
+    const std::optional<std::string> copy = store->ReadCopy(*point, f);
+    if (!copy) continue;
+    const SaveImage before = ImageOfBytes(*copy);
+    if (!datafiles::HasSaveData(before)) continue;
+    const std::optional<SaveImage> after = ReadSaveWithData(f.path, err);
+    if (!after) return kExitUsage;
+    return PrintDiff(before, *after, json, out);
+  }
+  err << "fbedit: " << PrintableText(id) << ": the restore point holds no save\n";
+  return kExitUsage;
+}
+
+namespace {
+
+const char* SlotStateName(datafiles::SlotState state) {
+  switch (state) {
+    case datafiles::SlotState::Data:
+      return "data";
+    case datafiles::SlotState::Empty:
+      return "empty";
+    case datafiles::SlotState::Missing:
+      return "missing";
+    case datafiles::SlotState::Unreadable:
+      break;
+  }
+  return "unreadable";
+}
+
+}  // namespace
+
+int ListSlots(const base::Path& folder, bool json, std::ostream& out, std::ostream& err) {
+  const datafiles::SlotOverview overview = datafiles::ReadSlotOverview(base::AbsolutePath(folder.native()));
+  if (!overview.folderFound) {
+    err << "fbedit: " << PrintablePath(folder.native()) << ": the folder cannot be read\n";
+    return kExitRefused;
+  }
+  if (json) {
+    Json slots = Json::array();
+    for (const datafiles::SlotRow& row : overview.rows) {
+      Json j;
+      j["file"] = Utf8Path(row.fileName);
+      j["line"] = row.line >= 0 ? Json(row.line) : Json(nullptr);
+      j["gameDate"] = base::Utf8FromSjis(row.gameDateSjis);
+      j["savedAt"] = base::Utf8FromSjis(row.savedAtSjis);
+      j["state"] = SlotStateName(row.state);
+      const bool data = row.state == datafiles::SlotState::Data;
+      j["firstCharacter"] = data ? Json(base::Utf8FromSjis(row.firstNameSjis)) : Json(nullptr);
+      j["funds"] = data ? Json(row.funds) : Json(nullptr);
+      slots.push_back(std::move(j));
+    }
+    Json doc;
+    doc["listFound"] = overview.listFound;
+    doc["slots"] = std::move(slots);
+    out << doc.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return kExitDone;
+  }
+  if (!overview.listFound) PrintMessage(out, datafiles::SlotListNotFoundText());
+  using Align = TextTable::Align;
+  const auto& titles = datafiles::SlotColumnTitles();
+  TextTable table({{base::Utf8FromSjis(titles[0]), Align::left},
+                   {base::Utf8FromSjis(titles[1]), Align::left},
+                   {base::Utf8FromSjis(titles[2]), Align::left},
+                   {base::Utf8FromSjis(titles[3]), Align::left},
+                   {base::Utf8FromSjis(titles[4]), Align::right}});
+  for (const datafiles::SlotRow& row : overview.rows) {
+    std::vector<std::string> cells;
+    for (const std::string& text : datafiles::SlotRowTexts(row)) cells.push_back(PrintableText(base::Utf8FromSjis(text)));
+    table.AddRow(std::move(cells));
+  }
+  table.Print(out, "");
+  return kExitDone;
+}
+
+namespace {
+
+// The arguments in UTF-8 for the parser, and the way back to each one as the platform gave
+// it, so that a FILE reaches the file system unchanged (on Windows an argument may hold
+// UTF-16 that has no UTF-8 form; it gets a stand-in word of its own).
+class ArgumentWords {
+ public:
+  explicit ArgumentWords(const std::vector<base::PathString>& args) : args_(args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      std::string word = Utf8Argument(args[i]);
+      if (word == "\xEF\xBF\xBD") word += "#" + std::to_string(i);
+      words_.push_back(std::move(word));
+    }
+  }
+  const std::vector<std::string>& Words() const { return words_; }
+  // The argument a parsed word came from.
+  base::PathString Original(const std::string& word) const {
+    for (size_t i = 0; i < words_.size(); ++i)
+      if (words_[i] == word) return args_[i];
+    return base::Path(std::filesystem::u8path(word)).native();
+  }
+
+ private:
+  const std::vector<base::PathString>& args_;
+  std::vector<std::string> words_;
+};
+
+constexpr const char* kCommands[] = {"show", "set", "max", "diff", "cg", "backups", "restore", "slots"};
+
+}  // namespace
+
 int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
               bool* outIsJson) {
-  // Keywords and options are looked at up to "--"; everything after it is an operand.
-  std::vector<std::string> words;  // UTF-8 form of each argument, for comparing
-  std::vector<bool> isOption;
-  bool optionsEnded = false;
-  for (const base::PathString& arg : args) {
-    words.push_back(Utf8Argument(arg));
-    const std::string& word = words.back();
-    if (!optionsEnded && word == "--") {
-      optionsEnded = true;
-      isOption.push_back(true);
-      continue;
-    }
-    isOption.push_back(!optionsEnded && word.size() > 1 && word[0] == '-');
-    if (isOption.back() && (word == "--help" || word == "-h")) {
+  const ArgumentWords arguments(args);
+  const std::vector<std::string>& words = arguments.Words();
+  // --help wins wherever it stands before "--", also after a mistake.
+  for (const std::string& word : words) {
+    if (word == "--") break;
+    if (word == "--help" || word == "-h") {
       out << kHelp;
       return kExitDone;
     }
   }
-  if (args.empty()) return UsageError(err, "a command is needed");
+  if (words.empty()) return UsageError(err, "a command is needed");
+  if (words[0].empty() || words[0][0] != '-') {
+    if (std::find(std::begin(kCommands), std::end(kCommands), words[0]) == std::end(kCommands))
+      return UsageError(err, "unknown command '" + PrintableText(words[0]) + "'");
+  }
 
-  // The command word, then its options and operands.
-  if (isOption[0]) return UsageError(err, "unknown option '" + words[0] + "'");
-  const std::string& command = words[0];
+  CLI::App app("fbedit", "fbedit");
+  app.set_help_flag();  // --help is answered above, with the tool's own text
+  app.allow_windows_style_options(false);  // "/x" is a path, not an option
+  app.require_subcommand(1);
   bool json = false;
-  bool backup = true;
-  std::vector<size_t> operands;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (!isOption[i]) {
-      operands.push_back(i);
-    } else if (words[i] == "--") {
-      continue;
-    } else if ((command == "show" || command == "backups") && words[i] == "--json") {
-      json = true;
-    } else if ((command == "cg" || command == "restore") && words[i] == "--no-backup") {
-      backup = false;
-    } else {
-      return UsageError(err, "unknown option '" + words[i] + "'");
-    }
+  bool noBackup = false;
+  std::string file, onOff, id;
+
+  CLI::App* show = app.add_subcommand("show");
+  show->add_flag("--json", json);
+  show->add_option("FILE", file)->required();
+
+  std::vector<std::string> assignments;
+  CLI::App* set = app.add_subcommand("set");
+  set->add_flag("--no-backup", noBackup);
+  set->add_option("FILE", file)->required();
+  set->add_option("ASSIGNMENT", assignments)->required();
+
+  std::string what;
+  CLI::App* max = app.add_subcommand("max");
+  max->add_flag("--no-backup", noBackup);
+  max->add_option("FILE", file)->required();
+  max->add_option("WHAT", what)
+      ->required()
+      ->check(CLI::IsMember({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "all", "hp", "world"}));
+
+  std::string newFile;
+  CLI::App* diff = app.add_subcommand("diff");
+  diff->add_flag("--json", json);
+  diff->add_option("OLD|ID", file)->required();
+  const CLI::Option* newGiven = diff->add_option("NEW", newFile);
+
+  CLI::App* cg = app.add_subcommand("cg");
+  cg->add_flag("--no-backup", noBackup);
+  cg->add_option("on|off", onOff)->required()->check(CLI::IsMember({"on", "off"}));
+  cg->add_option("FILE", file)->required();
+
+  CLI::App* backups = app.add_subcommand("backups");
+  backups->add_flag("--json", json);
+
+  CLI::App* slots = app.add_subcommand("slots");
+  slots->add_flag("--json", json);
+  slots->add_option("FOLDER", file)->required();
+
+  CLI::App* restore = app.add_subcommand("restore");
+  restore->add_flag("--no-backup", noBackup);
+  restore->add_option("ID", id)->required();
+
+  try {
+    std::vector<std::string> reversed(words.rbegin(), words.rend());  // the order CLI11 takes
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return UsageError(err, PrintableText(e.what()));
   }
 
-  if (command == "show") {
-    if (operands.size() != 1) return UsageError(err, "show takes one FILE");
+  const bool backup = !noBackup;
+  const base::Path filePath(arguments.Original(file));
+  if (show->parsed()) {
     if (outIsJson != nullptr) *outIsJson = json;
-    return ShowSave(base::Path(args[operands[0]]), json, out, err);
+    return ShowSave(filePath, json, out, err);
   }
-  if (command == "cg") {
-    if (operands.size() != 2 || (words[operands[0]] != "on" && words[operands[0]] != "off"))
-      return UsageError(err, "cg takes on or off, then one FILE");
-    return RewriteCgFlags(base::Path(args[operands[1]]), words[operands[0]] == "on", backup, out, err);
+  if (set->parsed()) return SetValues(filePath, assignments, backup, out, err);
+  if (max->parsed()) return MaxValues(filePath, what, backup, out, err);
+  if (diff->parsed()) {
+    if (outIsJson != nullptr) *outIsJson = json;
+    if (newGiven->count() == 0) return DiffRestorePoint(file, json, out, err);
+    return DiffSaves(filePath, base::Path(arguments.Original(newFile)), json, out, err);
   }
-  if (command == "backups") {
-    if (!operands.empty()) return UsageError(err, "backups takes no FILE");
+  if (cg->parsed()) return RewriteCgFlags(filePath, onOff == "on", backup, out, err);
+  if (backups->parsed()) {
     if (outIsJson != nullptr) *outIsJson = json;
     return ListRestorePoints(json, out, err);
   }
-  if (command == "restore") {
-    if (operands.size() != 1) return UsageError(err, "restore takes one ID");
-    return RestoreFiles(words[operands[0]], backup, out, err);
+  if (restore->parsed()) return RestoreFiles(id, backup, out, err);
+  if (slots->parsed()) {
+    if (outIsJson != nullptr) *outIsJson = json;
+    return ListSlots(filePath, json, out, err);
   }
-  return UsageError(err, "unknown command '" + command + "'");
+  return UsageError(err, "a command is needed");
 }
 
 }  // namespace fbedit

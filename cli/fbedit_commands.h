@@ -39,4 +39,32 @@ int ListRestorePoints(bool json, std::ostream& out, std::ostream& err);
 // of a full store.
 int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err);
 
+// fbedit set FILE ASSIGNMENT...: each ASSIGNMENT is N.KEY=VALUE (N the character, 0-9) or
+// world.KEY=VALUE, KEY as `show --json` names it, an item by its name (empty for none). All
+// are checked against the game's editing rules first; any refused one writes nothing. The
+// save is then written in place as the editor's 上書き保存 writes it (its PlayList.dat line
+// rewritten when the folder has one), after a restore point (unless `backup` is false).
+// Only the named values change, and what the rules tie to them.
+int SetValues(const base::Path& file, const std::vector<std::string>& assignments, bool backup, std::ostream& out,
+              std::ostream& err);
+
+// fbedit max FILE WHAT: WHAT "0"-"9" (that character to its maximum), "all", "hp" (every
+// character's ＨＰ to its 最大ＨＰ) or "world" (the seven development values to 255); written
+// as SetValues writes.
+int MaxValues(const base::Path& file, const std::string& what, bool backup, std::ostream& out, std::ostream& err);
+
+// fbedit diff [--json] OLD NEW: the changes from save OLD to save NEW, as the editor's list of
+// changes gives them. kExitDone when there is none, kExitChanges when there are, kExitUsage
+// on trouble (as diff does).
+constexpr int kExitChanges = 1;
+int DiffSaves(const base::Path& oldFile, const base::Path& newFile, bool json, std::ostream& out,
+              std::ostream& err);
+// fbedit diff [--json] ID: from the save kept in restore point ID to that file as it is now.
+int DiffRestorePoint(const std::string& id, bool json, std::ostream& out, std::ostream& err);
+
+// fbedit slots [--json] FOLDER: the save slots of a folder as the game's load screen shows
+// them (one row per line of its PlayList.dat, or its Data*.dat files when there is no list).
+// Only reads.
+int ListSlots(const base::Path& folder, bool json, std::ostream& out, std::ostream& err);
+
 }  // namespace fbedit

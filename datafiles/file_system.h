@@ -52,6 +52,13 @@ struct FolderListing {
   std::vector<SubFolder> folders;
 };
 FolderListing ListSubFolders(const base::PathString& folder);
+// The regular files directly inside a folder (a link counts by what it leads to), with their
+// last change. nullopt when the folder is not there or cannot be listed.
+struct FileEntry {
+  base::PathString name;
+  int64_t modifiedUtcSeconds = 0;
+};
+std::optional<std::vector<FileEntry>> ListFiles(const base::PathString& folder);
 // Removes the files directly inside `folder`, then the folder; never follows a link and never
 // descends (restore points hold no sub-folders).
 bool RemoveFlatFolder(const base::PathString& folder);

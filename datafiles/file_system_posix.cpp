@@ -119,6 +119,24 @@ FolderListing ListSubFolders(const base::PathString& folder) {
   return listing;
 }
 
+std::optional<std::vector<FileEntry>> ListFiles(const base::PathString& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<FileEntry> files;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st;
+    if (name != "." && name != ".." && ::stat(Join(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files.push_back({name, static_cast<int64_t>(st.st_mtime)});
+    errno = 0;
+  }
+  const bool complete = errno == 0;
+  ::closedir(dir);
+  if (!complete) return std::nullopt;
+  return files;
+}
+
 bool RemoveFlatFolder(const base::PathString& folder) {
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;

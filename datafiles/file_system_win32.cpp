@@ -195,6 +195,26 @@ FolderListing ListSubFolders(const base::PathString& folder) {
   return listing;
 }
 
+std::optional<std::vector<FileEntry>> ListFiles(const base::PathString& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  std::vector<FileEntry> files;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return files;  // empty
+    return std::nullopt;
+  }
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      files.push_back({found.cFileName, UnixSeconds(found.ftLastWriteTime)});
+  } while (FindNextFileW(search, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  if (!complete) return std::nullopt;
+  return files;
+}
+
 bool RemoveFlatFolder(const base::PathString& folder) {
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||

@@ -1,6 +1,7 @@
 #include "datafiles/restore_point.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -13,7 +14,7 @@
 namespace datafiles {
 namespace {
 
-constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore"};
+constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit"};
 
 std::string IdOf(const fs::LocalNow& t) {
   char text[32];
@@ -166,7 +167,7 @@ RestorePointCommand::~RestorePointCommand() {
 const char* RestoreActionName(RestoreAction action) { return kActionNames[static_cast<int>(action)]; }
 
 std::optional<RestoreAction> RestoreActionFromName(const std::string& name) {
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < int(std::size(kActionNames)); ++i) {
     if (name == kActionNames[i]) return static_cast<RestoreAction>(i);
   }
   return std::nullopt;

@@ -21,9 +21,10 @@
 namespace datafiles {
 
 // What the command that made a restore point was about to do.
-enum class RestoreAction { SaveAs, Save, CgOn, CgOff, Restore };
+enum class RestoreAction { SaveAs, Save, CgOn, CgOff, Restore, Edit };
 
-// "save-as", "save", "cg-on", "cg-off", "restore": the manifest's names.
+// "save-as", "save", "cg-on", "cg-off", "restore", "edit" (fbedit set and max): the
+// manifest's names.
 const char* RestoreActionName(RestoreAction action);
 std::optional<RestoreAction> RestoreActionFromName(const std::string& name);
 

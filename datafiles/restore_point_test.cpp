@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -129,6 +130,18 @@ TEST_F(RestorePointTest, CopiesEachExistingFileByteForByteWithAManifest) {
   EXPECT_EQ(listed[0].id, point->id);
   EXPECT_EQ(listed[0].action, RestoreAction::SaveAs);
   EXPECT_EQ(listed[0].files[1].size, list.size());
+}
+
+TEST(RestoreActionNames, EachActionHasItsManifestNameAndBack) {
+  const std::pair<RestoreAction, const char*> names[] = {
+      {RestoreAction::SaveAs, "save-as"}, {RestoreAction::Save, "save"},       {RestoreAction::CgOn, "cg-on"},
+      {RestoreAction::CgOff, "cg-off"},   {RestoreAction::Restore, "restore"}, {RestoreAction::Edit, "edit"}};
+  for (const auto& [action, name] : names) {
+    EXPECT_STREQ(RestoreActionName(action), name);
+    EXPECT_EQ(RestoreActionFromName(name), action) << name;
+  }
+  EXPECT_FALSE(RestoreActionFromName("Edit"));
+  EXPECT_FALSE(RestoreActionFromName(""));
 }
 
 TEST_F(RestorePointTest, CommandsInOneMillisecondNeverShareAFolderAndTheListIsNewestFirst) {

@@ -12,7 +12,7 @@ std::optional<SavedGameSummary> SummarizeSavedGame(std::string_view bytes) {
   image.bytesRead = static_cast<uint32_t>(bytes.size());
   if (!HasSaveData(image)) return std::nullopt;
   const WorldBlock world = ReadWorldBlock(image);
-  return SavedGameSummary{world.year + 1, world.month, world.day, CharacterName(image, 0)};
+  return SavedGameSummary{world.year + 1, world.month, world.day, CharacterName(image, 0), world.funds};
 }
 
 std::optional<SavedGameSummary> SummarizeCopy(const RestorePointStore& store, const RestorePoint& point,

@@ -1,6 +1,7 @@
 #pragma once
 // What a save's bytes hold, so that saves can be told apart in a list: the game date as the
-// editor shows it and the first character's name (Shift-JIS).
+// editor shows it, the first character's name (Shift-JIS) and the funds.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace datafiles {
 struct SavedGameSummary {
   int year = 0, month = 0, day = 0;
   std::string firstNameSjis;
+  int32_t funds = 0;
 };
 
 // nullopt for bytes that are no save with data (a slot list, a Memory.dat, a short file).

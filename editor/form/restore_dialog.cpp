@@ -23,6 +23,8 @@ const char* ActionTextUtf8(datafiles::RestoreAction action) {
       return "ＣＧ オールON";
     case datafiles::RestoreAction::CgOff:
       return "ＣＧ クリア";
+    case datafiles::RestoreAction::Edit:
+      return "編集 (fbedit)";
     case datafiles::RestoreAction::Restore:
       break;
   }

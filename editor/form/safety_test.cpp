@@ -559,6 +559,16 @@ TEST_F(RestoreDialogTest, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
   EXPECT_FALSE(form->HasUnsavedChanges());
 }
 
+TEST_F(RestoreDialogTest, AnEditMadeByTheCommandLineToolIsNamedAsSuch) {
+  datafiles::RestorePointStore store((dir / "backups").native());
+  ASSERT_TRUE(store.Make(datafiles::RestoreAction::Edit, {save.native()}));
+  InDialog([&](TRestoreDialog& d) {
+    ASSERT_EQ(d.List.Rows().size(), 1u);
+    EXPECT_EQ(Cell(d, 0, 1), "編集 (fbedit) Data001.dat");
+    EXPECT_TRUE(d.RestoreButton.Enabled());
+  });
+}
+
 TEST_F(RestoreDialogTest, RestoringTheOldestOfAFullStoreAfterSavingFirstKeepsEveryPointItNeeds) {
   const std::vector<uint8_t> original = ReadBytes(save);
   Open(save);

@@ -1,0 +1,70 @@
+#pragma once
+// The save slots of a folder as the game's load screen shows them: one row per line of the
+// folder's PlayList.dat (line N belongs to the save whose name holds N in its bytes 5 to 7,
+// the slot list's own rule), with the in-game date and the time of saving as the line has
+// them, and the first character's name and the funds read from the save itself.
+//
+// Listing only reads: no file is created, changed or locked against the game. Every read is
+// bounded, so a huge or forged file gives a row that says so, never a long wait.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/paths.h"
+
+namespace datafiles {
+
+enum class SlotState {
+  Data,        // a save with data
+  Empty,       // the file is there but holds no save data
+  Missing,     // there is no such file
+  Unreadable,  // it is there but cannot be read (or is far larger than any save)
+};
+
+struct SlotRow {
+  base::PathString fileName;  // "Data007.dat"
+  int line = -1;              // its line of PlayList.dat, from 0; -1 when the list was not found
+  // As the line has them (Shift-JIS, blanks around them taken off): "03年05月14日" and
+  // "1998/07/21  09:05:33 PM". Without a list: the save's own date and the file's last write,
+  // written as the game writes them.
+  std::string gameDateSjis;
+  std::string savedAtSjis;
+  SlotState state = SlotState::Missing;
+  std::string firstNameSjis;  // of a save with data
+  int32_t funds = 0;          // of a save with data
+  // The time of saving as a number that grows with the time; 0 when it cannot be read.
+  int64_t savedOrder = 0;
+};
+
+struct SlotOverview {
+  bool folderFound = false;  // the folder is there and can be listed
+  // False when PlayList.dat is missing or cannot be read: the rows are then the folder's
+  // Data*.dat files, by name.
+  bool listFound = false;
+  std::vector<SlotRow> rows;
+};
+
+// Lines 0 to 999: the three digits a save's name has for its line.
+constexpr int kMaxSlotRows = 1000;
+// A slot list larger than this is no list of the game's (a thousand lines take some 50 KiB).
+constexpr uint64_t kMaxSlotListSize = 1024 * 1024;
+
+// The slots of `folder` (with or without a separator at its end).
+SlotOverview ReadSlotOverview(const base::PathString& folder);
+
+// The row of the save written last (a save with data and the latest time of saving that can
+// be read); -1 when there is none.
+int MostRecentlySavedRow(const SlotOverview& overview);
+
+// The table as the slot dialog and the command-line tool show it, in Shift-JIS: the column
+// titles "スロット", "ゲーム内の日付", "保存した日時", "1 人目", "資金", and a row's texts (the
+// first character "(空き)" for a missing or empty save, "(読めません)" for one that cannot be
+// read; the funds only for a save with data).
+constexpr size_t kSlotColumnCount = 5;
+const std::array<std::string, kSlotColumnCount>& SlotColumnTitles();
+std::array<std::string, kSlotColumnCount> SlotRowTexts(const SlotRow& row);
+// What is said when the list was not found.
+const std::string& SlotListNotFoundText();
+
+}  // namespace datafiles
