@@ -51,7 +51,7 @@ class EditTest : public FormTest {
 TEST_F(EditTest, MenuItemsAreEnabledWhileASaveIsHeldAndUndoRedoWhileTheyHaveAStep) {
   const auto enabled = [&] {
     std::string s;
-    for (ui::TMenuItem* item : {&form->KU1, &form->KY1, &form->KMC1, &form->KMA1, &form->KH1, &form->KMW1, &form->KL1})
+    for (ui::TMenuItem* item : {&form->KU1, &form->KY1, &form->KMC1, &form->KMA1, &form->KRH1, &form->KMW1, &form->KL1})
       s += item->Enabled() ? '1' : '0';
     return s;
   };
@@ -234,7 +234,7 @@ TEST_F(EditTest, MaxCommandsAndEachUndoneInOneStep) {
 
   backend.Press(form->SpeedButton2);
   TypeOver(2, "200");  // character 1: maxHp 200, hp 2 (capped on the way)
-  ASSERT_TRUE(backend.ChooseMenu(form->KH1));
+  ASSERT_TRUE(backend.ChooseMenu(form->KRH1));
   EXPECT_EQ(Text(1), "200");
   backend.Press(form->SpeedButton1);
   EXPECT_EQ(Text(1), "100");

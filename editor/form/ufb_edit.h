@@ -179,7 +179,7 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem EditSeparator1{*this, "EditSeparator1"};
   ui::TMenuItem KMC1{*this, "KMC1"};  // このキャラクターを最大にする
   ui::TMenuItem KMA1{*this, "KMA1"};  // 全員を最大にする
-  ui::TMenuItem KH1{*this, "KH1"};    // 全員のＨＰを回復する
+  ui::TMenuItem KRH1{*this, "KRH1"};    // 全員のＨＰを回復する
   ui::TMenuItem KMW1{*this, "KMW1"};  // 国の値を最大にする
   ui::TMenuItem EditSeparator2{*this, "EditSeparator2"};
   ui::TMenuItem KL1{*this, "KL1"};  // 変更の一覧
@@ -303,7 +303,7 @@ class TForm1 : public ui::TForm {
   void KY1Click(ui::TObject* Sender);
   void KMC1Click(ui::TObject* Sender);
   void KMA1Click(ui::TObject* Sender);
-  void KH1Click(ui::TObject* Sender);
+  void KRH1Click(ui::TObject* Sender);
   void KMW1Click(ui::TObject* Sender);
   void KL1Click(ui::TObject* Sender);
 

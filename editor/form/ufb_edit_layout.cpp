@@ -124,7 +124,7 @@ constexpr MenuSpec kMenu[] = {
     {"KMC1", "KE1", 1053, "このキャラクターを最大にする(&M)", "表示中のキャラクターの値をすべて最大にします", false,
      false, 0},
     {"KMA1", "KE1", 1054, "全員を最大にする(&A)", "全員のキャラクターの値をすべて最大にします", false, false, 0},
-    {"KH1", "KE1", 1055, "全員のＨＰを回復する(&H)", "全員のＨＰを最大ＨＰまで回復します", false, false, 0},
+    {"KRH1", "KE1", 1055, "全員のＨＰを回復する(&H)", "全員のＨＰを最大ＨＰまで回復します", false, false, 0},
     {"KMW1", "KE1", 1056, "国の値を最大にする(&W)", "土地・開発・商業・軍事・魔法・支援・治安を最大にします", false,
      false, 0},
     {"EditSeparator2", "KE1", 1059, "-", "", true, false, 0},
@@ -411,7 +411,7 @@ void TForm1::BindHandlers() {
       {&KY1, &TForm1::KY1Click},
       {&KMC1, &TForm1::KMC1Click},
       {&KMA1, &TForm1::KMA1Click},
-      {&KH1, &TForm1::KH1Click},
+      {&KRH1, &TForm1::KRH1Click},
       {&KMW1, &TForm1::KMW1Click},
       {&KL1, &TForm1::KL1Click},
   };

@@ -35,7 +35,7 @@ void TForm1::UpdateEditMenu() {
   const bool held = ImageHeld();
   KU1.SetEnabled(held && !undo_.empty());
   KY1.SetEnabled(held && !redo_.empty());
-  for (ui::TMenuItem* item : {&KMC1, &KMA1, &KH1, &KMW1, &KL1}) item->SetEnabled(held);
+  for (ui::TMenuItem* item : {&KMC1, &KMA1, &KRH1, &KMW1, &KL1}) item->SetEnabled(held);
 }
 
 void TForm1::ClearHistory() {
@@ -169,7 +169,7 @@ void TForm1::KMA1Click(ui::TObject*) {
   RunMaxCommand([](datafiles::SaveImage& image, int) { datafiles::MaxAllCharacters(image); }, session_.currentCharacter);
 }
 
-void TForm1::KH1Click(ui::TObject*) {
+void TForm1::KRH1Click(ui::TObject*) {
   RunMaxCommand([](datafiles::SaveImage& image, int) { datafiles::RecoverAllHp(image); }, session_.currentCharacter);
 }
 
