@@ -230,11 +230,11 @@ TEST_F(Startup, AMissingGuideNamesThePathItLookedFor) {
   ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(1)));
   EXPECT_TRUE(backend.DocumentsOpened().empty());
   EXPECT_EQ(NextMessage(), "エラー|使い方ガイドが見つかりません\n" +
-                               base::Utf8FromSjis(base::SjisFromPath((dir / PathOf("使い方.html")).native())) +
+                               base::Utf8FromSjis(base::SjisFromPath((dir.path() / PathOf("使い方.html")).native())) +
                                "\n\nzip の中の「使い方.html」と「images」フォルダを、"
                                "fb_edit.exe と同じフォルダに置いてください。|48");
   // A folder of that name is no page either.
-  std::filesystem::create_directories(dir / PathOf("使い方.html"));
+  std::filesystem::create_directories(dir.path() / PathOf("使い方.html"));
   ASSERT_TRUE(backend.ChooseMenu(form->KH1));
   EXPECT_TRUE(backend.DocumentsOpened().empty());
   EXPECT_NE(NextMessage().find("使い方ガイドが見つかりません"), std::string::npos);
