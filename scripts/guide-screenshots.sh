@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures of the players' guide (docs/guide-ja.md) from the real window, under wine64
-# and Xvfb in a wine prefix of its own (build/guide-prefix), and writes them to docs/images as
-# PNG: the editor with a save open in both window modes, and the restore dialog.
+# and Xvfb in wine prefixes of its own (build/guide-prefix, build/guide-prefix-144), and writes
+# them to docs/images as PNG: the editor with a save open in both window modes, and the restore
+# dialog, at 96 DPI (NAME.png) and at 144 DPI (NAME@1.5x.png).
 #
 #   scripts/guide-screenshots.sh        (builds what is missing in build/win64 first)
 set -uo pipefail
@@ -17,12 +18,20 @@ trap 'exit 130' INT; trap 'exit 143' TERM HUP
 
 cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit guide_screenshots >/dev/null ||
   { echo "guide-screenshots: building failed" >&2; exit 1; }
-FB_GUI_PREFIX=$root/build/guide-prefix FB_HEADLESS=1 fb_gui_env_setup || exit 1
-
-rm -rf "$shots" && mkdir -p "$shots" "$images"
-/usr/lib/wine/wine64 "$build/tests/gui/guide_screenshots.exe" "$(printf 'Z:%s' "${shots//\//\\}")" </dev/null ||
-  { echo "guide-screenshots: taking the pictures failed" >&2; exit 1; }
-for name in window-small window-large restore-dialog; do
-  convert "$shots/$name.bmp" -strip "$images/$name.png" || exit 1
-  echo "guide-screenshots: docs/images/$name.png"
+# At 96 DPI the pictures the page shows at their natural size; at 144 DPI (150%) the same
+# pictures as NAME@1.5x.png, which the page offers to a browser on such a display (srcset), so
+# that the text stays sharp there. Each DPI has a prefix of its own.
+mkdir -p "$images"
+for dpi in 96 144; do
+  suffix=""; prefix=$root/build/guide-prefix
+  [ "$dpi" = 96 ] || { suffix="@1.5x"; prefix=$root/build/guide-prefix-$dpi; }
+  FB_GUI_PREFIX=$prefix FB_GUI_DPI=$dpi FB_HEADLESS=1 fb_gui_env_setup || exit 1
+  rm -rf "$shots" && mkdir -p "$shots"
+  /usr/lib/wine/wine64 "$build/tests/gui/guide_screenshots.exe" "$(printf 'Z:%s' "${shots//\//\\}")" </dev/null ||
+    { echo "guide-screenshots: taking the pictures at $dpi DPI failed" >&2; exit 1; }
+  for name in window-small window-large restore-dialog; do
+    convert "$shots/$name.bmp" -strip "$images/$name$suffix.png" || exit 1
+    echo "guide-screenshots: docs/images/$name$suffix.png"
+  done
+  fb_gui_env_stop
 done

@@ -189,5 +189,56 @@ TEST_F(Startup, VersionBox) {
             "ふゆ・ｂａｒｄ|   ふゆ・ｂａｒｄ エディタ\n\n     Version 0.16a\n\n  (C) Tarn|0");
 }
 
+// The guide page is looked for beside the exe, here in a folder with a Japanese name and a blank.
+TEST_F(Startup, GuideOpensThePageBesideTheExeFromTheMenuAndF1) {
+  testsupport::TempDir dir;
+  const base::Path folder = dir.path() / PathOf("ゲーム ツール");
+  std::filesystem::create_directories(folder);
+  app.SetExeName((folder / "fb_edit.exe").native());
+  const base::Path page = folder / PathOf("使い方.html");
+  testsupport::WriteText(page, "<!DOCTYPE html>");
+  Start();
+  EXPECT_EQ(form->KH1.Id(), 1032);
+  EXPECT_EQ(form->KH1.ShortCut().Text(), "F1");
+  backend.HighlightMenu(form->KH1);
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "使い方ガイドを開きます");
+  backend.CloseMenu();
+
+  ASSERT_TRUE(backend.ChooseMenu(form->KH1));
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(1)));
+  EXPECT_FALSE(backend.PressShortCut(ui::TShortCut::Function(2)));  // no other function key
+  EXPECT_EQ(backend.DocumentsOpened(), (std::vector<PathString>{page.native(), page.native()}));
+  EXPECT_EQ(NextMessage(), "(none)");
+
+  // F1 works with a save open too: nothing of the save changes.
+  testsupport::WriteBytes(dir / "Data001.dat", testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  Open(dir / "Data001.dat");
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(1)));
+  EXPECT_EQ(backend.DocumentsOpened().size(), 3u);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+
+  // No program for the page: said so, with the page's path.
+  backend.SetOpenDocumentResult(false);
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(1)));
+  EXPECT_EQ(NextMessage(), "エラー|使い方ガイドを開けません\n" + base::Utf8FromSjis(base::SjisFromPath(page.native())) + "|48");
+}
+
+TEST_F(Startup, AMissingGuideNamesThePathItLookedFor) {
+  testsupport::TempDir dir;
+  app.SetExeName((dir / "fb_edit.exe").native());
+  Start();
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(1)));
+  EXPECT_TRUE(backend.DocumentsOpened().empty());
+  EXPECT_EQ(NextMessage(), "エラー|使い方ガイドが見つかりません\n" +
+                               base::Utf8FromSjis(base::SjisFromPath((dir.path() / PathOf("使い方.html")).native())) +
+                               "\n\nzip の中の「使い方.html」と「images」フォルダを、"
+                               "fb_edit.exe と同じフォルダに置いてください。|48");
+  // A folder of that name is no page either.
+  std::filesystem::create_directories(dir.path() / PathOf("使い方.html"));
+  ASSERT_TRUE(backend.ChooseMenu(form->KH1));
+  EXPECT_TRUE(backend.DocumentsOpened().empty());
+  EXPECT_NE(NextMessage().find("使い方ガイドが見つかりません"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace editor::testing

@@ -55,6 +55,9 @@ constexpr int kLargeFontHeight = 380;
 // number; no digits read as 0. An empty text gives 0 without being brought into range.
 int32_t ParseClamped(std::string_view text, int32_t minimum, int32_t maximum);
 
+// The players' guide, shipped beside fb_edit.exe in the release zip.
+inline constexpr char kGuidePageUtf8[] = "使い方.html";
+
 // What the program's start does to the application object before the form is made.
 void InitializeApplication(ui::TApplication& application);
 
@@ -189,6 +192,7 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem KM1{*this, "KM1"};  // ＣＧもーど
   ui::TMenuItem KONN1{*this, "KONN1"};
   ui::TMenuItem KC1{*this, "KC1"};
+  ui::TMenuItem KH1{*this, "KH1"};  // 使い方 (F1): the guide page beside the exe
   ui::TMenuItem KA1{*this, "KA1"};
 
   // --- Dialogs ---
@@ -232,6 +236,10 @@ class TForm1 : public ui::TForm {
   void LargeFontClick(ui::TObject* Sender);
   void KX1Click(ui::TObject* Sender);
   void KA1Click(ui::TObject* Sender);
+  // Opens the guide page kGuidePageUtf8 from the exe's folder in the system's browser; when
+  // it is not there, says where it was looked for.
+  void KH1Click(ui::TObject* Sender);
+  base::PathString GuidePagePath() const;
   void ApplicationHint(ui::TObject* Sender);
 
   // --- Handlers: field editing ---

@@ -7,6 +7,7 @@
 #include "datafiles/messages.h"
 #include "base/text_encoding.h"
 #include "base/version.h"
+#include "datafiles/file_system.h"
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
@@ -98,6 +99,26 @@ void TForm1::KA1Click(ui::TObject*) {
       "\n"
       "  (C) Tarn");
   Application().MessageBox(text, datafiles::messages::NoticeTitle(), ui::kMbOk);
+}
+
+base::PathString TForm1::GuidePagePath() const {
+  const std::optional<base::SplitPath> exe = base::SplitAtLastSeparator(Application().ExeName());
+  const base::PathString folder = exe ? exe->folder : base::PathString();
+  return datafiles::fs::Join(folder, datafiles::fs::PathFromUtf8(kGuidePageUtf8));
+}
+
+void TForm1::KH1Click(ui::TObject*) {
+  const base::PathString page = GuidePagePath();
+  ui::Backend* backend = Application().GetBackend();
+  if (!datafiles::fs::FileExists(page)) {
+    Application().MessageBox(base::SjisFromUtf8("使い方ガイドが見つかりません\n") + base::SjisFromPath(page) +
+                                 base::SjisFromUtf8("\n\nzip の中の「使い方.html」と「images」フォルダを、"
+                                                    "fb_edit.exe と同じフォルダに置いてください。"),
+                             datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
+  } else if (backend == nullptr || !backend->OpenDocument(page)) {
+    Application().MessageBox(base::SjisFromUtf8("使い方ガイドを開けません\n") + base::SjisFromPath(page),
+                             datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
+  }
 }
 
 void TForm1::ApplicationHint(ui::TObject*) { StatusBar.SetSimpleText(Application().Hint()); }

@@ -140,6 +140,7 @@ constexpr MenuSpec kMenu[] = {
     {"KONN1", "KM1", 1021, "オールON(&N)...", "すべてのキャラのＣＧを見られるようにします", true,
      false, 0},
     {"KC1", "KM1", 1022, "クリア(&C)...", "データをクリアします", true, false, 0},
+    {"KH1", nullptr, 1032, "使い方(&H)", "使い方ガイドを開きます", true, false, 0},  // also F1
     {"KA1", nullptr, 1031, "バージョン情報(&A)...", "", true, false, 0},
 };
 
@@ -296,6 +297,7 @@ void TForm1::ApplyLayout() {
   KV1.SetShortCut(ui::TShortCut{'S'});
   KU1.SetShortCut(ui::TShortCut{'Z'});
   KY1.SetShortCut(ui::TShortCut{'Y'});
+  KH1.SetShortCut(ui::TShortCut::Function(1));
   ShowRecentFiles();  // none yet: the items and their separator are hidden
   SetMenu(&MainMenu1);
 
@@ -406,6 +408,7 @@ void TForm1::BindHandlers() {
       {&LargeFont, &TForm1::LargeFontClick},
       {&KONN1, &TForm1::KONN1Click},
       {&KC1, &TForm1::KC1Click},
+      {&KH1, &TForm1::KH1Click},
       {&KA1, &TForm1::KA1Click},
       {&KU1, &TForm1::KU1Click},
       {&KY1, &TForm1::KY1Click},

@@ -3,8 +3,10 @@
 // standard error display, and the dispatch of event handlers as the message loop runs them.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/paths.h"
 #include "editor/ui/backend.h"
 #include "editor/ui/component.h"
 
@@ -23,6 +25,11 @@ class TApplication : public TObject {
 
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title);
+
+  // The program's own file, as the program's start finds it (empty when not told); files
+  // shipped beside the program are looked for in its folder.
+  const base::PathString& ExeName() const { return exe_name_; }
+  void SetExeName(base::PathString path) { exe_name_ = std::move(path); }
 
   // The hint of whatever the pointer or the menu highlights. Setting a different text
   // raises OnHint at once; an equal text raises nothing.
@@ -57,6 +64,7 @@ class TApplication : public TObject {
   friend class TForm;
   Backend* backend_ = nullptr;
   std::string title_;
+  base::PathString exe_name_;
   std::string hint_;
   std::vector<TForm*> forms_;
   bool terminated_ = false;

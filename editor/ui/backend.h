@@ -67,6 +67,9 @@ class Backend {
 
   // Opens a folder in the system's file browser. False when it cannot be shown.
   virtual bool OpenFolder(const base::PathString& folder) = 0;
+  // Opens a document with the program the system has for its kind (a page in the browser).
+  // False when it cannot be shown.
+  virtual bool OpenDocument(const base::PathString& path) = 0;
 };
 
 }  // namespace ui

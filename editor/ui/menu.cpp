@@ -8,7 +8,11 @@
 
 namespace ui {
 
-std::string TShortCut::Text() const { return key != 0 ? std::string("Ctrl+") + key : std::string(); }
+std::string TShortCut::Text() const {
+  if (key != 0) return std::string("Ctrl+") + key;
+  if (function != 0) return "F" + std::to_string(function);
+  return std::string();
+}
 
 TMenuItem::TMenuItem(TForm& owner, std::string name)
     : Component(&owner, std::move(name), ComponentKind::MenuItem) {}

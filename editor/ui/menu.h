@@ -8,13 +8,16 @@
 
 namespace ui {
 
-// A key that chooses a menu item without opening the menu: Ctrl with a letter or digit.
+// A key that chooses a menu item without opening the menu: Ctrl with a letter or digit, or a
+// function key alone (F1 the guide, as everywhere on Windows).
 struct TShortCut {
-  char key = 0;  // 'A'-'Z' or '0'-'9'; 0 for none
-  bool operator==(const TShortCut& o) const { return key == o.key; }
+  char key = 0;               // with Ctrl: 'A'-'Z' or '0'-'9'; 0 for none
+  unsigned char function = 0;  // 1-12: the function key F1-F12 alone (key is 0 then)
+  static TShortCut Function(int n) { return TShortCut{0, static_cast<unsigned char>(n)}; }
+  bool operator==(const TShortCut& o) const { return key == o.key && function == o.function; }
   bool operator!=(const TShortCut& o) const { return !(*this == o); }
-  explicit operator bool() const { return key != 0; }
-  // "Ctrl+S", as the menu shows it after the caption; "" for none.
+  explicit operator bool() const { return key != 0 || function != 0; }
+  // "Ctrl+S" or "F1", as the menu shows it after the caption; "" for none.
   std::string Text() const;
 };
 

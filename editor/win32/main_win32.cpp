@@ -38,6 +38,17 @@ void ShowStartError(ui::TApplication& application, const std::string& message) {
   }
 }
 
+// The full path of this exe (the guide page is shipped beside it).
+std::wstring ProgramFile() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::wstring();
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);  // cut short: a longer path
+  }
+}
+
 void Run(HINSTANCE instance, const std::optional<std::wstring>& file) {
   ui::TApplication application;
   std::unique_ptr<editor::win32::Win32Backend> backend;
@@ -45,6 +56,7 @@ void Run(HINSTANCE instance, const std::optional<std::wstring>& file) {
   std::unique_ptr<editor::TForm1> form;
   try {
     editor::InitializeApplication(application);
+    application.SetExeName(ProgramFile());
     backend = std::make_unique<editor::win32::Win32Backend>(application, instance);
     settings = std::make_unique<editor::win32::RegistrySettingsStore>();
     form = std::make_unique<editor::TForm1>(application, *settings);

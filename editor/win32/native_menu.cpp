@@ -15,7 +15,9 @@ void FillInfo(const ui::TMenuItem& item, MENUITEMINFOW& info, std::wstring& capt
     return;
   }
   caption = base::WideFromSjis(item.Caption());
-  if (item.ShortCut()) caption += L"\t" + base::WideFromSjis(item.ShortCut().Text());
+  // In a pop-up the key follows the caption after a tab; the bar shows captions alone, as
+  // the system's own programs have it.
+  if (item.ShortCut() && item.Parent() != nullptr) caption += L"\t" + base::WideFromSjis(item.ShortCut().Text());
   info.fMask |= MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
   // Items of one group show the round check of a choice among several.
   info.fType = MFT_STRING | (item.GroupIndex() != 0 ? MFT_RADIOCHECK : 0);
@@ -72,9 +74,14 @@ void NativeMenu::BuildAccelerators() {
   std::vector<ACCEL> keys;
   Walk(bar_, [&](HMENU, int, const Entry& entry) {
     if (entry.item != nullptr && entry.popup == nullptr && entry.item->ShortCut()) {
-      // Ctrl with a letter or digit: the virtual key is the character itself.
-      keys.push_back({static_cast<BYTE>(FVIRTKEY | FCONTROL), static_cast<WORD>(entry.item->ShortCut().key),
-                      static_cast<WORD>(entry.item->Id())});
+      const ui::TShortCut key = entry.item->ShortCut();
+      const WORD command = static_cast<WORD>(entry.item->Id());
+      if (key.key != 0) {
+        // Ctrl with a letter or digit: the virtual key is the character itself.
+        keys.push_back({static_cast<BYTE>(FVIRTKEY | FCONTROL), static_cast<WORD>(key.key), command});
+      } else {
+        keys.push_back({static_cast<BYTE>(FVIRTKEY), static_cast<WORD>(VK_F1 + key.function - 1), command});
+      }
     }
     return false;
   });

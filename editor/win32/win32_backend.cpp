@@ -8,7 +8,6 @@ namespace editor::win32 {
 Win32Backend::Win32Backend(ui::TApplication& application, HINSTANCE instance)
     : application_(application), instance_(instance) {
   application_.SetBackend(this);
-  face_brush_ = GetSysColorBrush(COLOR_BTNFACE);
 }
 
 Win32Backend::~Win32Backend() {
@@ -44,7 +43,10 @@ int Win32Backend::MessageBox(const std::string& text, const std::string& title, 
   return ShowMessageBox(ActiveOwner(), text, title, flags);
 }
 
-bool Win32Backend::OpenFolder(const base::PathString& folder) {
+namespace {
+
+// The shell's "open" of a folder or a document, as Explorer's double-click does it.
+bool ShellOpen(HWND owner, const base::PathString& path) {
   // shell32 is loaded when first needed, from the system folder (start-up time).
   using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
   HMODULE shell = base::LoadSystemLibrary(L"shell32.dll");
@@ -52,8 +54,14 @@ bool Win32Backend::OpenFolder(const base::PathString& folder) {
                                         reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")))
                                   : nullptr;
   if (execute == nullptr) return false;
-  // Above 32: the folder window was asked for.
-  return reinterpret_cast<INT_PTR>(execute(ActiveOwner(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  // Above 32: the window was asked for.
+  return reinterpret_cast<INT_PTR>(execute(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
+
+}  // namespace
+
+bool Win32Backend::OpenFolder(const base::PathString& folder) { return ShellOpen(ActiveOwner(), folder); }
+
+bool Win32Backend::OpenDocument(const base::PathString& path) { return ShellOpen(ActiveOwner(), path); }
 
 }  // namespace editor::win32

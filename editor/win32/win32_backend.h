@@ -84,6 +84,7 @@ class Win32Backend : public ui::Backend {
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void RunModal(ui::TForm& form) override;
   bool OpenFolder(const base::PathString& folder) override;
+  bool OpenDocument(const base::PathString& path) override;
 
  private:
   struct FormWindow;
@@ -256,7 +257,7 @@ class Win32Backend : public ui::Backend {
   bool mouse_focus_ = false;   // a mouse button went down on a text control
   bool in_menu_loop_ = false;  // the menu is open
   NativeMenu menu_;
-  HBRUSH face_brush_ = nullptr;
+  bool high_contrast_ = false;  // the theme in force: see system_colors.h
   // Where texts are measured: a memory device context like the screen's, made at the first
   // measurement (it needs no window, unlike a window's own).
   HDC measure_dc_ = nullptr;

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "editor/win32/hand_over.h"
 #include "editor/win32/native_dialogs.h"
 #include "editor/win32/native_text.h"
+#include "editor/win32/system_colors.h"
 #include "editor/win32/win32_backend.h"
 #include "tests/support/backup_folder.h"
 #include "tests/support/sample_files.h"
@@ -960,6 +963,90 @@ TEST_F(Win32BackendTest, CtrlSIsShownInTheMenuAndSavesThroughTheMessageLoop) {
   expected.characters[0].combat = 123;
   expected.characters[0].itemBonus = datafiles::ItemBonusTable[size_t(expected.characters[0].itemIndex)];
   EXPECT_EQ(testsupport::SaveBytes(expected), testsupport::ReadBytes(save));
+}
+
+// F1 reaches the guide command from a box, through the message loop's keys; the bar shows the
+// caption alone. The page is missing beside this "exe": the box names where it was looked for.
+TEST_F(Win32BackendTest, F1FromABoxRunsTheGuideCommand) {
+  wchar_t caption[64] = {};
+  GetMenuStringW(GetMenu(main), 1032, caption, 64, MF_BYCOMMAND);
+  EXPECT_STREQ(L"使い方(&H)", caption);
+  app.SetExeName((files.path() / "fb_edit.exe").native());
+
+  SetFocus(Control(103));
+  PostMessageW(Control(103), WM_KEYDOWN, VK_F1, 0x003B0001);
+  PostMessageW(Control(103), WM_KEYUP, VK_F1, 0xC03B0001);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  std::vector<std::wstring> boxes;
+  ModalSteps steps(main, {[&](HWND box) {
+                            boxes.push_back(ReadBox(box).text);
+                            Press(box, IDOK);
+                          }});
+  backend->RunMessageLoop();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::wstring page = (files.path() / std::filesystem::u8path("使い方.html")).wstring();
+  EXPECT_EQ(boxes[0].substr(0, boxes[0].find(L"\n\n")), L"使い方ガイドが見つかりません\n" + page);
+  EXPECT_TRUE(form->Closed());
+}
+
+// Labels and the divider line: fixed black in the normal theme, whatever the system's colours;
+// the theme's text-on-face colour in a high-contrast theme. Tried with the colours of High
+// Contrast Black (white on black), under which fixed black is invisible.
+TEST_F(Win32BackendTest, LabelsAndTheLineTakeTheHighContrastThemesColours) {
+  const int elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOWTEXT};
+  const COLORREF before[] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_WINDOWTEXT)};
+  const COLORREF black_theme[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255)};
+  ASSERT_TRUE(SetSysColors(3, elements, black_theme));
+  struct Restore {
+    const int* e;
+    const COLORREF* c;
+    ~Restore() { SetSysColors(3, e, c); }
+  } restore{elements, before};
+
+  const StaticColors normal = MainWindowColors(false);
+  EXPECT_EQ(normal.labelText, RGB(0, 0, 0));
+  EXPECT_EQ(normal.otherText, RGB(255, 255, 255));  // the window-text colour, as before
+  EXPECT_EQ(normal.face, RGB(0, 0, 0));
+  EXPECT_EQ(normal.lineBrush, GetStockObject(BLACK_BRUSH));
+  const StaticColors contrast = MainWindowColors(true);
+  EXPECT_EQ(contrast.labelText, RGB(255, 255, 255));
+  EXPECT_EQ(contrast.otherText, RGB(255, 255, 255));
+  EXPECT_EQ(contrast.face, RGB(0, 0, 0));
+  EXPECT_EQ(contrast.lineBrush, GetSysColorBrush(COLOR_BTNTEXT));
+  EXPECT_EQ(LabelTextColor(contrast, ui::FontColor::Black), RGB(255, 255, 255));
+
+  // The window asks the theme in force (normal here) when a label or the line is painted.
+  auto paint = [&](int id, COLORREF& text) {
+    HWND control = Control(id);
+    HDC dc = GetDC(control);
+    SetTextColor(dc, RGB(1, 2, 3));
+    const LRESULT brush = SendMessageW(main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+    text = GetTextColor(dc);
+    ReleaseDC(control, dc);
+    return reinterpret_cast<HGDIOBJ>(brush);
+  };
+  COLORREF text = 0;
+  ASSERT_FALSE(HighContrastOn()) << "the prefix runs in the normal theme";
+  paint(502, text);  // 戦闘力
+  EXPECT_EQ(text, RGB(0, 0, 0));
+  EXPECT_EQ(paint(402, text), GetStockObject(BLACK_BRUSH));  // the divider line
+
+  // A high-contrast theme switched on while the window is up, where the system lets a program
+  // switch it (wine 8 does not: SPI_SETHIGHCONTRAST is not implemented there).
+  HIGHCONTRASTW on{};
+  on.cbSize = sizeof on;
+  on.dwFlags = HCF_HIGHCONTRASTON;
+  if (SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof on, &on, SPIF_SENDCHANGE) && HighContrastOn()) {
+    SendMessageW(main, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    paint(502, text);
+    EXPECT_EQ(text, RGB(255, 255, 255));
+    EXPECT_EQ(paint(402, text), GetSysColorBrush(COLOR_BTNTEXT));
+    HIGHCONTRASTW off{};
+    off.cbSize = sizeof off;
+    SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof off, &off, SPIF_SENDCHANGE);
+  } else {
+    std::printf("note: this system does not let a program switch the high-contrast theme\n");
+  }
 }
 
 TEST_F(Win32BackendTest, TheEndOfTheSessionAsksAboutUnsavedChangesOnce) {

@@ -14,6 +14,7 @@
 #include "editor/win32/dpi.h"
 #include "editor/win32/hand_over.h"
 #include "editor/win32/native_text.h"
+#include "editor/win32/system_colors.h"
 
 namespace editor::win32 {
 namespace {
@@ -97,6 +98,7 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
                              std::to_string(GetLastError()) + ")");
   }
   main_.dpi = DpiForWindow(main_.hwnd);
+  high_contrast_ = HighContrastOn();
   main_.content_scale = form.ContentScale();
   ApplyFormSize(main_);
   // Each control made once, at its place in its font.

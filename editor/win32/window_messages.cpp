@@ -12,6 +12,7 @@
 #include "editor/win32/dpi.h"
 #include "editor/win32/hand_over.h"
 #include "editor/win32/native_dialogs.h"
+#include "editor/win32/system_colors.h"
 
 namespace editor::win32 {
 namespace {
@@ -78,16 +79,26 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       return 0;
     }
     case WM_CTLCOLORSTATIC: {
+      const StaticColors colors = MainWindowColors(high_contrast_);
       Native* native = FindByWindow(reinterpret_cast<HWND>(lparam));
       if (native != nullptr && native->control->Kind() == ui::ComponentKind::Shape) {
-        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+        return reinterpret_cast<LRESULT>(colors.lineBrush);
       }
       HDC dc = reinterpret_cast<HDC>(wparam);
-      const bool black = native != nullptr && native->control->Font().Color == ui::FontColor::Black;
-      SetTextColor(dc, black ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(face_brush_);
+      SetTextColor(dc, LabelTextColor(colors, native != nullptr ? native->control->Font().Color
+                                                                : ui::FontColor::WindowText));
+      SetBkColor(dc, colors.face);
+      return reinterpret_cast<LRESULT>(colors.faceBrush);
     }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      // A theme chosen while the window is up: the labels and the line are painted again in
+      // its colours.
+      if (const bool contrast = HighContrastOn(); contrast != high_contrast_ || message == WM_SYSCOLORCHANGE) {
+        high_contrast_ = contrast;
+        RedrawWindow(main_.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      }
+      break;
     case WM_SIZE:
       for (auto& entry : main_.controls) {
         if (entry.second.control->Kind() == ui::ComponentKind::StatusBar) {

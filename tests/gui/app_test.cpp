@@ -126,8 +126,9 @@ TEST_F(GuiApp, StatusBarShowsTheHighlightedMenuItemsHint) {
   EXPECT_EQ(hintAfter(VK_ESCAPE, ""), "");
   EXPECT_EQ(hintAfter(VK_RIGHT, "画面プロパティでのフォントサイズを指定します"), "画面プロパティでのフォントサイズを指定します");
   EXPECT_EQ(hintAfter(VK_RIGHT, "ＣＧもーどの指定をします"), "ＣＧもーどの指定をします");
+  EXPECT_EQ(hintAfter(VK_RIGHT, "使い方ガイドを開きます"), "使い方ガイドを開きます");
   EXPECT_EQ(hintAfter(VK_RIGHT, ""), "") << "バージョン情報(&A)... has no hint";
-  EXPECT_EQ(hintAfter(VK_LEFT, "ＣＧもーどの指定をします"), "ＣＧもーどの指定をします");
+  EXPECT_EQ(hintAfter(VK_LEFT, "使い方ガイドを開きます"), "使い方ガイドを開きます");
   EXPECT_EQ(hintAfter(VK_ESCAPE, ""), "") << "out of the menu";
   EXPECT_FALSE(app().FileDialogShown());
   EXPECT_FALSE(app().MessageBoxShown());
@@ -144,6 +145,33 @@ TEST_F(GuiApp, VersionBox) {
   EXPECT_EQ(text.substr(0, head.size()), head) << text;
   EXPECT_GT(text.size(), head.size()) << "a last line names the maker";
   EXPECT_EQ(text.find('\n', head.size()), std::string::npos) << "five lines";
+}
+
+// The guide page is looked for beside the exe; the build keeps it elsewhere, so here it is
+// missing, and F1 (from inside a box) and 使い方(&H) both say where it was looked for.
+TEST_F(GuiApp, AMissingGuidePageIsNamedByF1AndTheMenu) {
+  Start();
+  const std::wstring exe = FbEditPath();
+  wchar_t full[MAX_PATH * 2] = {};
+  ASSERT_GT(GetFullPathNameW(exe.c_str(), MAX_PATH * 2, full, nullptr), 0u);
+  const std::wstring expectedPage = std::wstring(full).substr(0, std::wstring(full).find_last_of(L'\\') + 1) + L"使い方.html";
+  ASSERT_EQ(GetFileAttributesW(expectedPage.c_str()), INVALID_FILE_ATTRIBUTES) << "a page beside the built exe";
+
+  app().TypeInto(ids::MaskEdit(3), L"12");  // the focus in a box
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0)
+      app().PressFunctionKey(1);
+    else
+      app().ChooseMenu(L'h');
+    const MessageBoxSeen box = DismissMessage();
+    EXPECT_EQ(U8(box.title), "エラー");
+    EXPECT_EQ(ButtonNames(box.buttons), "OK");
+    const std::wstring head = L"使い方ガイドが見つかりません\n";
+    ASSERT_EQ(box.text.substr(0, head.size()), head) << U8(box.text);
+    const std::wstring path = box.text.substr(head.size(), box.text.find(L'\n', head.size()) - head.size());
+    EXPECT_EQ(_wcsicmp(path.c_str(), expectedPage.c_str()), 0) << U8(path);
+  }
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"12");
 }
 
 // What Windows shows of the file itself: the version in its properties, the icon, and the

@@ -474,6 +474,21 @@ void Program::PressShortCut(wchar_t key) {
   Flush();
 }
 
+void Program::PressFunctionKey(int n) {
+  SetForegroundWindow(Main());
+  if (!WaitFor([&] { return GetForegroundWindow() == Main(); }, std::chrono::seconds(5)))
+    throw DriverError("the window did not come to the front");
+  INPUT keys[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = WORD(VK_F1 + n - 1);
+    keys[i].ki.wScan = WORD(MapVirtualKeyW(keys[i].ki.wVk, MAPVK_VK_TO_VSC));
+    keys[i].ki.dwFlags = i == 0 ? 0 : KEYEVENTF_KEYUP;
+  }
+  if (SendInput(2, keys, sizeof(INPUT)) != 2) throw DriverError("the keys could not be sent");
+  Flush();
+}
+
 void Program::Close() { PostMessageW(Main(), WM_CLOSE, 0, 0); }
 
 void Program::Resize(int width, int height) {

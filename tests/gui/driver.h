@@ -140,6 +140,8 @@ class Program {
   // Ctrl with `key` ('A'-'Z', '0'-'9') on the keyboard, with the window in front: the key's
   // real state, as the program's short-cut keys read it.
   void PressShortCut(wchar_t key);
+  // The function key F`n` alone, the same way.
+  void PressFunctionKey(int n);
   // Asks the window to close (WM_CLOSE), as its caption's close button does.
   void Close();
   // Resizes the window from outside, as a dragged border does.

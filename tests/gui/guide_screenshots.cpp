@@ -1,5 +1,7 @@
 // Takes the pictures of the players' guide (docs/images) from the real window: the editor
-// with a save open in both window modes, and the restore dialog with two restore points.
+// with a save open in both window modes, showing the ninth character, whose missing boxes the
+// guide explains, and the restore dialog with two restore points. The display's DPI is the
+// prefix's (scripts/guide-screenshots.sh takes them at 96 and at 144 DPI).
 // Run by scripts/guide-screenshots.sh under wine and Xvfb, in a wine prefix of its own.
 //
 //   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-large.bmp and
@@ -43,6 +45,8 @@ int Run(const fs::path& out) {
 
   gui::Program app((saves / L"Data001.dat").wstring());
   app.WaitForMainWindow();
+  app.Flush();
+  app.PressButton(309);  // the ninth character: no ＨＰ, 忠誠, 素早さ or item
   app.Flush();
   app.SaveScreenshot((out / L"window-small.bmp").wstring());
 

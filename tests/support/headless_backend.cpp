@@ -220,6 +220,11 @@ bool HeadlessBackend::OpenFolder(const base::PathString& folder) {
   return true;
 }
 
+bool HeadlessBackend::OpenDocument(const base::PathString& path) {
+  documents_opened_.push_back(path);
+  return open_document_result_;
+}
+
 void HeadlessBackend::HighlightMenu(TMenuItem& item) {
   TMainMenu& menu = MenuOf(item);
   for (TMenuItem* step : MenuPath(item)) menu.UserHighlight(step);
@@ -237,10 +242,12 @@ bool HeadlessBackend::ChooseMenu(TMenuItem& item) {
   return item.UserChoose();
 }
 
-bool HeadlessBackend::PressShortCut(char key) {
+bool HeadlessBackend::PressShortCut(char key) { return PressShortCut(TShortCut{key}); }
+
+bool HeadlessBackend::PressShortCut(TShortCut key) {
   TMainMenu* menu = MainForm().Menu();
   if (menu == nullptr) Fail("a short-cut key in a form without a menu");
-  return menu->UserShortCut(TShortCut{key});
+  return menu->UserShortCut(key);
 }
 
 void HeadlessBackend::CloseMenu() {

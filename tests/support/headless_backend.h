@@ -92,6 +92,10 @@ class HeadlessBackend : public Backend {
   size_t PendingModalAnswers() const { return modal_scripts_.size(); }
   // Folders shown in the file browser, in order.
   const std::vector<base::PathString>& FoldersOpened() const { return folders_opened_; }
+  // The documents the program asked the system to open, in order; SetOpenDocumentResult(false)
+  // makes the next ones fail, as on a system with no program for them.
+  const std::vector<base::PathString>& DocumentsOpened() const { return documents_opened_; }
+  void SetOpenDocumentResult(bool result) { open_document_result_ = result; }
 
   // --- The person ---
   // Text is edited as the platform's edit box does it, and reported the way the native
@@ -131,6 +135,7 @@ class HeadlessBackend : public Backend {
   bool ChooseMenu(TMenuItem& item);
   // The short-cut key (Ctrl+`key`) pressed in the main form. Returns whether a handler ran.
   bool PressShortCut(char key);
+  bool PressShortCut(TShortCut key);
   // Highlights the path to `item` and leaves the menu open; CloseMenu closes the main
   // form's menu.
   void HighlightMenu(TMenuItem& item);
@@ -148,6 +153,7 @@ class HeadlessBackend : public Backend {
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void RunModal(TForm& form) override;
   bool OpenFolder(const base::PathString& folder) override;
+  bool OpenDocument(const base::PathString& path) override;
 
  private:
   TForm& MainForm() const;
@@ -161,6 +167,8 @@ class HeadlessBackend : public Backend {
   std::deque<int> message_answers_;
   std::deque<ModalScript> modal_scripts_;
   std::vector<base::PathString> folders_opened_;
+  std::vector<base::PathString> documents_opened_;
+  bool open_document_result_ = true;
 };
 
 }  // namespace ui
