@@ -724,6 +724,18 @@ int Program::ListSelection(HWND list) const {
   return int(Send(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
 }
 
+void Program::SelectListRow(HWND list, int row) {
+  auto* remote = static_cast<char*>(VirtualAllocEx(process_, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE));
+  if (remote == nullptr) throw DriverError("no memory in the program for the list's selection");
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  WriteProcessMemory(process_, remote, &item, sizeof item, nullptr);
+  Send(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  Flush();
+}
+
 DWORD Program::WaitForExit() {
   if (WaitForSingleObject(process_, DWORD(std::chrono::milliseconds(kPatience).count())) != WAIT_OBJECT_0)
     throw DriverError("fb_edit.exe did not end");

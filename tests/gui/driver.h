@@ -171,6 +171,9 @@ class Program {
   std::vector<std::vector<std::wstring>> ListRows(HWND list) const;
   // The selected row of a list; -1 for none.
   int ListSelection(HWND list) const;
+  // Selects (and focuses) row `row` of a list of the program, as a click on it does, and
+  // waits until the program has handled it.
+  void SelectListRow(HWND list, int row);
 
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();
