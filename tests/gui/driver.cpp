@@ -600,6 +600,32 @@ void Program::AnswerFileDialog(const FileDialogSeen& dialog, const std::wstring&
   Flush();
 }
 
+HWND Program::AnswerFolderPicker(const std::wstring& folder) {
+  HWND picker = nullptr, box = nullptr;
+  const bool found = WaitFor([&] {
+    for (HWND d : TopLevelDialogs()) {
+      for (int id : {0x480, int(kFileNameBox)}) {
+        if (HWND b = DescendantById(d, id); b != nullptr && IsWindowVisible(b)) {
+          picker = d;
+          box = b;
+          return true;
+        }
+      }
+    }
+    return false;
+  });
+  if (!found) throw DriverError("no folder picker appeared; windows of the program: " + DescribeWindows(pid_));
+  const HWND owner = GetWindow(picker, GW_OWNER);
+  Send(TypingTarget(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  for (int press = 0; press < 3 && IsWindow(picker); ++press) {
+    PostMessageW(GetDlgItem(picker, IDOK), BM_CLICK, 0, 0);
+    WaitFor([&] { return !IsWindow(picker); }, std::chrono::seconds(2));
+  }
+  WaitUntilGone(picker, "the folder picker");
+  Flush();
+  return owner;
+}
+
 void Program::CancelFileDialog(const FileDialogSeen& dialog) {
   PostMessageW(GetDlgItem(dialog.window, IDCANCEL), BM_CLICK, 0, 0);
   WaitUntilGone(dialog.window, "the file dialog");

@@ -16,6 +16,7 @@ using testsupport::SaveBytes;
 constexpr int kSlotList = 1301;
 constexpr int kSlotOpen = 1302;
 constexpr int kSlotSave = 1303;
+constexpr int kSlotFolder = 1304;
 
 class GuiSlots : public GuiTest {
  protected:
@@ -100,6 +101,32 @@ TEST_F(GuiSlots, SavingOverASlotAsksNamingTheSlotAndItsDateThenSavesAsSaveAsDoes
   app().PressDialogButton(again, IDCANCEL);  // 閉じる
   EXPECT_FALSE(IsWindow(again));
   EXPECT_EQ(app().Caption(), CaptionFor(first)) << "Save As leaves the caption";
+}
+
+TEST_F(GuiSlots, TheFolderPickerChangesTheFolderAndAFolderWithoutAListShowsItsSaves) {
+  const Path other = dir / "other";
+  fs::create_directories(other);
+  testsupport::WriteBytes(other / "Data007.dat", SaveBytes(DefaultSampleSave()));
+  Start(first.wstring());
+  const HWND dialog = OpenSlotDialog();
+  app().PressDialogButton(dialog, kSlotFolder);
+  EXPECT_EQ(app().AnswerFolderPicker(other.wstring()), dialog);
+  const auto text = [&](int id) {
+    wchar_t buffer[512] = {};
+    SendMessageW(GetDlgItem(dialog, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer));
+    return std::wstring(buffer);
+  };
+  EXPECT_EQ(text(1305), L8("フォルダ: ") + other.wstring() + L"\\");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 1306)));
+  EXPECT_EQ(text(1306),
+            L8("セーブ一覧 (PlayList.dat) が見つかりません。フォルダにあるセーブファイルを表示しています。"));
+  const std::vector<std::vector<std::wstring>> rows = app().ListRows(GetDlgItem(dialog, kSlotList));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], L"Data007.dat");
+  EXPECT_EQ(rows[0][1], L8("03年05月14日"));
+  app().PressDialogButton(dialog, kSlotOpen);
+  EXPECT_EQ(app().Caption(), CaptionFor(other / "Data007.dat"));
+  EXPECT_FALSE(fs::exists(other / "PlayList.dat"));
 }
 
 }  // namespace
