@@ -45,12 +45,12 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   FolderLabel.SetAutoSize(false);
   FolderLabel.SetBounds(8, 8, 576, 16);
   FolderLabel.SetFont(font);
-  FolderLabel.SetFocusControl(&List);  // a screen reader names the list by its folder
 
   List.SetId(kSlotListId);
   List.SetBounds(8, 28, 576, 250);
   List.SetFont(font);
   List.SetTabOrder(0);
+  List.SetAccessibleName(base::SjisFromUtf8("セーブの一覧"));
   const auto& titles = datafiles::SlotColumnTitles();
   List.SetColumns({{titles[0], 96}, {titles[1], 100}, {titles[2], 160}, {titles[3], 112}, {titles[4], 80}});
 

@@ -3,7 +3,7 @@
 //
 // Places are pixels at 96 dots per inch from the top-left corner of the client area. The
 // numbers are fixed for the native layer: MaskEditN 100+N, UpDownN 200+N, SpeedButtonN
-// 300+N, ComboBox 400, StatusBar 401, Shape 402, LabelN 500+N, menu commands 1001-1048.
+// 300+N, ComboBox 400, StatusBar 401, Shape 402, LabelN 500+N, menu commands 1001-1031.
 #include <functional>
 #include <stdexcept>
 #include <string>
