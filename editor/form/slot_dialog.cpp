@@ -10,17 +10,13 @@
 namespace editor {
 namespace {
 
-constexpr char kSaveQuestionUtf8[] = "「%s」（%d）に今のデータを上書き保存しますか？";
-
-// "「Data007.dat」（ゲーム内の日付 03年05月14日）に今のデータを上書き保存しますか？": the slot and
-// what it holds now, as the game's load screen names them.
+// "「Data007.dat」（ゲーム内の日付 03年05月14日）を今のデータで上書きしますか？": the slot and
+// what it holds now, as the game's load screen names them ("（空き）" for a slot without a date).
 std::string SaveQuestion(const datafiles::SlotRow& row) {
-  std::string text = base::SjisFromUtf8(kSaveQuestionUtf8);
-  text.replace(text.find("%d"), 2,
-               row.gameDateSjis.empty() ? base::SjisFromUtf8("空き")
-                                        : base::SjisFromUtf8("ゲーム内の日付 ") + row.gameDateSjis);
-  text.replace(text.find("%s"), 2, base::SjisFromPath(row.fileName));
-  return text;
+  const std::string holds = row.gameDateSjis.empty() ? base::SjisFromUtf8("空き")
+                                                     : base::SjisFromUtf8("ゲーム内の日付 ") + row.gameDateSjis;
+  return base::SjisFromUtf8("「") + base::SjisFromPath(row.fileName) + base::SjisFromUtf8("」（") + holds +
+         base::SjisFromUtf8("）を今のデータで上書きしますか？");
 }
 
 base::PathString WithSeparator(base::PathString folder) {

@@ -137,7 +137,7 @@ TEST_F(SlotDialogTest, SavingOverASlotNamesItAndItsDateThenDoesWhatSaveAsDoes) {
   const std::vector<uint8_t> before = ReadBytes(dir / "Data001.dat");
   const std::string listBefore = ReadText(dir / "PlayList.dat");
   constexpr char kQuestion[] =
-      "ふゆ・ｂａｒｄ エディタ|「Data001.dat」（ゲーム内の日付 03年05月14日）に今のデータを上書き保存しますか？|308";
+      "ふゆ・ｂａｒｄ エディタ|「Data001.dat」（ゲーム内の日付 03年05月14日）を今のデータで上書きしますか？|308";
   InDialog([&](TSlotDialog& d) {
     backend.SelectRow(d.List, 1);
     backend.Click(d.SaveButton);  // Enter: No
@@ -181,7 +181,7 @@ TEST_F(SlotDialogTest, SavingOverASlotNamesItAndItsDateThenDoesWhatSaveAsDoes) {
     backend.SelectRow(d.List, 2);
     backend.Click(d.SaveButton);
     EXPECT_EQ(NextMessage(),
-              "ふゆ・ｂａｒｄ エディタ|「Data002.dat」（空き）に今のデータを上書き保存しますか？|308");
+              "ふゆ・ｂａｒｄ エディタ|「Data002.dat」（空き）を今のデータで上書きしますか？|308");
   });
 }
 

@@ -79,7 +79,7 @@ TEST_F(GuiSlots, SavingOverASlotAsksNamingTheSlotAndItsDateThenSavesAsSaveAsDoes
   const MessageBoxSeen question = app().WaitForMessageBox();
   EXPECT_EQ(question.owner, again);
   EXPECT_EQ(Describe(question),
-            "ふゆ・ｂａｒｄ エディタ | 「Data002.dat」（ゲーム内の日付 01年01月07日）に今のデータを上書き保存しますか？ | Yes No");
+            "ふゆ・ｂａｒｄ エディタ | 「Data002.dat」（ゲーム内の日付 01年01月07日）を今のデータで上書きしますか？ | Yes No");
   app().PressMessageButton(question, IDYES);
   EXPECT_FALSE(app().MessageBoxShown());
 
