@@ -21,7 +21,7 @@ TEST_F(LayoutTest, EveryControlAndCommandHasItsFixedNumber) {
   EXPECT_EQ(form->ComboBox.Id(), 400);
   EXPECT_EQ(form->StatusBar.Id(), 401);
   EXPECT_EQ(form->KO1.Id(), 1001);
-  EXPECT_EQ(form->KL1.Id(), 1006);
+  EXPECT_EQ(form->KSL1.Id(), 1006);
   EXPECT_EQ(form->KS1.Id(), 1002);
   EXPECT_EQ(form->KX1.Id(), 1003);
   EXPECT_EQ(form->SmallFont.Id(), 1011);

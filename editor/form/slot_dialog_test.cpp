@@ -52,7 +52,7 @@ class SlotDialogTest : public ::testing::Test, public FormHarness {
       act(dialog);
       if (dialog.ModalResult() == 0) backend.Click(dialog.CloseButton);
     });
-    ASSERT_TRUE(backend.ChooseMenu(form->KL1));
+    ASSERT_TRUE(backend.ChooseMenu(form->KSL1));
     EXPECT_EQ(backend.PendingModalAnswers(), 0u);
   }
   static std::string Row(const TSlotDialog& d, size_t row) {
@@ -69,7 +69,7 @@ class SlotDialogTest : public ::testing::Test, public FormHarness {
 };
 
 TEST_F(SlotDialogTest, RowsAsTheGameShowsThemWithTheOpenSaveElseTheLastSavedSelected) {
-  EXPECT_TRUE(form->KL1.Enabled());
+  EXPECT_TRUE(form->KSL1.Enabled());
   InDialog([&](TSlotDialog& d) {
     EXPECT_EQ(d.Caption(), Sjis("スロットから開く"));
     EXPECT_EQ(d.List.Id(), 1301);

@@ -154,7 +154,7 @@ class TForm1 : public ui::TForm {
   ui::TMainMenu MainMenu1{*this, "MainMenu1"};
   ui::TMenuItem F1{*this, "F1"};  // ファイル
   ui::TMenuItem KO1{*this, "KO1"};
-  ui::TMenuItem KL1{*this, "KL1"};  // スロットから開く
+  ui::TMenuItem KSL1{*this, "KSL1"};  // スロットから開く
   ui::TMenuItem KV1{*this, "KV1"};  // 上書き保存: enabled exactly when KS1 is
   ui::TMenuItem KS1{*this, "KS1"};
   ui::TMenuItem KR1{*this, "KR1"};  // バックアップから復元
@@ -270,7 +270,7 @@ class TForm1 : public ui::TForm {
   // --- Handlers: file and CG commands ---
   void KO1Click(ui::TObject* Sender);
   // The slot dialog: a save chosen by what the game's load screen shows, opened or saved over.
-  void KL1Click(ui::TObject* Sender);
+  void KSL1Click(ui::TObject* Sender);
   void KS1Click(ui::TObject* Sender);
   void KV1Click(ui::TObject* Sender);
   void KR1Click(ui::TObject* Sender);

@@ -52,7 +52,7 @@ void TForm1::KO1Click(ui::TObject*) {
   OpenChosenFile(OpenDialog.FileName());
 }
 
-void TForm1::KL1Click(ui::TObject*) {
+void TForm1::KSL1Click(ui::TObject*) {
   SlotDialogHost host;
   host.heldFile = [this] { return ImageHeld() ? heldFile_ : base::PathString(); };
   host.open = [this](const base::PathString& path) {
