@@ -30,17 +30,37 @@ std::string Shown(std::string_view text) {
   return std::string(text.substr(0, std::min(end, text.size())));
 }
 
-// "1998/07/21  09:05:33 PM" as a number that grows with the time; 0 when it is not one.
-int64_t SavedOrder(const std::string& savedAt) {
+// Reads a number of 1 to 4 digits at `at` (blanks before it skipped), then expects `next`
+// (0: nothing). False when it is not there.
+bool TakeNumber(std::string_view text, size_t& at, int& value, char next) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  size_t digits = 0;
+  value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
+    value = value * 10 + (text[at++] - '0');
+    ++digits;
+  }
+  if (digits == 0) return false;
+  if (next == 0) return true;
+  if (at >= text.size() || text[at] != next) return false;
+  ++at;
+  return true;
+}
+
+// "1998/07/21  09:05:33 PM" as a number that grows with the time; 0 when it is not one. (Read
+// by hand: the runtime's scanf would add its whole number parser to the program.)
+int64_t SavedOrder(std::string_view savedAt) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  char half[3] = {};
-  if (std::sscanf(savedAt.c_str(), "%d/%d/%d %d:%d:%d %2s", &year, &month, &day, &hour, &minute, &second, half) != 7)
+  size_t at = 0;
+  if (!TakeNumber(savedAt, at, year, '/') || !TakeNumber(savedAt, at, month, '/') ||
+      !TakeNumber(savedAt, at, day, ' ') || !TakeNumber(savedAt, at, hour, ':') ||
+      !TakeNumber(savedAt, at, minute, ':') || !TakeNumber(savedAt, at, second, ' '))
     return 0;
-  const std::string_view h(half);
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 12 ||
-      minute < 0 || minute > 59 || second < 0 || second > 60 || (h != "AM" && h != "PM"))
+  const std::string_view half = savedAt.substr(at);
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 12 || minute > 59 || second > 60 ||
+      (half != "AM" && half != "PM"))
     return 0;
-  const int64_t hour24 = hour % 12 + (h == "PM" ? 12 : 0);
+  const int64_t hour24 = hour % 12 + (half == "PM" ? 12 : 0);
   return ((((int64_t(year) * 13 + month) * 32 + day) * 24 + hour24) * 60 + minute) * 60 + second;
 }
 

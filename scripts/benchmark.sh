@@ -20,6 +20,10 @@
 # opening the restore dialog (a figure, not an aim). The report is also
 # written to build/benchmark.txt (build/benchmark-DPI.txt for another DPI than 96). Wine and Xvfb
 # are stopped at the end.
+# Then the slot dialog (スロットから開く): tests/gui/slot_dialog_probe shows it RUNS times on a
+# folder of 99 saves with their slot list and on an empty folder, from the command to the
+# dialog on the screen with all its rows; aim: the 99 saves' median within 200 ms of the empty
+# folder's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,6 +45,7 @@ editor=build/win64/editor/fb_edit.exe
 bare=build/win64/tools/bare_window.exe
 controls=build/win64/tools/bare_controls.exe
 probe=build/win64/tools/startup_probe.exe
+slot_probe=build/win64/tests/gui/slot_dialog_probe.exe
 editor32=build/win32/editor/fb_edit.exe
 logs=$root/build/bench-logs
 report=$root/build/benchmark.txt
@@ -58,8 +63,9 @@ if [ ! -f build/win64/CMakeCache.txt ]; then
   echo "configuring build/win64..."
   cmake --preset win64 >"$logs/configure.log" 2>&1 || { tail -n 40 "$logs/configure.log"; exit 1; }
 fi
-echo "building fb_edit, bare_window, bare_controls and startup_probe (win64 preset)..."
+echo "building fb_edit, bare_window, bare_controls, startup_probe, gui_tests and slot_dialog_probe (win64 preset)..."
 cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe gui_tests \
+  slot_dialog_probe \
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
 echo "preparing wine in ${prefix#"$root"/} under Xvfb at $dpi DPI..."
@@ -74,6 +80,8 @@ echo "timing the list of changes against the restore dialog..."
 "$wine" build/win64/tests/gui/gui_tests.exe --gtest_also_run_disabled_tests \
   --gtest_filter='GuiEdit.DISABLED_BenchmarkListOfChangesAgainstRestoreDialog' >"$logs/dialogs.txt" 2>&1 </dev/null || true
 dialogs=$(grep -a '^list of changes' "$logs/dialogs.txt" || echo "list of changes: not measured (see ${logs#"$root"/}/dialogs.txt)")
+echo "measuring: the slot dialog on 99 saves and on an empty folder, $runs showings each..."
+"$wine" "$slot_probe" "$runs" >"$logs/slot-dialog.txt" </dev/null
 
 column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # 3/4 ms min/median, 5/6 KiB
 imports() { "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' '; }
@@ -106,6 +114,8 @@ against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to
   echo
   echo "Dialogs, from choosing the menu item to the dialog ready (the window tests' driver):"
   echo "$dialogs"
+  echo "The slot dialog (スロットから開く): from the command to the dialog on the screen with all its rows."
+  grep '^slot-dialog' "$logs/slot-dialog.txt"
   echo
   printf '%-34s %9s %8s  %s\n' "exe" "bytes" "KiB" "imported DLLs"
   size_line "$editor" x86_64-w64-mingw32-objdump "fb_edit.exe (x86_64)"

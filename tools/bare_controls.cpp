@@ -123,6 +123,7 @@ struct MenuRow {
 constexpr MenuRow kMenu[] = {
     {0, 1000, L"ファイル(&F)", 0, false},
     {1, 1001, L"開く(&O)...", 0, false},
+    {1, 1006, L"スロットから開く(&L)...", 0, false},
     {1, 1004, L"上書き保存(&V)\tCtrl+S", MF_GRAYED, false},
     {1, 1002, L"名前を付けて保存(&S)...", MF_GRAYED, false},
     {1, 1005, L"バックアップから復元(&R)...", 0, false},

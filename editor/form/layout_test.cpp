@@ -21,6 +21,7 @@ TEST_F(LayoutTest, EveryControlAndCommandHasItsFixedNumber) {
   EXPECT_EQ(form->ComboBox.Id(), 400);
   EXPECT_EQ(form->StatusBar.Id(), 401);
   EXPECT_EQ(form->KO1.Id(), 1001);
+  EXPECT_EQ(form->KSL1.Id(), 1006);
   EXPECT_EQ(form->KS1.Id(), 1002);
   EXPECT_EQ(form->KX1.Id(), 1003);
   EXPECT_EQ(form->SmallFont.Id(), 1011);
@@ -146,6 +147,7 @@ TEST_F(LayoutTest, MenuTreeCaptionsAndHints) {
   const std::vector<std::string> expected{
       "ファイル(&F) []",
       "  開く(&O)... [セーブデータファイルを開きます]",
+      "  スロットから開く(&L)... [ゲームのセーブ一覧からセーブを選びます]",
       "  上書き保存(&V) Ctrl+S [現在のデータを開いたファイルに保存します]",
       "  名前を付けて保存(&S)... [現在のデータに名前を付けて保存します]",
       "  バックアップから復元(&R)... [以前のバックアップからファイルを元に戻します]",

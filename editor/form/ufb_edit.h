@@ -11,7 +11,7 @@
 //   ufb_edit_layout.cpp      the window as data: controls, menu tree, dialogs; handler binding
 //   ufb_edit_fields.cpp      ParseClamped, the change rules of the boxes, the spin clicks
 //   ufb_edit_characters.cpp  character table, ShowCharacter/StoreCharacter, the ten buttons
-//   ufb_edit_files.cpp       Open and Save As
+//   ufb_edit_files.cpp       Open and Save As, and the slot dialog over them
 //   ufb_edit_safety.cpp      上書き保存, restore points, the guards before an overwrite or a close
 //   ufb_edit_undo.cpp        the 編集 menu: undo and redo, the maximum commands, the list of changes
 //   ufb_edit_cg.cpp          the two CG commands
@@ -159,6 +159,7 @@ class TForm1 : public ui::TForm {
   ui::TMainMenu MainMenu1{*this, "MainMenu1"};
   ui::TMenuItem F1{*this, "F1"};  // ファイル
   ui::TMenuItem KO1{*this, "KO1"};
+  ui::TMenuItem KSL1{*this, "KSL1"};  // スロットから開く
   ui::TMenuItem KV1{*this, "KV1"};  // 上書き保存: enabled exactly when KS1 is
   ui::TMenuItem KS1{*this, "KS1"};
   ui::TMenuItem KR1{*this, "KR1"};  // バックアップから復元
@@ -298,6 +299,8 @@ class TForm1 : public ui::TForm {
 
   // --- Handlers: file and CG commands ---
   void KO1Click(ui::TObject* Sender);
+  // The slot dialog: a save chosen by what the game's load screen shows, opened or saved over.
+  void KSL1Click(ui::TObject* Sender);
   void KS1Click(ui::TObject* Sender);
   void KV1Click(ui::TObject* Sender);
   void KR1Click(ui::TObject* Sender);

@@ -11,6 +11,7 @@
 #include "datafiles/slot_list.h"
 #include "base/text_encoding.h"
 #include "datafiles/world_block.h"
+#include "editor/form/slot_dialog.h"
 #include "editor/form/ufb_edit.h"
 
 namespace editor {
@@ -51,6 +52,22 @@ void TForm1::KO1Click(ui::TObject*) {
   OpenDialog.SetInitialDir(session_.currentFolder);
   if (!OpenDialog.Execute()) return;
   OpenChosenFile(OpenDialog.FileName());
+}
+
+void TForm1::KSL1Click(ui::TObject*) {
+  SlotDialogHost host;
+  host.heldFile = [this] { return ImageHeld() ? heldFile_ : base::PathString(); };
+  host.open = [this](const base::PathString& path) {
+    if (!ConfirmDiscardChanges()) return false;
+    OpenChosenFile(path);
+    return ImageHeld() && heldFile_ == base::AbsolutePath(path);
+  };
+  host.saveTo = [this](const base::PathString& path) {
+    return ImageHeld() && SaveTo(path, datafiles::RestoreAction::SaveAs);
+  };
+  host.folderChosen = [this](const base::PathString& folder) { session_.currentFolder = folder; };
+  TSlotDialog dialog(Application(), session_.currentFolder, std::move(host));
+  dialog.ShowModal();
 }
 
 void TForm1::FormOpenFile(ui::TObject*, const base::PathString& Path) {

@@ -101,6 +101,7 @@ struct MenuSpec {
 constexpr MenuSpec kMenu[] = {
     {"F1", nullptr, 1000, "ファイル(&F)", "", true, false, 0},
     {"KO1", "F1", 1001, "開く(&O)...", "セーブデータファイルを開きます", true, false, 0},
+    {"KSL1", "F1", 1006, "スロットから開く(&L)...", "ゲームのセーブ一覧からセーブを選びます", true, false, 0},
     {"KV1", "F1", 1004, "上書き保存(&V)", "現在のデータを開いたファイルに保存します", false, false, 0},
     {"KS1", "F1", 1002, "名前を付けて保存(&S)...", "現在のデータに名前を付けて保存します", false,
      false, 0},
@@ -400,6 +401,7 @@ void TForm1::BindHandlers() {
 
   const std::pair<ui::TMenuItem*, NotifyHandler> kCommands[] = {
       {&KO1, &TForm1::KO1Click},
+      {&KSL1, &TForm1::KSL1Click},
       {&KS1, &TForm1::KS1Click},
       {&KV1, &TForm1::KV1Click},
       {&KR1, &TForm1::KR1Click},

@@ -26,6 +26,7 @@
 namespace ui {
 
 class TFileDialog;
+class TFolderDialog;
 class TForm;
 
 // Message box flags and results (the values the platform uses).
@@ -55,6 +56,8 @@ class Backend {
   // backend sets the dialog's FileName to the chosen path (TFileDialog::SetFileName) and
   // returns true; on cancel it changes nothing and returns false.
   virtual bool RunFileDialog(TFileDialog& dialog) = 0;
+  // The same for the folder dialog (InitialDir, Title; on OK the backend sets Folder).
+  virtual bool RunFolderDialog(TFolderDialog& dialog) = 0;
 
   // A modal message box owned by the application window; returns the button pressed
   // (kIdOk, ...). text and title are Shift-JIS.

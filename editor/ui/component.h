@@ -47,6 +47,7 @@ enum class ComponentKind {
   MenuItem,
   OpenDialog,
   SaveDialog,
+  FolderDialog,
 };
 
 // What changed, as told to Backend::Changed.

@@ -21,4 +21,13 @@ TOpenDialog::TOpenDialog(TForm& owner, std::string name)
 TSaveDialog::TSaveDialog(TForm& owner, std::string name)
     : TFileDialog(owner, std::move(name), ComponentKind::SaveDialog) {}
 
+TFolderDialog::TFolderDialog(TForm& owner, std::string name)
+    : Component(&owner, std::move(name), ComponentKind::FolderDialog) {}
+
+bool TFolderDialog::Execute() {
+  Backend* backend = App().GetBackend();
+  if (backend == nullptr) throw std::logic_error("folder dialog shown with no backend attached");
+  return backend->RunFolderDialog(*this);
+}
+
 }  // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 // The open and save file dialogs. The program sets InitialDir, Filter, FileName and
 // DefaultExt, then Execute() shows the dialog modally through the backend; on OK FileName is
-// the chosen path.
+// the chosen path. The folder dialog likewise: InitialDir and Title, then Folder on OK.
 #include <string>
 
 #include "base/paths.h"
@@ -50,6 +50,31 @@ class TOpenDialog : public TFileDialog {
 class TSaveDialog : public TFileDialog {
  public:
   TSaveDialog(TForm& owner, std::string name);
+};
+
+// The system's dialog for choosing a folder.
+class TFolderDialog : public Component {
+ public:
+  TFolderDialog(TForm& owner, std::string name);
+
+  // The folder selected when the dialog opens.
+  const base::PathString& InitialDir() const { return initial_dir_; }
+  void SetInitialDir(const base::PathString& dir) { initial_dir_ = dir; }
+  // Shift-JIS: what the dialog asks for.
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+  // The chosen folder (without a separator at its end unless it is a drive's root).
+  const base::PathString& Folder() const { return folder_; }
+  void SetFolder(const base::PathString& folder) { folder_ = folder; }
+
+  // Shows the dialog; true when the person chose a folder (Folder then holds it), false on
+  // cancel. Throws std::logic_error when no backend is attached.
+  bool Execute();
+
+ private:
+  base::PathString initial_dir_;
+  std::string title_;
+  base::PathString folder_;
 };
 
 }  // namespace ui

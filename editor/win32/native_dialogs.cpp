@@ -2,6 +2,8 @@
 
 #include <cderr.h>
 #include <commdlg.h>
+#include <objbase.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,6 +106,84 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
         base::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
   }
   return false;
+}
+
+namespace {
+
+// The shell's folder picker, through COM from ole32 and shell32 loaded when first shown.
+struct ShellFolderPicker {
+  decltype(&CoInitializeEx) coInitialize = nullptr;
+  decltype(&CoCreateInstance) coCreateInstance = nullptr;
+  decltype(&CoTaskMemFree) coTaskMemFree = nullptr;
+  decltype(&SHCreateItemFromParsingName) createItem = nullptr;
+  bool Ready() const {
+    return coInitialize != nullptr && coCreateInstance != nullptr && coTaskMemFree != nullptr && createItem != nullptr;
+  }
+};
+
+const ShellFolderPicker& LoadShellFolderPicker() {
+  static const ShellFolderPicker picker = [] {
+    ShellFolderPicker p;
+    if (HMODULE ole32 = base::LoadSystemLibrary(L"ole32.dll")) {
+      p.coInitialize = reinterpret_cast<decltype(p.coInitialize)>(reinterpret_cast<void*>(GetProcAddress(ole32, "CoInitializeEx")));
+      p.coCreateInstance = reinterpret_cast<decltype(p.coCreateInstance)>(
+          reinterpret_cast<void*>(GetProcAddress(ole32, "CoCreateInstance")));
+      p.coTaskMemFree = reinterpret_cast<decltype(p.coTaskMemFree)>(reinterpret_cast<void*>(GetProcAddress(ole32, "CoTaskMemFree")));
+    }
+    if (HMODULE shell32 = base::LoadSystemLibrary(L"shell32.dll")) {
+      p.createItem = reinterpret_cast<decltype(p.createItem)>(
+          reinterpret_cast<void*>(GetProcAddress(shell32, "SHCreateItemFromParsingName")));
+    }
+    // COM stays on for the window's thread; a thread that has it already keeps its own.
+    if (p.coInitialize != nullptr) p.coInitialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    return p;
+  }();
+  return picker;
+}
+
+// {DC1C5A9C-E88A-4dde-A5A1-60F82A20AEF7}: the system's file open dialog.
+constexpr CLSID kFileOpenDialogClass = {0xDC1C5A9C, 0xE88A, 0x4DDE, {0xA5, 0xA1, 0x60, 0xF8, 0x2A, 0x20, 0xAE, 0xF7}};
+// {D57C7288-D4AD-4768-BE02-9D969532D960}: IFileOpenDialog.
+constexpr IID kFileOpenDialogInterface = {0xD57C7288, 0xD4AD, 0x4768, {0xBE, 0x02, 0x9D, 0x96, 0x95, 0x32, 0xD9, 0x60}};
+// {43826D1E-E718-42EE-BC55-A1E261C37BFE}: IShellItem.
+constexpr IID kShellItemInterface = {0x43826D1E, 0xE718, 0x42EE, {0xBC, 0x55, 0xA1, 0xE2, 0x61, 0xC3, 0x7B, 0xFE}};
+
+template <typename T>
+struct Released {
+  T* p = nullptr;
+  ~Released() {
+    if (p != nullptr) p->Release();
+  }
+};
+
+}  // namespace
+
+bool RunFolderDialog(HWND owner, ui::TFolderDialog& dialog) {
+  const ShellFolderPicker& shell = LoadShellFolderPicker();
+  Released<IFileOpenDialog> picker;
+  if (!shell.Ready() || FAILED(shell.coCreateInstance(kFileOpenDialogClass, nullptr, CLSCTX_INPROC_SERVER,
+                                                      kFileOpenDialogInterface, reinterpret_cast<void**>(&picker.p)))) {
+    throw datafiles::AppError(base::SjisFromUtf8("フォルダのダイアログを表示できません"));
+  }
+  DWORD options = 0;
+  picker.p->GetOptions(&options);
+  picker.p->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+  const std::wstring title = base::WideFromSjis(dialog.Title());
+  if (!title.empty()) picker.p->SetTitle(title.c_str());
+  if (!dialog.InitialDir().empty()) {
+    Released<IShellItem> start;
+    if (SUCCEEDED(shell.createItem(dialog.InitialDir().c_str(), nullptr, kShellItemInterface,
+                                   reinterpret_cast<void**>(&start.p))))
+      picker.p->SetFolder(start.p);
+  }
+  if (FAILED(picker.p->Show(owner))) return false;  // cancelled (or closed)
+  Released<IShellItem> chosen;
+  if (FAILED(picker.p->GetResult(&chosen.p))) return false;
+  wchar_t* path = nullptr;
+  if (FAILED(chosen.p->GetDisplayName(SIGDN_FILESYSPATH, &path)) || path == nullptr) return false;
+  dialog.SetFolder(std::wstring(path));
+  shell.coTaskMemFree(path);
+  return true;
 }
 
 std::string SjisErrorText(const std::exception& error) {

@@ -17,6 +17,11 @@ namespace editor::win32 {
 // A dialog that cannot be shown throws datafiles::AppError.
 bool RunFileDialog(HWND owner, ui::TFileDialog& dialog);
 
+// Shows `dialog` as the shell's folder picker, opened at its InitialDir, with its Title. On OK
+// sets the dialog's Folder and returns true; on cancel returns false. A picker that cannot be
+// shown throws datafiles::AppError.
+bool RunFolderDialog(HWND owner, ui::TFolderDialog& dialog);
+
 // The double-NUL list the common dialogs take, from "description|pattern|..." (Shift-JIS).
 std::wstring FilterList(const std::string& filter);
 

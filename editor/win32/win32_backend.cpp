@@ -39,6 +39,10 @@ bool Win32Backend::RunFileDialog(ui::TFileDialog& dialog) {
   return editor::win32::RunFileDialog(ActiveOwner(), dialog);
 }
 
+bool Win32Backend::RunFolderDialog(ui::TFolderDialog& dialog) {
+  return editor::win32::RunFolderDialog(ActiveOwner(), dialog);
+}
+
 int Win32Backend::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
   return ShowMessageBox(ActiveOwner(), text, title, flags);
 }

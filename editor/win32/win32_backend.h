@@ -81,6 +81,7 @@ class Win32Backend : public ui::Backend {
   // --- ui::Backend ---
   void Changed(ui::TObject& sender, ui::Property property, int index) override;
   bool RunFileDialog(ui::TFileDialog& dialog) override;
+  bool RunFolderDialog(ui::TFolderDialog& dialog) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void RunModal(ui::TForm& form) override;
   bool OpenFolder(const base::PathString& folder) override;

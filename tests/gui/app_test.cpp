@@ -116,6 +116,7 @@ TEST_F(GuiApp, StatusBarShowsTheHighlightedMenuItemsHint) {
   };
   app().OpenMenu(L'f');  // the File menu opens with "開く(&O)..." highlighted
   EXPECT_EQ(hintAfter(0, "セーブデータファイルを開きます"), "セーブデータファイルを開きます");
+  EXPECT_EQ(hintAfter(VK_DOWN, "ゲームのセーブ一覧からセーブを選びます"), "ゲームのセーブ一覧からセーブを選びます");
   // 上書き保存(&V), disabled with nothing open, is highlighted all the same.
   EXPECT_EQ(hintAfter(VK_DOWN, "現在のデータを開いたファイルに保存します"), "現在のデータを開いたファイルに保存します");
   EXPECT_EQ(hintAfter(VK_DOWN, "現在のデータに名前を付けて保存します"), "現在のデータに名前を付けて保存します");

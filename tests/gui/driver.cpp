@@ -615,6 +615,32 @@ void Program::AnswerFileDialog(const FileDialogSeen& dialog, const std::wstring&
   Flush();
 }
 
+HWND Program::AnswerFolderPicker(const std::wstring& folder) {
+  HWND picker = nullptr, box = nullptr;
+  const bool found = WaitFor([&] {
+    for (HWND d : TopLevelDialogs()) {
+      for (int id : {0x480, int(kFileNameBox)}) {
+        if (HWND b = DescendantById(d, id); b != nullptr && IsWindowVisible(b)) {
+          picker = d;
+          box = b;
+          return true;
+        }
+      }
+    }
+    return false;
+  });
+  if (!found) throw DriverError("no folder picker appeared; windows of the program: " + DescribeWindows(pid_));
+  const HWND owner = GetWindow(picker, GW_OWNER);
+  Send(TypingTarget(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  for (int press = 0; press < 3 && IsWindow(picker); ++press) {
+    PostMessageW(GetDlgItem(picker, IDOK), BM_CLICK, 0, 0);
+    WaitFor([&] { return !IsWindow(picker); }, std::chrono::seconds(2));
+  }
+  WaitUntilGone(picker, "the folder picker");
+  Flush();
+  return owner;
+}
+
 void Program::CancelFileDialog(const FileDialogSeen& dialog) {
   PostMessageW(GetDlgItem(dialog.window, IDCANCEL), BM_CLICK, 0, 0);
   WaitUntilGone(dialog.window, "the file dialog");
@@ -737,6 +763,18 @@ std::vector<std::vector<std::wstring>> Program::ListRows(HWND list) const {
 
 int Program::ListSelection(HWND list) const {
   return int(Send(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
+void Program::SelectListRow(HWND list, int row) {
+  auto* remote = static_cast<char*>(VirtualAllocEx(process_, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE));
+  if (remote == nullptr) throw DriverError("no memory in the program for the list's selection");
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  WriteProcessMemory(process_, remote, &item, sizeof item, nullptr);
+  Send(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  Flush();
 }
 
 DWORD Program::WaitForExit() {

@@ -156,6 +156,10 @@ class Program {
   // Types `path` into the file-name box and presses OK; waits until the dialog closed.
   void AnswerFileDialog(const FileDialogSeen& dialog, const std::wstring& path);
   void CancelFileDialog(const FileDialogSeen& dialog);
+  // The shell's folder picker (a #32770 whose file-name box is 0x480 under wine, 0x47C on
+  // Windows): the folder typed into its name box and OK pressed until the picker has gone (the
+  // first OK may only open the folder). Returns the window that owned the picker.
+  HWND AnswerFolderPicker(const std::wstring& folder);
   // The number of entries the dialog's file list shows (waits until `expected` if given).
   int FileListCount(const FileDialogSeen& dialog, std::optional<int> expected = std::nullopt);
   MessageBoxSeen WaitForMessageBox();
@@ -173,6 +177,9 @@ class Program {
   std::vector<std::vector<std::wstring>> ListRows(HWND list) const;
   // The selected row of a list; -1 for none.
   int ListSelection(HWND list) const;
+  // Selects (and focuses) row `row` of a list of the program, as a click on it does, and
+  // waits until the program has handled it.
+  void SelectListRow(HWND list, int row);
 
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();

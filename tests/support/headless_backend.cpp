@@ -71,6 +71,10 @@ void HeadlessBackend::AnswerFileDialog(const base::PathString& path) { answers_.
 
 void HeadlessBackend::CancelFileDialog() { answers_.emplace_back(std::nullopt); }
 
+void HeadlessBackend::AnswerFolderDialog(const base::PathString& folder) { folder_answers_.emplace_back(folder); }
+
+void HeadlessBackend::CancelFolderDialog() { folder_answers_.emplace_back(std::nullopt); }
+
 HeadlessBackend::MessageShown HeadlessBackend::DismissMessage() {
   if (messages_.empty()) Fail("no message box to dismiss");
   MessageShown shown = messages_.front();
@@ -274,6 +278,16 @@ bool HeadlessBackend::RunFileDialog(TFileDialog& dialog) {
   answers_.pop_front();
   if (!answer) return false;
   dialog.SetFileName(*answer);
+  return true;
+}
+
+bool HeadlessBackend::RunFolderDialog(TFolderDialog& dialog) {
+  dialogs_.push_back({dialog.Name(), false, dialog.InitialDir(), dialog.Title(), {}, {}});
+  if (folder_answers_.empty()) Fail("folder dialog " + dialog.Name() + " shown with no answer queued");
+  std::optional<base::PathString> answer = std::move(folder_answers_.front());
+  folder_answers_.pop_front();
+  if (!answer) return false;
+  dialog.SetFolder(*answer);
   return true;
 }
 

@@ -68,6 +68,10 @@ class HeadlessBackend : public Backend {
     std::string defaultExt;
   };
   const std::vector<DialogShown>& DialogsShown() const { return dialogs_; }
+  // The folder dialog: its own answers, in order (OK with this folder, or cancel); what it
+  // showed is recorded in DialogsShown (its title as the filter).
+  void AnswerFolderDialog(const base::PathString& folder);
+  void CancelFolderDialog();
 
   // --- Message boxes, in the order shown ---
   struct MessageShown {
@@ -150,6 +154,7 @@ class HeadlessBackend : public Backend {
   // --- Backend ---
   void Changed(TObject& sender, Property property, int index) override;
   bool RunFileDialog(TFileDialog& dialog) override;
+  bool RunFolderDialog(TFolderDialog& dialog) override;
   int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
   void RunModal(TForm& form) override;
   bool OpenFolder(const base::PathString& folder) override;
@@ -162,6 +167,7 @@ class HeadlessBackend : public Backend {
   TApplication& application_;
   std::vector<Change> changes_;
   std::deque<std::optional<base::PathString>> answers_;
+  std::deque<std::optional<base::PathString>> folder_answers_;
   std::vector<DialogShown> dialogs_;
   std::vector<MessageShown> messages_;
   std::deque<int> message_answers_;

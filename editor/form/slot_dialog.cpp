@@ -1,0 +1,177 @@
+#include "editor/form/slot_dialog.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "base/text_encoding.h"
+#include "datafiles/file_system.h"
+
+namespace editor {
+namespace {
+
+// "「Data007.dat」（ゲーム内の日付 03年05月14日）を今のデータで上書きしますか？": the slot and
+// what it holds now, as the game's load screen names them ("（空き）" for a slot without a date).
+std::string SaveQuestion(const datafiles::SlotRow& row) {
+  const std::string holds = row.gameDateSjis.empty() ? base::SjisFromUtf8("空き")
+                                                     : base::SjisFromUtf8("ゲーム内の日付 ") + row.gameDateSjis;
+  return base::SjisFromUtf8("「") + base::SjisFromPath(row.fileName) + base::SjisFromUtf8("」（") + holds +
+         base::SjisFromUtf8("）を今のデータで上書きしますか？");
+}
+
+base::PathString WithSeparator(base::PathString folder) {
+  if (!folder.empty() && !base::IsPathSeparator(folder.back())) folder.push_back(base::kPathSeparator);
+  return folder;
+}
+
+}  // namespace
+
+TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder, SlotDialogHost host)
+    : ui::TForm(application, "SlotDialog"), folder_(std::move(folder)), host_(std::move(host)) {
+  SetCaption(base::SjisFromUtf8("スロットから開く"));
+  SetBorderStyle(ui::TFormBorderStyle::bsDialog);
+  SetPosition(ui::TPosition::poScreenCenter);
+  ui::TFont font;
+  font.Name = base::SjisFromUtf8("ＭＳ Ｐゴシック");
+  font.Height = -12;
+  SetFont(font);
+  SetSize(600, 376);
+
+  FolderLabel.SetId(kSlotFolderLabelId);
+  FolderLabel.SetAutoSize(false);
+  FolderLabel.SetBounds(8, 8, 576, 16);
+  FolderLabel.SetFont(font);
+
+  List.SetId(kSlotListId);
+  List.SetBounds(8, 28, 576, 250);
+  List.SetFont(font);
+  List.SetTabOrder(0);
+  List.SetAccessibleName(base::SjisFromUtf8("セーブの一覧"));
+  const auto& titles = datafiles::SlotColumnTitles();
+  List.SetColumns({{titles[0], 96}, {titles[1], 100}, {titles[2], 160}, {titles[3], 112}, {titles[4], 80}});
+
+  NoticeLabel.SetId(kSlotNoticeLabelId);
+  NoticeLabel.SetAutoSize(false);
+  NoticeLabel.SetBounds(8, 284, 576, 16);
+  NoticeLabel.SetFont(font);
+  NoticeLabel.SetVisible(false);
+
+  // The buttons along the bottom, left to right in tab order after the list.
+  struct ButtonSpec {
+    ui::TButton* button;
+    int id;
+    const char* captionUtf8;
+    int left, width;
+  };
+  const ButtonSpec buttons[] = {
+      {&OpenButton, kSlotOpenButtonId, "開く", 8, 88},
+      {&SaveButton, kSlotSaveButtonId, "この枠に保存", 104, 120},
+      {&FolderButton, kSlotFolderButtonId, "フォルダを選ぶ...", 232, 120},
+      {&CloseButton, ui::kIdCancel, "閉じる", 496, 88},
+  };
+  int tabOrder = 1;
+  for (const ButtonSpec& spec : buttons) {
+    spec.button->SetId(spec.id);
+    spec.button->SetCaption(base::SjisFromUtf8(spec.captionUtf8));
+    spec.button->SetBounds(spec.left, 308, spec.width, 25);
+    spec.button->SetFont(font);
+    spec.button->SetTabOrder(tabOrder++);
+  }
+  OpenButton.SetEnabled(false);  // until a slot is chosen
+  SaveButton.SetEnabled(false);
+  CloseButton.SetModalResult(ui::kIdCancel);
+  FolderDialog.SetTitle(base::SjisFromUtf8("セーブデータのフォルダを選んでください"));
+
+  using std::placeholders::_1;
+  OnShow = std::bind(&TSlotDialog::FormShow, this, _1);
+  List.OnSelectItem = std::bind(&TSlotDialog::ListSelectItem, this, _1);
+  OpenButton.OnClick = std::bind(&TSlotDialog::OpenButtonClick, this, _1);
+  SaveButton.OnClick = std::bind(&TSlotDialog::SaveButtonClick, this, _1);
+  FolderButton.OnClick = std::bind(&TSlotDialog::FolderButtonClick, this, _1);
+}
+
+void TSlotDialog::FormShow(ui::TObject*) { Refresh(); }
+
+base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
+  return datafiles::fs::Join(folder_, row.fileName);
+}
+
+void TSlotDialog::Refresh(const base::PathString& select) {
+  overview_ = datafiles::ReadSlotOverview(folder_);
+  FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
+  if (!overview_.folderFound) {
+    NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
+  } else if (!overview_.listFound) {
+    NoticeLabel.SetCaption(datafiles::SlotListNotFoundText());
+  }
+  NoticeLabel.SetVisible(!overview_.listFound);
+
+  std::vector<ui::TListView::Row> rows;
+  rows.reserve(overview_.rows.size());
+  for (const datafiles::SlotRow& row : overview_.rows) {
+    const auto texts = datafiles::SlotRowTexts(row);
+    rows.emplace_back(texts.begin(), texts.end());
+  }
+  List.SetRows(std::move(rows));
+
+  // The slot just saved, else the open save's, else the one the game saved last.
+  const base::PathString held = host_.heldFile ? host_.heldFile() : base::PathString();
+  int index = -1;
+  for (const base::PathString& wanted : {select, held}) {
+    for (size_t i = 0; index < 0 && !wanted.empty() && i < overview_.rows.size(); ++i) {
+      if (PathOf(overview_.rows[i]) == wanted) index = static_cast<int>(i);
+    }
+  }
+  if (index < 0) index = datafiles::MostRecentlySavedRow(overview_);
+  List.SetItemIndex(index);
+  ListSelectItem(&List);
+}
+
+const datafiles::SlotRow* TSlotDialog::Selected() const {
+  const int row = List.ItemIndex();
+  if (row < 0 || row >= static_cast<int>(overview_.rows.size())) return nullptr;
+  return &overview_.rows[size_t(row)];
+}
+
+void TSlotDialog::ListSelectItem(ui::TObject*) {
+  const datafiles::SlotRow* row = Selected();
+  const bool exists = row != nullptr && row->state != datafiles::SlotState::Missing;
+  OpenButton.SetEnabled(exists);
+  const bool held = host_.heldFile && !host_.heldFile().empty();
+  SaveButton.SetEnabled(exists && held);
+}
+
+void TSlotDialog::OpenButtonClick(ui::TObject*) {
+  const datafiles::SlotRow* row = Selected();
+  if (row == nullptr || !host_.open) return;
+  if (host_.open(PathOf(*row))) SetModalResult(ui::kIdOk);
+}
+
+void TSlotDialog::SaveButtonClick(ui::TObject*) {
+  const datafiles::SlotRow* row = Selected();
+  if (row == nullptr || !host_.saveTo) return;
+  const base::PathString path = PathOf(*row);
+  ui::TApplication& app = Application();
+  // A warning the person must answer with Yes: Enter means No.
+  if (app.MessageBox(SaveQuestion(*row), app.Title(),
+                     ui::kMbYesNo | ui::kMbIconExclamation | ui::kMbDefButton2) != ui::kIdYes)
+    return;
+  // The list shows the slot's new line whatever the save's end (a failed slot line throws).
+  try {
+    host_.saveTo(path);
+  } catch (...) {
+    Refresh(path);
+    throw;
+  }
+  Refresh(path);
+}
+
+void TSlotDialog::FolderButtonClick(ui::TObject*) {
+  FolderDialog.SetInitialDir(folder_);
+  if (!FolderDialog.Execute()) return;
+  folder_ = WithSeparator(FolderDialog.Folder());
+  if (host_.folderChosen) host_.folderChosen(folder_);
+  Refresh();
+}
+
+}  // namespace editor

@@ -1,0 +1,77 @@
+#pragma once
+// The slot dialog: the saves of a folder as the game's load screen shows them (slot, in-game
+// date, time of saving) with the first character and the funds of each, from which a save is
+// opened or the window's data saved over a slot. Shown modally by the main window's
+// "スロットから開く(&L)...".
+//
+// Listing only reads. Opening and saving are the main window's own Open and Save As, with
+// everything they do; the dialog adds the question that names the slot before a save.
+#include <functional>
+#include <string>
+
+#include "base/paths.h"
+#include "datafiles/slot_overview.h"
+#include "editor/ui/controls.h"
+
+namespace editor {
+
+// The dialog's fixed control numbers (IDCANCEL is the platform's "Esc" button).
+constexpr int kSlotListId = 1301;
+constexpr int kSlotOpenButtonId = 1302;
+constexpr int kSlotSaveButtonId = 1303;
+constexpr int kSlotFolderButtonId = 1304;
+constexpr int kSlotFolderLabelId = 1305;
+constexpr int kSlotNoticeLabelId = 1306;
+
+// What the dialog needs of the main window.
+struct SlotDialogHost {
+  // The path of the save the window holds; empty when it holds none.
+  std::function<base::PathString()> heldFile;
+  // Opens `path` as 開く opens a chosen file, after the question about unsaved changes. True
+  // when the window holds that save afterwards.
+  std::function<bool(const base::PathString&)> open;
+  // Saves the window's data over `path` as 名前を付けて保存 does (the guard, the restore point,
+  // the slot's line). True when it was saved.
+  std::function<bool(const base::PathString&)> saveTo;
+  // The person chose another folder (ending in a separator): the window's current folder.
+  std::function<void(const base::PathString&)> folderChosen;
+};
+
+class TSlotDialog : public ui::TForm {
+ public:
+  // `folder`: the folder whose slots are shown first (the window's current folder).
+  TSlotDialog(ui::TApplication& application, base::PathString folder, SlotDialogHost host);
+
+  ui::TLabel FolderLabel{*this, "FolderLabel"};
+  ui::TLabel NoticeLabel{*this, "NoticeLabel"};  // shown when the folder has no slot list
+  ui::TListView List{*this, "List"};
+  ui::TButton OpenButton{*this, "OpenButton"};
+  ui::TButton SaveButton{*this, "SaveButton"};
+  ui::TButton FolderButton{*this, "FolderButton"};
+  ui::TButton CloseButton{*this, "CloseButton"};
+  ui::TFolderDialog FolderDialog{*this, "FolderDialog"};
+
+  const base::PathString& Folder() const { return folder_; }
+  // The slots the list shows, row by row.
+  const datafiles::SlotOverview& Overview() const { return overview_; }
+
+  void FormShow(ui::TObject* Sender);
+  void ListSelectItem(ui::TObject* Sender);
+  void OpenButtonClick(ui::TObject* Sender);
+  void SaveButtonClick(ui::TObject* Sender);
+  void FolderButtonClick(ui::TObject* Sender);
+
+ private:
+  // Reads the folder's slots again and selects the row of `select` (a full path), else the
+  // open save's, else the one saved last.
+  void Refresh(const base::PathString& select = {});
+  // The selected row's save, or nullptr.
+  const datafiles::SlotRow* Selected() const;
+  base::PathString PathOf(const datafiles::SlotRow& row) const;
+
+  base::PathString folder_;
+  SlotDialogHost host_;
+  datafiles::SlotOverview overview_;
+};
+
+}  // namespace editor
