@@ -15,6 +15,13 @@
 namespace datafiles::fs {
 namespace {
 
+// A number in decimal digits. (std::to_wstring would bring the runtime's whole wide printf into
+// the program.)
+std::wstring Decimal(unsigned long value) {
+  const std::string digits = std::to_string(value);
+  return std::wstring(digits.begin(), digits.end());
+}
+
 constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int64_t kUnixEpochInTicks = 116444736000000000LL;
 
@@ -309,8 +316,8 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
   std::wstring temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = folder + L"~" + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(counter.fetch_add(1)) + kTempEnd;
+    temp = folder + L"~" + name + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(counter.fetch_add(1)) +
+           kTempEnd;
     // No sharing: while it is open, no other replace takes it for a stale one.
     h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
