@@ -25,6 +25,7 @@
 #include "datafiles/restore_point.h"
 #include "editor/form/restore_dialog.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/win32/menu_bar_rows.h"
 #include "editor/settings.h"
 #include "editor/win32/dpi.h"
 #include "editor/win32/hand_over.h"
@@ -275,7 +276,7 @@ TEST_F(Win32BackendTest, EveryControlCarriesItsIdAndTheWindowItsModeSize) {
   GetWindowRect(main, &outer);
   const double scale = GetDeviceCaps(GetDC(nullptr), LOGPIXELSY) / 96.0;
   EXPECT_NEAR(outer.right - outer.left, 360 * scale, 1);
-  EXPECT_NEAR(outer.bottom - outer.top, 305 * scale, 1);
+  EXPECT_NEAR(outer.bottom - outer.top, 305 * scale + MenuRowsBelowFirst(main), 1);
   EXPECT_EQ(L"戦闘力", TextOf(Control(502)));
 }
 
@@ -285,6 +286,15 @@ RECT ClientBounds(HWND main, HWND control) {
   GetWindowRect(control, &r);
   MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+// However many rows the menu bar takes, the status bar covers no box: the window grows by the
+// rows the bar wraps onto (at 96 DPI in Small Font mode the bar needs two).
+void ExpectStatusBarBelowEveryBox(HWND main) {
+  const RECT status = ClientBounds(main, GetDlgItem(main, 401));
+  for (int id = 101; id <= 121; ++id) {
+    EXPECT_LE(ClientBounds(main, GetDlgItem(main, id)).bottom, status.top) << "box " << id;
+  }
 }
 
 // At 96 DPI the layout's own numbers; at any other DPI everything scales with it, and Large
@@ -308,7 +318,8 @@ TEST_F(Win32BackendTest, LayoutFollowsTheDisplayDpiAndTheMode) {
     RECT outer{};
     GetWindowRect(main, &outer);
     EXPECT_NEAR(outer.right - outer.left, mode.width * scale, 1);
-    EXPECT_NEAR(outer.bottom - outer.top, mode.height * scale, 1);
+    EXPECT_NEAR(outer.bottom - outer.top, mode.height * scale + MenuRowsBelowFirst(main), 1);
+    ExpectStatusBarBelowEveryBox(main);
     // Funds: (48, 168), 60 by 20; the day spin: (176, 144), 16 by 20.
     const RECT funds = ClientBounds(main, Control(113));
     EXPECT_NEAR(funds.left, 48 * mode.inside, 1);
@@ -637,7 +648,8 @@ TEST_F(Win32BackendTest, ADpiChangeRelaysOutTheWindowAtTheNewDpi) {
     EXPECT_EQ(40, outer.left);
     EXPECT_EQ(30, outer.top);
     EXPECT_NEAR(outer.right - outer.left, mode.width * scale, 1);
-    EXPECT_NEAR(outer.bottom - outer.top, mode.height * scale, 1);
+    EXPECT_NEAR(outer.bottom - outer.top, mode.height * scale + MenuRowsBelowFirst(main), 1);
+    ExpectStatusBarBelowEveryBox(main);
     const RECT funds = ClientBounds(main, Control(113));
     EXPECT_NEAR(funds.left, 48 * mode.inside, 1);
     EXPECT_NEAR(funds.top, 168 * mode.inside, 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/win32/dpi.h"
+#include "editor/win32/menu_bar_rows.h"
 #include "editor/win32/native_text.h"
 
 namespace editor::win32 {
@@ -221,9 +222,15 @@ void Win32Backend::ApplyFormSize(FormWindow& window) {
   const int height = ScalePixels(window.form->Height(), factor);
   RECT now{};
   GetWindowRect(window.hwnd, &now);
-  if (now.right - now.left == width && now.bottom - now.top == height) return;
-  SetWindowPos(window.hwnd, nullptr, 0, 0, width, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (now.right - now.left != width || now.bottom - now.top != height + MenuRowsBelowFirst(window.hwnd))
+    SetWindowPos(window.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // At this width the menu bar may wrap onto more rows, which would take their height from the
+  // controls at the bottom: the window grows by them, so that its inside keeps the form's size.
+  if (const int extra = MenuRowsBelowFirst(window.hwnd); extra > 0) {
+    GetWindowRect(window.hwnd, &now);
+    if (now.bottom - now.top != height + extra)
+      SetWindowPos(window.hwnd, nullptr, 0, 0, width, height + extra, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 POINT Win32Backend::CentredOnWorkArea(SIZE size, HMONITOR monitor) {

@@ -1,4 +1,5 @@
 #include "tests/gui/driver.h"
+#include "editor/win32/menu_bar_rows.h"
 
 #include <commctrl.h>
 
@@ -322,7 +323,8 @@ bool Program::ButtonDown(int id) const {
 Size Program::WindowSize() const {
   RECT r{};
   GetWindowRect(Main(), &r);
-  return {r.right - r.left, r.bottom - r.top};
+  // The rows a wrapping menu bar adds to the window are not the mode's.
+  return {r.right - r.left, r.bottom - r.top - editor::win32::MenuRowsBelowFirst(Main())};
 }
 
 Size Program::WaitForSize(Size expected) {

@@ -106,6 +106,7 @@ class Program {
   std::wstring Caption() const;
   bool Visible(int id) const;
   bool ButtonDown(int id) const;  // a character button in its down state
+  // The outer size, less the rows a wrapping menu bar adds (the window grows by them).
   Size WindowSize() const;
   // Waits until the window has the size `expected`; gives the last size seen either way.
   Size WaitForSize(Size expected);
