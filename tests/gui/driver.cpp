@@ -1,5 +1,4 @@
 #include "tests/gui/driver.h"
-#include "editor/win32/menu_bar_rows.h"
 
 #include <commctrl.h>
 
@@ -323,8 +322,16 @@ bool Program::ButtonDown(int id) const {
 Size Program::WindowSize() const {
   RECT r{};
   GetWindowRect(Main(), &r);
-  // The rows a wrapping menu bar adds to the window are not the mode's.
-  return {r.right - r.left, r.bottom - r.top - editor::win32::MenuRowsBelowFirst(Main())};
+  // The rows a wrapping menu bar adds to the window are not the mode's: the frame is taller than
+  // that of a window with a one-row bar by them. (The menu bar's own rows cannot be asked from
+  // another process under wine.)
+  RECT client{};
+  GetClientRect(Main(), &client);
+  RECT oneRow{0, 0, 0, 0};
+  AdjustWindowRectEx(&oneRow, static_cast<DWORD>(GetWindowLongW(Main(), GWL_STYLE)), TRUE,
+                     static_cast<DWORD>(GetWindowLongW(Main(), GWL_EXSTYLE)));
+  const int extraRows = (r.bottom - r.top - client.bottom) - (oneRow.bottom - oneRow.top);
+  return {r.right - r.left, r.bottom - r.top - std::max(0, extraRows)};
 }
 
 Size Program::WaitForSize(Size expected) {
