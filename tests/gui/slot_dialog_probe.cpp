@@ -32,19 +32,19 @@ struct Found {
   HWND dialog = nullptr;
 };
 
+BOOL CALLBACK TakeSlotDialog(HWND window, LPARAM param) {
+  auto* f = reinterpret_cast<Found*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != f->pid || !IsWindowVisible(window) || GetDlgItem(window, kSlotList) == nullptr) return TRUE;
+  f->dialog = window;
+  return FALSE;
+}
+
 // The program's dialog that holds the slot list, once it is on the screen.
 HWND SlotDialog(DWORD pid) {
   Found found{pid};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != f->pid || !IsWindowVisible(window) || GetDlgItem(window, kSlotList) == nullptr) return TRUE;
-        f->dialog = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumWindows(TakeSlotDialog, reinterpret_cast<LPARAM>(&found));
   return found.dialog;
 }
 
