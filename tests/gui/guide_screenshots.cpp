@@ -1,11 +1,13 @@
 // Takes the pictures of the players' guide (docs/images) from the real window: the editor
 // with a save open in both window modes, showing the ninth character, whose missing boxes the
-// guide explains, and the restore dialog with two restore points. The display's DPI is the
+// guide explains, the list of changes with one edit, the restore dialog with two restore points
+// and the slot dialog. The display's DPI is the
 // prefix's (scripts/guide-screenshots.sh takes them at 96 and at 144 DPI).
 // Run by scripts/guide-screenshots.sh under wine and Xvfb, in a wine prefix of its own.
 //
-//   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-large.bmp and
-//                                            restore-dialog.bmp there
+//   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-large.bmp,
+//                                            changes-dialog.bmp, restore-dialog.bmp and
+//                                            slot-dialog.bmp there
 #include <windows.h>
 
 #include <cstdio>
@@ -50,8 +52,13 @@ int Run(const fs::path& out) {
   app.Flush();
   app.SaveScreenshot((out / L"window-small.bmp").wstring());
 
-  // Two restore points: 上書き保存 of an edit, then the gallery all on.
+  // Two restore points: 上書き保存 of an edit, then the gallery all on. Before the save, the
+  // list of changes shows that edit.
   app.TypeInto(gui::ids::MaskEdit(15), L"20");
+  app.ChooseMenu(L'e', L'l');
+  const HWND changes = app.WaitForDialog(1201);  // the dialog that holds the list of changes
+  app.SaveScreenshot((out / L"changes-dialog.bmp").wstring(), changes);
+  app.PressDialogButton(changes, IDCANCEL);
   app.ChooseMenu(L'f', L'v');
   app.Flush();
   app.ChooseMenu(L'm', L'n');
@@ -62,6 +69,11 @@ int Run(const fs::path& out) {
   const HWND dialog = app.WaitForDialog(1101);  // the dialog that holds the restore list
   app.SaveScreenshot((out / L"restore-dialog.bmp").wstring(), dialog);
   app.PressDialogButton(dialog, IDCANCEL);
+
+  app.ChooseMenu(L'f', L'l');
+  const HWND slots = app.WaitForDialog(1301);  // the dialog that holds the slot list
+  app.SaveScreenshot((out / L"slot-dialog.bmp").wstring(), slots);
+  app.PressDialogButton(slots, IDCANCEL);
 
   app.ChooseMenu(L'w', L'l');
   app.Flush();
