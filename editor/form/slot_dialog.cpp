@@ -48,7 +48,7 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   List.SetTabOrder(0);
   List.SetAccessibleName(base::SjisFromUtf8("セーブの一覧"));
   const auto& titles = datafiles::SlotColumnTitles();
-  List.SetColumns({{titles[0], 96}, {titles[1], 100}, {titles[2], 160}, {titles[3], 112}, {titles[4], 80}});
+  List.SetColumns({{titles[0], 96}, {titles[1], 100}, {titles[2], 160}, {titles[3], 112}, {titles[4], 80, true}});
 
   NoticeLabel.SetId(kSlotNoticeLabelId);
   NoticeLabel.SetAutoSize(false);

@@ -77,6 +77,7 @@ TEST_F(SlotDialogTest, RowsAsTheGameShowsThemWithTheOpenSaveElseTheLastSavedSele
     EXPECT_FALSE(d.NoticeLabel.Visible());
     ASSERT_EQ(d.List.Columns().size(), 5u);
     EXPECT_EQ(d.List.Columns()[3].Caption, Sjis("1 人目"));
+    EXPECT_TRUE(d.List.Columns()[4].AlignRight) << "資金 is a number";
     ASSERT_EQ(d.List.Rows().size(), 4u);
     EXPECT_EQ(Row(d, 0), "Data000.dat|01年04月07日|2020/01/02  11:04:05 PM|ユキノ|123456");
     EXPECT_EQ(Row(d, 1), "Data001.dat|03年05月14日|2021/03/04  09:05:33 AM|カエデ|42");

@@ -14,6 +14,7 @@ class TListView : public TControl {
   struct Column {
     std::string Caption;  // Shift-JIS
     int Width = 0;        // pixels at 96 DPI
+    bool AlignRight = false;  // numbers line up by their last digit
   };
   const std::vector<Column>& Columns() const { return columns_; }
   void SetColumns(std::vector<Column> columns);

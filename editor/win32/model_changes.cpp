@@ -229,7 +229,7 @@ void Win32Backend::ShowColumns(Native& native) {
     std::wstring caption = Wide(columns[i].Caption);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
-    column.fmt = LVCFMT_LEFT;
+    column.fmt = columns[i].AlignRight ? LVCFMT_RIGHT : LVCFMT_LEFT;  // the first column is always left
     column.cx = ScalePixels(columns[i].Width, native.owner->Scale());
     column.pszText = caption.data();
     column.iSubItem = static_cast<int>(i);
