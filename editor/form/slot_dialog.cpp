@@ -86,6 +86,10 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   OnShow = std::bind(&TSlotDialog::FormShow, this, _1);
   List.OnSelectItem = std::bind(&TSlotDialog::ListSelectItem, this, _1);
   OpenButton.OnClick = std::bind(&TSlotDialog::OpenButtonClick, this, _1);
+  // A double-clicked slot opens as 開く opens it, where 開く could be pressed.
+  List.OnDblClick = [this](ui::TObject*) {
+    if (OpenButton.Enabled()) OpenButtonClick(&OpenButton);
+  };
   SaveButton.OnClick = std::bind(&TSlotDialog::SaveButtonClick, this, _1);
   FolderButton.OnClick = std::bind(&TSlotDialog::FolderButtonClick, this, _1);
 }

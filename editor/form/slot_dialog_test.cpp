@@ -132,6 +132,19 @@ TEST_F(SlotDialogTest, OpenOpensTheSlotAsOpenDoesAfterTheQuestionAboutChanges) {
   EXPECT_FALSE(form->KS1.Enabled());
 }
 
+TEST_F(SlotDialogTest, ADoubleClickedSlotOpensAsOpenDoesAndAMissingOneDoesNothing) {
+  InDialog([&](TSlotDialog& d) {
+    backend.DoubleClickRow(d.List, 3);  // Data003.dat is missing: nothing to open
+    EXPECT_EQ(d.List.ItemIndex(), 3);
+    EXPECT_EQ(d.ModalResult(), 0);
+    EXPECT_EQ(NextMessage(), "(none)");
+    backend.DoubleClickRow(d.List, 1);
+    EXPECT_NE(d.ModalResult(), 0);  // closed on the opened save
+  });
+  EXPECT_EQ(form->Caption(), Sjis("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath((dir / "Data001.dat").native()));
+  EXPECT_EQ(form->SpeedButton1.Caption(), Sjis("カエデ"));
+}
+
 TEST_F(SlotDialogTest, SavingOverASlotNamesItAndItsDateThenDoesWhatSaveAsDoes) {
   Open(dir / "Data000.dat");
   PasteOver(form->MaskEdit15, "99");

@@ -38,4 +38,10 @@ void TListView::UserSelectRow(int index) {
   App().Dispatch([this] { Raise(OnSelectItem, this); });
 }
 
+void TListView::UserDoubleClickRow(int index) {
+  UserSelectRow(index);
+  if (item_index_ < 0 || item_index_ != index) return;
+  App().Dispatch([this] { Raise(OnDblClick, this); });
+}
+
 }  // namespace ui

@@ -32,10 +32,14 @@ class TListView : public TControl {
 
   // After the selected row changed, by the program or the person.
   TNotifyEvent OnSelectItem;
+  // After the person double-clicked a row, which is selected by then.
+  TNotifyEvent OnDblClick;
 
   // The person selected row `index` (-1: none) with the mouse or the keys: adopted without
   // telling the backend back; OnSelectItem runs (dispatched) when it differs.
   void UserSelectRow(int index);
+  // The person double-clicked row `index` (-1: below the rows, which only selects none).
+  void UserDoubleClickRow(int index);
 
  private:
   std::vector<Column> columns_;

@@ -305,6 +305,9 @@ bool Win32Backend::OnNotify(const NMHDR& header, LRESULT& result) {
           // own: whether none is left shows once the list is done.
           PostMessageW(native->owner->hwnd, kSyncSelectionMessage, static_cast<WPARAM>(native->control->Id()), 0);
         }
+      } else if (header.code == NM_DBLCLK) {
+        const int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+        Command([&] { static_cast<ui::TListView&>(*native->control).UserDoubleClickRow(row); });
       } else if (header.code == NM_SETFOCUS) {
         Command([&] { ReportFocus(*native); });
       }

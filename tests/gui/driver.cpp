@@ -786,6 +786,23 @@ void Program::SelectListRow(HWND list, int row) {
   Flush();
 }
 
+void Program::DoubleClickListRow(HWND list, int row) {
+  SelectListRow(list, row);
+  auto* remote = static_cast<char*>(VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE));
+  if (remote == nullptr) throw DriverError("no memory in the program for the row's place");
+  RECT place{};
+  place.left = LVIR_LABEL;
+  WriteProcessMemory(process_, remote, &place, sizeof place, nullptr);
+  const bool known = Send(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(remote)) != 0 &&
+                     ReadProcessMemory(process_, remote, &place, sizeof place, nullptr);
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  if (!known) throw DriverError("the list has no row " + std::to_string(row));
+  const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  Flush();
+}
+
 DWORD Program::WaitForExit() {
   if (WaitForSingleObject(process_, DWORD(std::chrono::milliseconds(kPatience).count())) != WAIT_OBJECT_0)
     throw DriverError("fb_edit.exe did not end");

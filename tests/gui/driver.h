@@ -181,6 +181,9 @@ class Program {
   // Selects (and focuses) row `row` of a list of the program, as a click on it does, and
   // waits until the program has handled it.
   void SelectListRow(HWND list, int row);
+  // Double-clicks row `row` of a list (selected by the first click, then the second click's
+  // message at the row's middle) and waits until the program has handled it.
+  void DoubleClickListRow(HWND list, int row);
 
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();

@@ -69,6 +69,15 @@ TEST_F(GuiSlots, TheDialogListsTheSlotsAsTheGameShowsThemAndOpensOne) {
   EXPECT_EQ(app().Text(ids::MaskEdit(13)), L"5");
 }
 
+TEST_F(GuiSlots, ADoubleClickedSlotOpens) {
+  Start(first.wstring());
+  const HWND dialog = OpenSlotDialog();
+  app().DoubleClickListRow(GetDlgItem(dialog, kSlotList), 2);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(app().Caption(), CaptionFor(second));
+}
+
 TEST_F(GuiSlots, SavingOverASlotAsksNamingTheSlotAndItsDateThenSavesAsSaveAsDoes) {
   Start(first.wstring());
   app().TypeInto(ids::MaskEdit(3), L"123");

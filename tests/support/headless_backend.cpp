@@ -209,6 +209,11 @@ void HeadlessBackend::SelectRow(TListView& list, int index) {
   list.UserSelectRow(index);
 }
 
+void HeadlessBackend::DoubleClickRow(TListView& list, int index) {
+  SelectRow(list, index);
+  list.UserDoubleClickRow(index);
+}
+
 void HeadlessBackend::AnswerModal(ModalScript script) { modal_scripts_.push_back(std::move(script)); }
 
 void HeadlessBackend::RunModal(TForm& form) {

@@ -133,6 +133,7 @@ class HeadlessBackend : public Backend {
   void PressSpace(TForm& form);
   void Click(TButton& button);
   void SelectRow(TListView& list, int index);
+  void DoubleClickRow(TListView& list, int index);
   // Opens the menu along the path to `item`, highlighting each item on it (the application's
   // hint follows), closes the menu (the hint blanks) and, when the item is enabled, chooses
   // it. Returns whether its handler ran.
