@@ -4,19 +4,14 @@
 #include <utility>
 
 #include "base/text_encoding.h"
+#include "editor/form/dialog_look.h"
 
 namespace editor {
 
 TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<datafiles::SaveChange>& changes)
     : ui::TForm(application, "ChangesDialog") {
-  SetCaption(base::SjisFromUtf8("変更の一覧"));
-  SetBorderStyle(ui::TFormBorderStyle::bsDialog);
-  SetPosition(ui::TPosition::poScreenCenter);
-  ui::TFont font;
-  font.Name = base::SjisFromUtf8("ＭＳ Ｐゴシック");
-  font.Height = -12;
-  SetFont(font);
-  SetSize(460, 330);
+  StyleAsDialog(*this, "変更の一覧", 460, 330);
+  const ui::TFont font = DialogFont();
 
   CountLabel.SetId(kChangesCountId);
   CountLabel.SetBounds(8, 8, 300, 13);
@@ -38,11 +33,7 @@ TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<
     rows.push_back({change.targetName, change.label, change.oldText, change.newText});
   List.SetRows(std::move(rows));
 
-  CloseButton.SetId(ui::kIdCancel);
-  CloseButton.SetCaption(base::SjisFromUtf8("閉じる"));
-  CloseButton.SetBounds(356, 262, 88, 25);
-  CloseButton.SetFont(font);
-  CloseButton.SetTabOrder(1);
+  PlaceButtonRow({{&CloseButton, ui::kIdCancel, "閉じる", 356, 88}}, 262, 1);
   CloseButton.SetModalResult(ui::kIdCancel);
 }
 

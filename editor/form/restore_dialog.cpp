@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text_encoding.h"
+#include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
 #include "datafiles/saved_game_summary.h"
 #include "datafiles/messages.h"
@@ -70,14 +71,8 @@ std::string FileList(const std::vector<base::PathString>& paths) {
 TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::RestorePointStore store,
                                RestoreDialogHost host)
     : ui::TForm(application, "RestoreDialog"), store_(std::move(store)), host_(std::move(host)) {
-  SetCaption(base::SjisFromUtf8("バックアップから復元"));
-  SetBorderStyle(ui::TFormBorderStyle::bsDialog);
-  SetPosition(ui::TPosition::poScreenCenter);
-  ui::TFont font;
-  font.Name = base::SjisFromUtf8("ＭＳ Ｐゴシック");
-  font.Height = -12;
-  SetFont(font);
-  SetSize(560, 330);
+  StyleAsDialog(*this, "バックアップから復元", 560, 330);
+  const ui::TFont font = DialogFont();
 
   List.SetId(kRestoreListId);
   List.SetBounds(8, 8, 536, 246);
@@ -86,25 +81,10 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
   List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
 
   // The buttons along the bottom, left to right in tab order after the list.
-  struct ButtonSpec {
-    ui::TButton* button;
-    int id;
-    const char* captionUtf8;
-    int left, width;
-  };
-  const ButtonSpec buttons[] = {
-      {&RestoreButton, kRestoreButtonId, "復元", 8, 88},
-      {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く", 104, 176},
-      {&CloseButton, kCloseButtonId, "閉じる", 456, 88},
-  };
-  int tabOrder = 1;
-  for (const ButtonSpec& spec : buttons) {
-    spec.button->SetId(spec.id);
-    spec.button->SetCaption(base::SjisFromUtf8(spec.captionUtf8));
-    spec.button->SetBounds(spec.left, 262, spec.width, 25);
-    spec.button->SetFont(font);
-    spec.button->SetTabOrder(tabOrder++);
-  }
+  PlaceButtonRow({{&RestoreButton, kRestoreButtonId, "復元", 8, 88},
+                  {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く", 104, 176},
+                  {&CloseButton, kCloseButtonId, "閉じる", 456, 88}},
+                 262, 1);
   RestoreButton.SetEnabled(false);  // until a restore point is chosen
   CloseButton.SetModalResult(ui::kIdCancel);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text_encoding.h"
+#include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
 
 namespace editor {
@@ -28,14 +29,8 @@ base::PathString WithSeparator(base::PathString folder) {
 
 TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder, SlotDialogHost host)
     : ui::TForm(application, "SlotDialog"), folder_(std::move(folder)), host_(std::move(host)) {
-  SetCaption(base::SjisFromUtf8("スロットから開く"));
-  SetBorderStyle(ui::TFormBorderStyle::bsDialog);
-  SetPosition(ui::TPosition::poScreenCenter);
-  ui::TFont font;
-  font.Name = base::SjisFromUtf8("ＭＳ Ｐゴシック");
-  font.Height = -12;
-  SetFont(font);
-  SetSize(600, 376);
+  StyleAsDialog(*this, "スロットから開く", 600, 376);
+  const ui::TFont font = DialogFont();
 
   FolderLabel.SetId(kSlotFolderLabelId);
   FolderLabel.SetAutoSize(false);
@@ -57,26 +52,11 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   NoticeLabel.SetVisible(false);
 
   // The buttons along the bottom, left to right in tab order after the list.
-  struct ButtonSpec {
-    ui::TButton* button;
-    int id;
-    const char* captionUtf8;
-    int left, width;
-  };
-  const ButtonSpec buttons[] = {
-      {&OpenButton, kSlotOpenButtonId, "開く", 8, 88},
-      {&SaveButton, kSlotSaveButtonId, "この枠に保存", 104, 120},
-      {&FolderButton, kSlotFolderButtonId, "フォルダを選ぶ...", 232, 120},
-      {&CloseButton, ui::kIdCancel, "閉じる", 496, 88},
-  };
-  int tabOrder = 1;
-  for (const ButtonSpec& spec : buttons) {
-    spec.button->SetId(spec.id);
-    spec.button->SetCaption(base::SjisFromUtf8(spec.captionUtf8));
-    spec.button->SetBounds(spec.left, 308, spec.width, 25);
-    spec.button->SetFont(font);
-    spec.button->SetTabOrder(tabOrder++);
-  }
+  PlaceButtonRow({{&OpenButton, kSlotOpenButtonId, "開く", 8, 88},
+                  {&SaveButton, kSlotSaveButtonId, "この枠に保存", 104, 120},
+                  {&FolderButton, kSlotFolderButtonId, "フォルダを選ぶ...", 232, 120},
+                  {&CloseButton, ui::kIdCancel, "閉じる", 496, 88}},
+                 308, 1);
   OpenButton.SetEnabled(false);  // until a slot is chosen
   SaveButton.SetEnabled(false);
   CloseButton.SetModalResult(ui::kIdCancel);

@@ -1,0 +1,30 @@
+#pragma once
+// The look the program's own dialogs share: a fixed dialog frame centred on the screen, the
+// main window's face at 12 pixels, a size in pixels at 96 DPI.
+#include <initializer_list>
+
+#include "editor/ui/button.h"
+#include "editor/ui/form.h"
+
+namespace editor {
+
+// The font of a dialog and of every control on it.
+ui::TFont DialogFont();
+
+// Gives `dialog` its caption (UTF-8), the dialog frame, the centred place, DialogFont() and
+// its size.
+void StyleAsDialog(ui::TForm& dialog, const char* captionUtf8, int width, int height);
+
+// One button of a row along a dialog's bottom.
+struct DialogButton {
+  ui::TButton* button;
+  int id;
+  const char* captionUtf8;
+  int left, width;
+};
+
+// Places `buttons` at `top`, 25 pixels high in DialogFont(), left to right in tab order from
+// `firstTabOrder`.
+void PlaceButtonRow(std::initializer_list<DialogButton> buttons, int top, int firstTabOrder);
+
+}  // namespace editor
