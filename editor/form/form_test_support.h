@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +101,18 @@ class FormHarness {
     } else {
       backend.Paste(box, text);
     }
+  }
+  // Chooses `item`, which shows a `Dialog` modally, and runs `act` in it; the dialog is closed
+  // with its 閉じる afterwards unless `act` closed it.
+  template <class Dialog>
+  void InDialogOf(ui::TMenuItem& item, const std::function<void(Dialog&)>& act) {
+    backend.AnswerModal([&](ui::TForm& shown) {
+      auto& dialog = static_cast<Dialog&>(shown);
+      act(dialog);
+      if (dialog.ModalResult() == 0) backend.Click(dialog.CloseButton);
+    });
+    ASSERT_TRUE(backend.ChooseMenu(item));
+    EXPECT_EQ(backend.PendingModalAnswers(), 0u);
   }
   // The oldest message box not yet dismissed, as UTF-8 "title|text|flags".
   std::string NextMessage() {

@@ -417,17 +417,8 @@ TEST_F(SafeSaving, TheFileMenuListsTheLastSavesOpenedOrSavedNewestFirst) {
 // The restore dialog, driven as a person would: what it lists, and what 復元 does.
 class RestoreDialogTest : public SafeSaving {
  protected:
-  // Opens the dialog and runs `act` in it; the dialog is closed with 閉じる afterwards unless
-  // `act` closed it.
-  void InDialog(std::function<void(TRestoreDialog&)> act) {
-    backend.AnswerModal([&](ui::TForm& form) {
-      auto& dialog = static_cast<TRestoreDialog&>(form);
-      act(dialog);
-      if (dialog.ModalResult() == 0) backend.Click(dialog.CloseButton);
-    });
-    ASSERT_TRUE(backend.ChooseMenu(form->KR1));
-    EXPECT_EQ(backend.PendingModalAnswers(), 0u);
-  }
+  // The dialog from its menu item, `act` run in it (InDialogOf).
+  void InDialog(std::function<void(TRestoreDialog&)> act) { InDialogOf<TRestoreDialog>(form->KR1, act); }
   static std::string Cell(const TRestoreDialog& d, size_t row, size_t column) {
     return base::Utf8FromSjis(d.List.Rows().at(row).at(column));
   }

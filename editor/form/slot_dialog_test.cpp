@@ -44,17 +44,8 @@ class SlotDialogTest : public ::testing::Test, public FormHarness {
   }
   void TearDown() override { testsupport::UseBackupFolder(oldBackups); }
 
-  // Opens the dialog through the menu and runs `act` in it; the dialog is closed with 閉じる
-  // afterwards unless `act` closed it.
-  void InDialog(std::function<void(TSlotDialog&)> act) {
-    backend.AnswerModal([&](ui::TForm& shown) {
-      auto& dialog = static_cast<TSlotDialog&>(shown);
-      act(dialog);
-      if (dialog.ModalResult() == 0) backend.Click(dialog.CloseButton);
-    });
-    ASSERT_TRUE(backend.ChooseMenu(form->KSL1));
-    EXPECT_EQ(backend.PendingModalAnswers(), 0u);
-  }
+  // The dialog from its menu item, `act` run in it (InDialogOf).
+  void InDialog(std::function<void(TSlotDialog&)> act) { InDialogOf<TSlotDialog>(form->KSL1, act); }
   static std::string Row(const TSlotDialog& d, size_t row) {
     std::string text;
     for (const std::string& cell : d.List.Rows().at(row)) text += (text.empty() ? "" : "|") + base::Utf8FromSjis(cell);
