@@ -425,7 +425,16 @@ class TForm1 : public ui::TForm {
   void RunMaxCommand(void (*command)(datafiles::SaveImage&, int), int character);
   // >0 while the program itself sets the controls: no change is the person's.
   int programDepth_ = 0;
+  // >0 while a box's change rule runs (a rule may change its box again).
   int changeDepth_ = 0;
+  // Counts one of the depths up for its scope, also when a handler throws.
+  struct DepthScope {
+    int& depth;
+    explicit DepthScope(int& d) : depth(d) { ++depth; }
+    ~DepthScope() { --depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+  };
   bool itemChoice_ = false;
   std::vector<UndoStep> undo_, redo_;
   std::vector<uint8_t> checkpoint_;

@@ -80,11 +80,7 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
   // found beside it, and a restore point can put it back.
   const base::PathString path = base::AbsolutePath(chosen);
   // Everything Open puts into the controls is the program's, no change of the person's.
-  struct ProgramChange {
-    int& depth;
-    explicit ProgramChange(int& d) : depth(d) { ++depth; }
-    ~ProgramChange() { --depth; }
-  } programChange(programDepth_);
+  const DepthScope programChange(programDepth_);
   std::optional<datafiles::OpenedSave> opened = datafiles::OpenSaveForReading(path);
   if (!opened) {
     // Everything stays as it was, a held image included.

@@ -349,9 +349,11 @@ void TForm1::BindHandlers() {
   // for undo once the outermost change rule has run.
   for (int n = 1; n <= 21; ++n) {
     MaskEdit(n).OnChange = [this, n](ui::TObject* sender) {
-      ++changeDepth_;
-      (this->*kChange[n])(sender);
-      if (--changeDepth_ == 0) BoxEdited(n, true);
+      {
+        const DepthScope rule(changeDepth_);
+        (this->*kChange[n])(sender);
+      }
+      if (changeDepth_ == 0) BoxEdited(n, true);
     };
   }
   ComboBox.OnSelect = [this](ui::TObject*) { itemChoice_ = true; };
@@ -375,9 +377,10 @@ void TForm1::BindHandlers() {
     if (kClick[n] == nullptr) continue;
     // One click is one step.
     UpDown(n).OnClick = [this, n](ui::TObject* sender, ui::TUDBtnType button) {
-      ++programDepth_;
-      (this->*kClick[n])(sender, button);
-      --programDepth_;
+      {
+        const DepthScope programChange(programDepth_);
+        (this->*kClick[n])(sender, button);
+      }
       BoxEdited(n, false);
     };
   }
@@ -392,9 +395,10 @@ void TForm1::BindHandlers() {
   // Showing a character may bring its stored values into range: a change, but no step.
   for (int k = 1; k <= 10; ++k) {
     SpeedButton(k).OnClick = [this, k](ui::TObject* sender) {
-      ++programDepth_;
-      (this->*kSelect[k])(sender);
-      --programDepth_;
+      {
+        const DepthScope programChange(programDepth_);
+        (this->*kSelect[k])(sender);
+      }
       if (programDepth_ == 0) TakeCheckpoint();
     };
   }

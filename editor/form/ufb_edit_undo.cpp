@@ -112,13 +112,12 @@ void TForm1::StoreControlsIntoImage() {
 }
 
 void TForm1::ShowFromImage(int character) {
-  ++programDepth_;
+  const DepthScope programChange(programDepth_);
   session_.firstSelectDone = false;  // the image is what to show: nothing is stored first
   SelectCharacter(character + 1);
   for (int k = 1; k <= 10; ++k) SpeedButton(k).SetDown(k == character + 1);
   session_.firstSelectDone = true;
   FillWorldControls();
-  --programDepth_;
 }
 
 void TForm1::ApplyStep(const UndoStep& step, bool undo) {
