@@ -682,7 +682,8 @@ int WriteEditedSave(const base::PathString& given, const std::string& originalBy
     PrintFileError(err, given, datafiles::messages::CannotOpenFile());
     return kExitRefused;
   }
-  const std::optional<std::string> now = datafiles::fs::ReadWholeFile(path);
+  // Bounded as the first read was: a file that grew past any save has changed too.
+  const std::optional<std::string> now = datafiles::fs::ReadWholeFileBounded(path, datafiles::kMaxSaveFileSize);
   if (!now || *now != originalBytes) {
     err << "fbedit: " << Utf8Argument(given) << ": the file changed while it was being edited; nothing was written\n";
     return kExitRefused;

@@ -219,7 +219,7 @@ void RecoverAllHp(SaveImage& image) {
 void MaxWorld(SaveImage& image) {
   constexpr EditKey kDevelopment[] = {EditKey::land,     EditKey::development, EditKey::commerce, EditKey::military,
                                       EditKey::magic,    EditKey::support,     EditKey::publicOrder};
-  for (EditKey key : kDevelopment) WriteEditValue(image, kWorldTarget, key, 255);
+  for (EditKey key : kDevelopment) WriteEditValue(image, kWorldTarget, key, RuleOf(key).max);
 }
 
 }  // namespace datafiles
