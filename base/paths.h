@@ -81,4 +81,9 @@ bool IsAbsolutePath(const PathString& path);
 // elsewhere). An absolute path comes back as it is; an empty one stays empty.
 PathString AbsolutePath(const PathString& path);
 
+// True when two paths are spelled the same as the system compares them: exactly elsewhere;
+// on Windows without regard to case (ordinal, as the file system compares names) and with
+// '/' taken for '\\'. Nothing is resolved: use it on full paths.
+bool SamePath(const PathString& a, const PathString& b);
+
 }  // namespace base

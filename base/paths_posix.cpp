@@ -26,4 +26,6 @@ PathString AbsolutePath(const PathString& path) {
   return folder + rest;
 }
 
+bool SamePath(const PathString& a, const PathString& b) { return a == b; }
+
 }  // namespace base

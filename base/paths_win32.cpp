@@ -27,4 +27,14 @@ PathString AbsolutePath(const PathString& path) {
   return path;
 }
 
+bool SamePath(const PathString& a, const PathString& b) {
+  if (a.size() != b.size()) return false;
+  PathString x = a, y = b;
+  for (PathString* p : {&x, &y})
+    for (wchar_t& c : *p)
+      if (c == L'/') c = L'\\';
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 }  // namespace base

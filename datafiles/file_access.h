@@ -23,6 +23,10 @@ class GameFile {
   // The same file for reading only (a read-only file opens too); nothing may be written
   // through it.
   static std::optional<GameFile> OpenExistingForReading(const base::PathString& path);
+  // The target of a guarded overwrite: an existing regular file, read and write access,
+  // writes going through to the medium. On Windows others may only read it while it is held:
+  // another program's write or delete fails for those moments instead of being lost.
+  static std::optional<GameFile> OpenHeldTarget(const base::PathString& path);
 
   GameFile(GameFile&& other) noexcept;
   GameFile& operator=(GameFile&& other) noexcept;
@@ -38,6 +42,18 @@ class GameFile {
   // Writes all `count` bytes at offset 0. The file is not truncated: bytes after `count`
   // keep their values. False when the write fails or is short.
   bool WriteFromStart(const uint8_t* data, size_t count);
+  // The whole file from offset 0; nullopt when a read fails or it is longer than `maxBytes`
+  // (never more than that is held).
+  std::optional<std::string> ReadAll(uint64_t maxBytes);
+  // Flushes what was written to the medium.
+  bool Sync();
+  // Which file this is (device and inode; the volume serial and file index on Windows).
+  struct Identity {
+    uint64_t volume = 0, index = 0;
+    bool operator==(const Identity& o) const { return volume == o.volume && index == o.index; }
+    bool operator!=(const Identity& o) const { return !(*this == o); }
+  };
+  std::optional<Identity> FileIdentity() const;
   // The last-write time, read from this open file; nullopt on failure.
   std::optional<FileTime> LastWriteTime() const;
   void Close();
@@ -52,6 +68,13 @@ class GameFile {
   static Handle InvalidHandle();
   Handle handle_;
 };
+
+// Which file `path` names now (a link followed); nullopt when nothing is there.
+std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path);
+
+// The full path of the file `path` finally names, every link resolved; nullopt when it
+// cannot be had (nothing there, a dangling link).
+std::optional<base::PathString> FinalPathOf(const base::PathString& path);
 
 // Reads a whole existing file, opened for reading only and (on Windows) without sharing.
 // nullopt when it does not exist or cannot be opened or read.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "datafiles/file_access.h"
@@ -75,6 +76,45 @@ std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString&
   const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   return GameFile(fd);
+}
+
+std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path) {
+  // No share modes here: the lock between our writers and the checks around the write do
+  // what FILE_SHARE_READ alone does on Windows.
+  return OpenExisting(path, Writes::WriteThrough);
+}
+
+std::optional<std::string> GameFile::ReadAll(uint64_t maxBytes) {
+  if (handle_ < 0) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const std::optional<size_t> n =
+        ReadAt(handle_, reinterpret_cast<uint8_t*>(chunk), sizeof chunk, static_cast<off_t>(bytes.size()));
+    if (!n || bytes.size() + *n > maxBytes) return std::nullopt;
+    bytes.append(chunk, *n);
+    if (*n < sizeof chunk) return bytes;
+  }
+}
+
+bool GameFile::Sync() { return handle_ >= 0 && ::fsync(handle_) == 0; }
+
+std::optional<GameFile::Identity> GameFile::FileIdentity() const {
+  struct stat st;
+  if (handle_ < 0 || ::fstat(handle_, &st) != 0) return std::nullopt;
+  return Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return GameFile::Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::optional<base::PathString> FinalPathOf(const base::PathString& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return base::PathString(resolved.get());
 }
 
 std::optional<uint64_t> GameFile::Size() const {

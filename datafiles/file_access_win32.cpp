@@ -72,6 +72,69 @@ std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString&
   return GameFile(h);
 }
 
+std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path) {
+  // Others may read, not write or delete, while the file is held.
+  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  return GameFile(h);
+}
+
+std::optional<std::string> GameFile::ReadAll(uint64_t maxBytes) {
+  if (handle_ == InvalidHandle() || !SeekToStart(handle_)) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const std::optional<size_t> n = datafiles::ReadAll(handle_, reinterpret_cast<uint8_t*>(chunk), sizeof chunk);
+    if (!n || bytes.size() + *n > maxBytes) return std::nullopt;
+    bytes.append(chunk, *n);
+    if (*n < sizeof chunk) return bytes;
+  }
+}
+
+bool GameFile::Sync() { return handle_ != InvalidHandle() && FlushFileBuffers(handle_) != 0; }
+
+namespace {
+std::optional<GameFile::Identity> IdentityOfHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  return GameFile::Identity{info.dwVolumeSerialNumber,
+                            static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
+}  // namespace
+
+std::optional<GameFile::Identity> GameFile::FileIdentity() const {
+  if (handle_ == InvalidHandle()) return std::nullopt;
+  return IdentityOfHandle(handle_);
+}
+
+std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<GameFile::Identity> identity = IdentityOfHandle(h);
+  CloseHandle(h);
+  return identity;
+}
+
+std::optional<base::PathString> FinalPathOf(const base::PathString& path) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  if (n >= final.size()) {
+    final.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(h);
+  if (n == 0 || n >= final.size()) return std::nullopt;
+  final.resize(n);
+  // "\\?\C:\..." and "\\?\UNC\server\..." back to the paths people write.
+  if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + final.substr(7);
+  if (final.compare(0, 4, L"\\\\?\\") == 0) return final.substr(4);
+  return final;
+}
+
 std::optional<uint64_t> GameFile::Size() const {
   LARGE_INTEGER size;
   if (handle_ == InvalidHandle() || !GetFileSizeEx(handle_, &size) || size.QuadPart < 0)

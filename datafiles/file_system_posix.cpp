@@ -228,6 +228,9 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return ReplaceResult::Failed;
   const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+  // The new file takes the old one's owner and group where the system allows it (root
+  // rewriting a player's file must leave it the player's, or the game could not write it).
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) (void)!::fchown(fd, st.st_uid, st.st_gid);
   bool ok = ::fchmod(fd, mode) == 0 && WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(temp.c_str(), finalPath.c_str()) != 0) {

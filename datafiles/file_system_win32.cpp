@@ -106,8 +106,19 @@ std::wstring FinalPathOf(const std::wstring& path) {
 // Temporary files of a replace are named "~NAME.<process>-<count>.fbedit.tmp" beside NAME.
 const wchar_t kTempEnd[] = L".fbedit.tmp";
 
+// Seconds from `time` to now; a time in the future is no age.
+int64_t AgeInSeconds(const FILETIME& time) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(now) - ticks(time)) / kTicksPerSecond;
+}
+
 // Removes what killed replaces of `name` left in `folder`: a file still open (a replace
-// running in another process holds it without sharing) cannot be deleted and stays.
+// running in another process holds it without sharing) cannot be deleted and stays, and one
+// younger than kStaleTempSeconds may be between its write and its move in another process.
 void RemoveStaleTemps(const std::wstring& folder, const std::wstring& name) {
   const std::wstring prefix = L"~" + name + L".";
   const std::wstring end = kTempEnd;
@@ -119,7 +130,8 @@ void RemoveStaleTemps(const std::wstring& folder, const std::wstring& name) {
     // The pattern also matches short 8.3 names: the long name must have the form itself.
     if (candidate.size() > prefix.size() + end.size() && candidate.compare(0, prefix.size(), prefix) == 0 &&
         candidate.compare(candidate.size() - end.size(), end.size(), end) == 0 &&
-        !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        AgeInSeconds(found.ftLastWriteTime) > kStaleTempSeconds)
       DeleteFileW((folder + candidate).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -326,6 +338,13 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
   if (h == INVALID_HANDLE_VALUE) return ReplaceResult::Failed;
   bool ok = WriteAllTo(h, bytes) && FlushFileBuffers(h);
   ok = CloseHandle(h) && ok;
+  // ReplaceFileW keeps the old file's attributes and security (its owner and rights); a file
+  // that is not there yet is simply moved into place.
+  if (ok && exists) {
+    ok = ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    if (!ok) DeleteFileW(temp.c_str());
+    return ok ? ReplaceResult::Replaced : ReplaceResult::Failed;
+  }
   if (!ok || !MoveFileExW(temp.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temp.c_str());
     return ReplaceResult::Failed;

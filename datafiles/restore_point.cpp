@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "datafiles/writer_lock.h"
+
 namespace datafiles {
 namespace {
 
@@ -23,7 +25,35 @@ std::string IdOf(const fs::LocalNow& t) {
   return text;
 }
 
-std::string CreatedOf(const fs::LocalNow& t) {
+// The calendar date of a day count since 1970-01-01 (proleptic Gregorian).
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
+int64_t UtcSecondsOf(const fs::LocalNow& t);
+
+std::string CreatedOf(fs::LocalNow t) {
+  // A zone 24 hours or more from UTC (which some systems accept) has no place in the
+  // manifest's form: the time is then written in UTC.
+  if (t.utcOffsetMinutes <= -24 * 60 || t.utcOffsetMinutes >= 24 * 60) {
+    const int64_t utc = UtcSecondsOf(t);
+    const int64_t days = (utc >= 0 ? utc : utc - 86399) / 86400;
+    const int64_t rest = utc - days * 86400;
+    CivilFromDays(days, t.year, t.month, t.day);
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    t.utcOffsetMinutes = 0;
+  }
   char text[40];
   const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour,
@@ -190,10 +220,11 @@ std::optional<std::string> ManifestJson(const RestorePoint& point) {
     if (!path || !copy) return std::nullopt;
     files.push_back({{"path", *path}, {"size", f.size}, {"copy", *copy}});
   }
-  const nlohmann::ordered_json manifest = {{"created", point.created},
-                                           {"action", RestoreActionName(point.action)},
-                                           {"version", point.version},
-                                           {"files", std::move(files)}};
+  nlohmann::ordered_json manifest = {{"created", point.created},
+                                     {"action", RestoreActionName(point.action)},
+                                     {"version", point.version}};
+  if (point.sequence) manifest["sequence"] = *point.sequence;
+  manifest["files"] = std::move(files);
   try {
     // Strict: a path that is not UTF-8 makes no manifest rather than a wrong one.
     return manifest.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
@@ -232,6 +263,10 @@ std::optional<RestorePoint> ParseManifest(const std::string& id, const std::stri
   const std::optional<RestoreAction> known = RestoreActionFromName(*action);
   if (!known) return std::nullopt;
   point.action = *known;
+  if (const auto sequence = doc.find("sequence"); sequence != doc.end()) {
+    if (!sequence->is_number_unsigned()) return std::nullopt;
+    point.sequence = sequence->get<uint64_t>();
+  }
 
   const auto files = doc.find("files");
   if (files == doc.end() || !files->is_array() || files->empty()) return std::nullopt;
@@ -270,7 +305,44 @@ base::PathString RestorePointStore::CopyOf(const RestorePoint& point, const Rest
   return fs::Join(FolderOf(point), file.copy);
 }
 
+struct RestorePointStore::Scan {
+  fs::FolderListing::Status status = fs::FolderListing::Status::Missing;
+  struct Complete {
+    RestorePoint point;
+    int64_t createdUtc = 0;
+  };
+  std::vector<Complete> complete;       // newest first
+  std::vector<std::string> unreadable;  // by name, latest first
+  struct Unfinished {
+    std::string id;
+    int64_t modifiedUtc = 0;
+  };
+  std::vector<Unfinished> unfinished;
+};
+
+namespace {
+
+// Newest first. Numbered points by their number: the order they were made in, whatever the
+// clock said. Points of older versions (no number) rank before every numbered one, by the
+// instant in "created"; within one second the name's milliseconds (and its "-NN") tell the
+// order: they are the same in every time zone, unlike the rest of the name.
+bool NewerFirst(const RestorePointStore::Scan::Complete& a, const RestorePointStore::Scan::Complete& b) {
+  if (a.point.sequence.has_value() != b.point.sequence.has_value()) return a.point.sequence.has_value();
+  if (a.point.sequence && *a.point.sequence != *b.point.sequence) return *a.point.sequence > *b.point.sequence;
+  if (a.createdUtc != b.createdUtc) return a.createdUtc > b.createdUtc;
+  const std::string subA = a.point.id.substr(16), subB = b.point.id.substr(16);
+  return subA != subB ? subA > subB : a.point.id > b.point.id;
+}
+
+}  // namespace
+
 MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector<base::PathString>& paths) {
+  std::vector<KeptFile> files;
+  for (const base::PathString& path : paths) files.push_back({path, std::nullopt});
+  return Make(action, std::move(files));
+}
+
+MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptFile> files) {
   MadeRestorePoint result;
   const auto fail = [&](BackupFailure why) {
     result.outcome = MadeRestorePoint::Outcome::Failed;
@@ -279,19 +351,29 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
   };
 
   // Only full paths in UTF-8: the manifest must name the same file from wherever it is read.
-  std::vector<base::PathString> present;
-  for (const base::PathString& path : paths) {
-    if (!base::IsAbsolutePath(path)) return fail(Failure("the path is not a full path", path));
-    const std::optional<std::string> utf8 = fs::Utf8FromPath(path);
-    if (!utf8 || !IsUtf8(*utf8)) return fail(Failure("the path cannot be written as UTF-8", path));
-    if (std::find(present.begin(), present.end(), path) != present.end()) continue;
-    if (fs::FileExists(path)) present.push_back(path);  // a file that is not there has nothing to keep
+  std::vector<KeptFile> present;
+  for (KeptFile& file : files) {
+    if (!base::IsAbsolutePath(file.path)) return fail(Failure("the path is not a full path", file.path));
+    const std::optional<std::string> utf8 = fs::Utf8FromPath(file.path);
+    if (!utf8 || !IsUtf8(*utf8)) return fail(Failure("the path cannot be written as UTF-8", file.path));
+    if (std::any_of(present.begin(), present.end(), [&](const KeptFile& p) { return p.path == file.path; })) continue;
+    // A file that is not there has nothing to keep.
+    if (file.bytes || fs::FileExists(file.path)) present.push_back(std::move(file));
   }
   if (present.empty()) {
     result.outcome = MadeRestorePoint::Outcome::NothingToKeep;
     return result;
   }
   if (!fs::MakeFolders(root_)) return fail(Failure("the backup folder cannot be made", root_));
+  // Numbering and pruning happen under the writers' lock, so that no other copy of the
+  // program numbers the same, or removes a point a running command still needs.
+  const WriterLock lock = WriterLock::Acquire(root_);
+  if (lock.status() == WriterLock::Status::Busy)
+    return fail(Failure("another FB_EDIT is writing (the lock stayed held)", root_));
+  if (!lock.held()) return fail(Failure("the lock of the backup folder cannot be taken", root_));
+  const Scan before = ScanRoot();
+  if (before.status == fs::FolderListing::Status::Unreadable)
+    return fail(Failure("the backup folder cannot be read", root_));
 
   // A name of its own: the folder is made by the call that fails when it exists, so two
   // commands in the same millisecond, or two copies of the program, never share one.
@@ -300,6 +382,9 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
   point.action = action;
   point.version = kProgramVersion;
   point.created = CreatedOf(now);
+  uint64_t sequence = 0;
+  for (const Scan::Complete& c : before.complete) sequence = std::max(sequence, c.point.sequence.value_or(0));
+  point.sequence = sequence + 1;
   const std::string base = IdOf(now);
   bool made = false;
   for (int n = 0; n < 100 && !made; ++n) {
@@ -323,29 +408,33 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
     return fail(std::move(why));
   };
 
-  for (const base::PathString& path : present) {
-    const std::optional<std::string> bytes = fs::ReadWholeFile(path);
-    if (!bytes) return abandon(Failure("the file cannot be read", path));
+  for (KeptFile& kept : present) {
+    if (!kept.bytes) kept.bytes = fs::ReadWholeFile(kept.path);
+    if (!kept.bytes) return abandon(Failure("the file cannot be read", kept.path));
     RestoreFile file;
-    file.path = path;
-    file.size = bytes->size();
-    file.copy = base::FileNamePart(path);
+    file.path = kept.path;
+    file.size = kept.bytes->size();
+    file.copy = base::FileNamePart(kept.path);
     // Two files of one name from different folders: the second copy is numbered.
     for (int n = 2; std::any_of(point.files.begin(), point.files.end(),
                                 [&](const RestoreFile& f) { return f.copy == file.copy; });
          ++n) {
-      file.copy = fs::PathFromUtf8(std::to_string(n) + "-") + base::FileNamePart(path);
+      file.copy = fs::PathFromUtf8(std::to_string(n) + "-") + base::FileNamePart(kept.path);
     }
-    if (!IsPlainFileName(file.copy)) return abandon(Failure("the file's name cannot be kept", path));
-    if (!WriteChecked(CopyOf(point, file), *bytes))
+    if (!IsPlainFileName(file.copy)) return abandon(Failure("the file's name cannot be kept", kept.path));
+    if (!WriteChecked(CopyOf(point, file), *kept.bytes))
       return abandon(Failure("the copy cannot be written", CopyOf(point, file)));
     point.files.push_back(std::move(file));
   }
 
   // The manifest appears whole or not at all: a crash leaves an unfinished folder, never a
-  // half-written manifest.
+  // half-written manifest. It must read back as the point it describes: a manifest this
+  // version would not believe is no restore point.
   const std::optional<std::string> manifest = ManifestJson(point);
   if (!manifest) return abandon(Failure("a path cannot be written as UTF-8", folder));
+  const std::optional<RestorePoint> parsed = ParseManifest(point.id, *manifest);
+  if (!parsed || parsed->created != point.created || parsed->files.size() != point.files.size())
+    return abandon(Failure("the manifest would not be readable", folder));
   const base::PathString manifestPath = ManifestPath(folder);
   const std::optional<std::string> back =
       fs::ReplaceWholeFile(manifestPath, *manifest, fs::Target::MayCreate) == fs::ReplaceResult::Replaced
@@ -354,26 +443,11 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
   if (!back || *back != *manifest) return abandon(Failure("the manifest cannot be written", folder));
 
   ProtectMadePoint(point.id);
-  Prune(point.id);
+  Prune(before, point);
   result.outcome = MadeRestorePoint::Outcome::Made;
   result.point = std::move(point);
   return result;
 }
-
-struct RestorePointStore::Scan {
-  fs::FolderListing::Status status = fs::FolderListing::Status::Missing;
-  struct Complete {
-    RestorePoint point;
-    int64_t createdUtc = 0;
-  };
-  std::vector<Complete> complete;       // newest first
-  std::vector<std::string> unreadable;  // by name, latest first
-  struct Unfinished {
-    std::string id;
-    int64_t modifiedUtc = 0;
-  };
-  std::vector<Unfinished> unfinished;
-};
 
 RestorePointStore::Scan RestorePointStore::ScanRoot() const {
   Scan scan;
@@ -392,36 +466,33 @@ RestorePointStore::Scan RestorePointStore::ScanRoot() const {
       scan.unreadable.push_back(*id);
     }
   }
-  // Within one second of "created", the name's milliseconds (and its "-NN") tell the order:
-  // they are the same in every time zone, unlike the rest of the name.
-  std::sort(scan.complete.begin(), scan.complete.end(), [](const Scan::Complete& a, const Scan::Complete& b) {
-    if (a.createdUtc != b.createdUtc) return a.createdUtc > b.createdUtc;
-    const std::string subA = a.point.id.substr(16), subB = b.point.id.substr(16);
-    return subA != subB ? subA > subB : a.point.id > b.point.id;
-  });
+  std::sort(scan.complete.begin(), scan.complete.end(), NewerFirst);
   std::sort(scan.unreadable.begin(), scan.unreadable.end(), std::greater<>());
   return scan;
 }
 
-void RestorePointStore::Prune(const std::string& madeId) {
-  const Scan scan = ScanRoot();
-  if (scan.status != fs::FolderListing::Status::Listed) return;
+void RestorePointStore::Prune(const Scan& before, const RestorePoint& made) {
+  if (before.status != fs::FolderListing::Status::Listed && before.status != fs::FolderListing::Status::Missing)
+    return;
+  // The scan before the point was made, and the point: the newest of all.
+  std::vector<const RestorePoint*> complete{&made};
+  for (const Scan::Complete& c : before.complete) complete.push_back(&c.point);
   std::set<std::string> kept = ProtectedIds();
-  kept.insert(madeId);
+  kept.insert(made.id);
   // Protected points count among the kept ones; the newest of the others fill the rest.
   size_t count = 0;
-  for (const Scan::Complete& c : scan.complete) count += kept.count(c.point.id);
-  for (const Scan::Complete& c : scan.complete) {
-    if (kept.count(c.point.id) != 0) continue;
+  for (const RestorePoint* p : complete) count += kept.count(p->id);
+  for (const RestorePoint* p : complete) {
+    if (kept.count(p->id) != 0) continue;
     if (count < kRestorePointsKept)
       ++count;
     else
-      fs::RemoveFlatFolder(fs::Join(root_, fs::PathFromUtf8(c.point.id)));
+      fs::RemoveFlatFolder(fs::Join(root_, fs::PathFromUtf8(p->id)));
   }
   // Age by the folder's own last change against the time now: a clock gone back makes
   // nothing old.
   const int64_t now = UtcSecondsOf(clock_());
-  for (const Scan::Unfinished& u : scan.unfinished) {
+  for (const Scan::Unfinished& u : before.unfinished) {
     const base::PathString folder = fs::Join(root_, fs::PathFromUtf8(u.id));
     if (kept.count(u.id) == 0 && now - u.modifiedUtc > kUnfinishedGraceSeconds && !fs::AnythingAt(ManifestPath(folder)))
       fs::RemoveFlatFolder(folder);

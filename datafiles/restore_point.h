@@ -48,6 +48,9 @@ struct RestoreFile {
 struct RestorePoint {
   std::string id;       // the folder's name
   std::string created;  // local time with its UTC offset, "2026-12-13T10:15:22+09:00"
+  // The order the points were made in, given under the writers' lock; a point of an older
+  // version has none and ranks before every numbered one.
+  std::optional<uint64_t> sequence;
   RestoreAction action = RestoreAction::Save;
   std::string version;
   std::vector<RestoreFile> files;  // never empty
@@ -97,12 +100,19 @@ class RestorePointStore {
   base::PathString CopyOf(const RestorePoint& point, const RestoreFile& file) const;
 
   // Copies the current bytes of each of `paths` (full paths) that exists into a new restore
-  // point; each copy is written, flushed, read back and compared, and the manifest written
+  // point, under the writers' lock (nested when the caller holds it); each copy is written, flushed, read back and compared, and the manifest written
   // last. When none exists, no point is made. Then only the newest kRestorePointsKept
   // complete restore points are kept (never the one just made, nor one a live
   // RestorePointCommand protects), and unfinished ones older than kUnfinishedGraceSeconds are
   // removed. On failure nothing of the new point remains.
   MadeRestorePoint Make(RestoreAction action, const std::vector<base::PathString>& paths);
+  // The same with the bytes already in hand (read through the handle that is about to be
+  // written): what is kept is exactly what was checked. A path given without bytes is read.
+  struct KeptFile {
+    base::PathString path;
+    std::optional<std::string> bytes;  // nullopt: read it now; a missing file is skipped
+  };
+  MadeRestorePoint Make(RestoreAction action, std::vector<KeptFile> files);
 
   // The complete restore points, newest first (by the instant they were made, not by name).
   std::vector<RestorePoint> List() const;
@@ -125,10 +135,11 @@ class RestorePointStore {
   };
   WriteBackOutcome WriteBack(const RestorePoint& point) const;
 
+ struct Scan;  // what the store's folder holds (restore_point.cpp)
+
  private:
-  struct Scan;
   Scan ScanRoot() const;
-  void Prune(const std::string& madeId);
+  void Prune(const Scan& before, const RestorePoint& made);
   base::PathString root_;
   Clock clock_;
 };

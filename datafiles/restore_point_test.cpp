@@ -235,8 +235,42 @@ TEST_F(RestorePointTest, ThePointJustMadeIsKeptWhenAllOthersSeemNewer) {
   ASSERT_EQ(made.outcome, MadeRestorePoint::Outcome::Made);
   const std::vector<RestorePoint> listed = store.List();
   ASSERT_EQ(listed.size(), kRestorePointsKept);
-  EXPECT_EQ(listed.back().id, made.point->id);
+  EXPECT_EQ(listed.front().id, made.point->id) << "made last, so the newest, whatever its clock said";
   EXPECT_FALSE(Exists(root / OldId(0)));
+}
+
+TEST_F(RestorePointTest, AClockSetBackNeverMakesANewPointRemoveTheOneBefore) {
+  // 200 points of today, then three commands with the clock at 2020 (a flat battery).
+  WriteText(game / "Memory.dat", "flags");
+  const int64_t today = static_cast<int64_t>(std::time(nullptr));
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(RestorePointStore(P(root), UtcClock(today + i)).Make(RestoreAction::CgOn, {P(game / "Memory.dat")}));
+  std::vector<std::string> late;
+  for (int i = 0; i < 3; ++i) {
+    const MadeRestorePoint made =
+        RestorePointStore(P(root), UtcClock(1577836800 + i)).Make(RestoreAction::CgOff, {P(game / "Memory.dat")});
+    ASSERT_TRUE(made.point);
+    late.push_back(made.point->id);
+  }
+  const std::vector<RestorePoint> listed = store.List();
+  ASSERT_EQ(listed.size(), kRestorePointsKept);
+  EXPECT_EQ(listed[0].id, late[2]);
+  EXPECT_EQ(listed[1].id, late[1]);
+  EXPECT_EQ(listed[2].id, late[0]);
+  EXPECT_EQ(*listed[0].sequence, *listed[1].sequence + 1);
+}
+
+TEST_F(RestorePointTest, AZoneADayOrMoreFromUtcStillMakesARestorablePoint) {
+  // glibc takes TZ='ABC-24:30'; the manifest's form has no place for such an offset.
+  WriteText(game / "Memory.dat", "flags");
+  RestorePointStore far(P(root), [] { return fs::LocalNow{2026, 12, 14, 10, 0, 0, 0, 24 * 60 + 30}; });
+  const MadeRestorePoint made = far.Make(RestoreAction::CgOn, {P(game / "Memory.dat")});
+  ASSERT_EQ(made.outcome, MadeRestorePoint::Outcome::Made) << made.failure.reasonUtf8;
+  EXPECT_EQ(made.point->created, "2026-12-13T09:30:00+00:00");
+  const RestorePointListing listing = store.ListAll();
+  EXPECT_TRUE(listing.unreadable.empty());
+  ASSERT_EQ(listing.points.size(), 1u);
+  EXPECT_TRUE(store.Find(made.point->id));
 }
 
 TEST_F(RestorePointTest, ARestoreKeepsThePointItRestoresAndItsOwnInAFullStore) {

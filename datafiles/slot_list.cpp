@@ -30,7 +30,52 @@ std::string_view SlotDigits(std::string_view saveFileNameSjis) {
   return saveFileNameSjis.substr(kSlotDigitsStart, kSlotDigitsLength);
 }
 
+// The list's path when it may be written: a regular file, or a link to a regular file named
+// PlayList.dat in the same folder. nullopt otherwise.
+std::optional<base::PathString> AllowedListPath(const base::PathString& listPath, const base::PathString& folder) {
+  if (!fs::AnythingAt(listPath) || !fs::FileExists(listPath)) return std::nullopt;
+  const std::optional<base::PathString> final = FinalPathOf(listPath);
+  const std::optional<base::PathString> finalFolder = FinalPathOf(folder);
+  if (!final || !finalFolder) return std::nullopt;
+  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(*final);
+  if (!parts || !base::SamePath(parts->fileName, base::PathFromAscii("PlayList.dat"))) return std::nullopt;
+  base::PathString expected = *finalFolder;
+  if (expected.empty() || !base::IsPathSeparator(expected.back())) expected += base::kPathSeparator;
+  if (!base::SamePath(parts->folder, expected)) return std::nullopt;
+  return listPath;
+}
+
 }  // namespace
+
+bool NameFitsSlotLine(std::string_view saveFileNameSjis) {
+  const std::string_view prefix = saveFileNameSjis.substr(0, kPrefixLength);
+  for (const char c : prefix) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+SlotListCheck CheckSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder) {
+  const base::PathString listPath = SlotListPath(folder);
+  const std::string listSjis = base::SjisFromPath(listPath);
+  const auto problem = [&](SlotListProblem p, const char* templateUtf8, std::string_view value) {
+    return SlotListCheck{p, MessageWith(templateUtf8, value)};
+  };
+  if (!fs::AnythingAt(listPath)) return problem(SlotListProblem::Missing, "ﾌｧｲﾙ %s は開けません", listSjis);
+  if (!AllowedListPath(listPath, folder)) return problem(SlotListProblem::NotAFile, "ﾌｧｲﾙ %s は開けません", listSjis);
+  if (!fs::ReadWholeFileBounded(listPath, kMaxSlotListBytes)) {
+    const std::optional<GameFile> file = GameFile::OpenExistingForReading(listPath);
+    const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+    return problem(size && *size > kMaxSlotListBytes ? SlotListProblem::TooLarge : SlotListProblem::Unreadable,
+                   "ﾌｧｲﾙ %s は開けません", listSjis);
+  }
+  if (!GameFile::OpenExisting(listPath)) return problem(SlotListProblem::ReadOnly, "ﾌｧｲﾙ %s を作成できません", listSjis);
+  if (!SlotNumber(saveFileNameSjis))
+    return problem(SlotListProblem::NoSlotNumber, "'%s' は整数ではありません", SlotDigits(saveFileNameSjis));
+  if (!NameFitsSlotLine(saveFileNameSjis))
+    return problem(SlotListProblem::ControlBytesInName, "ﾌｧｲﾙ %s を作成できません", listSjis);
+  return {};
+}
 
 std::string SlotEntryLine(std::string_view saveFileNameSjis, int year, int month, int day,
                           const LocalDateTime& savedAt) {
@@ -115,14 +160,20 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathStrin
   const base::PathString listPath = SlotListPath(folder);
 
   // The list is read before the slot number is looked at, so an unreadable list is
-  // reported even for a name without one.
-  const std::optional<std::string> read = ReadWholeFileUnshared(listPath);
+  // reported even for a name without one. A list too large to be the game's, or a link to
+  // one elsewhere, is one that cannot be opened.
+  const std::optional<std::string> read =
+      AllowedListPath(listPath, folder) ? fs::ReadWholeFileBounded(listPath, kMaxSlotListBytes) : std::nullopt;
   if (!read) throw AppError(MessageWith("ﾌｧｲﾙ %s は開けません", base::SjisFromPath(listPath)));
   const std::string text = WithCrLfLineBreaks(*read);
 
   const std::optional<long> slot = SlotNumber(saveFileNameSjis);
   if (!slot)
     throw AppError(MessageWith("'%s' は整数ではありません", SlotDigits(saveFileNameSjis)));
+
+  // A name with a line break would write lines of its own into the list.
+  if (!NameFitsSlotLine(saveFileNameSjis))
+    throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 
   // A negative slot names no line: the list is written back unchanged, as for a missing line.
   const std::string updated = ReplaceLine(text, *slot, entry);

@@ -31,10 +31,32 @@ std::string ReplaceLine(std::string_view text, long n, std::string_view line);
 // folder/PlayList.dat: the list of the saves in `folder`, which ends in a separator.
 base::PathString SlotListPath(const base::PathString& folder);
 
+// PlayList.dat is a few KiB; a larger one is not the game's and is not read into memory.
+constexpr uint64_t kMaxSlotListBytes = 1 << 20;
+
+// Whether the slot's line of folder/PlayList.dat can be rewritten for a save of that name,
+// found out before anything is written. The list must be a regular file (or a link to a
+// regular file named PlayList.dat in that same folder), at most kMaxSlotListBytes, readable
+// and writable; the name's slot digits a number; its first seven bytes free of control bytes
+// (they become the start of the line).
+enum class SlotListProblem { None, Missing, NotAFile, TooLarge, Unreadable, ReadOnly, NoSlotNumber, ControlBytesInName };
+struct SlotListCheck {
+  SlotListProblem problem = SlotListProblem::None;
+  std::string messageSjis;  // the program's message for the problem
+  explicit operator bool() const { return problem == SlotListProblem::None; }
+};
+SlotListCheck CheckSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder);
+// Only the name's part of the checks: a name whose first seven bytes hold a control byte
+// (CR, LF, ...) would write more than one line.
+bool NameFitsSlotLine(std::string_view saveFileNameSjis);
+
 // Rewrites the slot's line of folder/PlayList.dat. `folder` ends in a separator. Throws
 // AppError with the program's message when the list cannot be read ("ﾌｧｲﾙ %s は開けません"),
 // the name holds no slot number ("'%s' は整数ではありません") or the list cannot be written
 // ("ﾌｧｲﾙ %s を作成できません"). The list is replaced atomically: a failure leaves it as it was.
+// The list is read just before it is replaced (callers hold the writers' lock), within
+// kMaxSlotListBytes; a link to a list outside the folder, or a name with control bytes, is
+// refused ("ﾌｧｲﾙ %s は開けません", "ﾌｧｲﾙ %s を作成できません") before anything is written.
 void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathString& folder, int year,
                         int month, int day, FileTime lastWrite);
 

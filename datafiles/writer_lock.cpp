@@ -1,0 +1,88 @@
+// The parts of the writers' lock that are the same on every platform: nesting within one
+// process (a second open of the lock file would wait for the process itself).
+#include "datafiles/writer_lock.h"
+
+#include <mutex>
+#include <utility>
+
+#include "datafiles/file_system.h"
+
+namespace datafiles {
+namespace {
+
+struct ProcessHold {
+  std::mutex mutex;
+  int depth = 0;
+  base::PathString folder;
+  void* handle = nullptr;  // the platform handle, stored as its bits
+  long long fd = -1;
+};
+ProcessHold& Hold() {
+  static ProcessHold hold;
+  return hold;
+}
+
+}  // namespace
+
+WriterLock WriterLock::Acquire(const base::PathString& folder, std::chrono::milliseconds wait) {
+  WriterLock lock;
+  ProcessHold& hold = Hold();
+  std::lock_guard<std::mutex> guard(hold.mutex);
+  if (hold.depth > 0) {
+    // Held by this process already: nested, whatever folder is asked for (one command, one lock).
+    ++hold.depth;
+    lock.status_ = Status::Held;
+    lock.counted_ = true;
+    return lock;
+  }
+  Handle handle = InvalidHandle();
+  lock.status_ = LockFile(fs::Join(folder, fs::PathFromUtf8(kWriterLockName)), wait, handle);
+  if (lock.status_ == Status::Held) {
+    hold.depth = 1;
+    hold.folder = folder;
+#ifdef _WIN32
+    hold.handle = handle;
+#else
+    hold.fd = handle;
+#endif
+    lock.counted_ = true;
+  }
+  return lock;
+}
+
+void WriterLock::Release() {
+  if (!counted_) return;
+  counted_ = false;
+  status_ = Status::Failed;
+  ProcessHold& hold = Hold();
+  std::lock_guard<std::mutex> guard(hold.mutex);
+  if (--hold.depth > 0) return;
+#ifdef _WIN32
+  UnlockFile(static_cast<Handle>(hold.handle));
+#else
+  UnlockFile(static_cast<Handle>(hold.fd));
+#endif
+  hold.folder.clear();
+}
+
+WriterLock::WriterLock(WriterLock&& other) noexcept
+    : status_(std::exchange(other.status_, Status::Failed)), counted_(std::exchange(other.counted_, false)) {}
+
+WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    status_ = std::exchange(other.status_, Status::Failed);
+    counted_ = std::exchange(other.counted_, false);
+  }
+  return *this;
+}
+
+WriterLock::~WriterLock() { Release(); }
+
+base::PathString WriterLockFolderFor(const base::PathString& target) {
+  if (std::optional<base::PathString> root = fs::DefaultBackupRoot(); root && fs::MakeFolders(*root)) return *root;
+  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(target);
+  return parts ? parts->folder : target;
+}
+
+}  // namespace datafiles

@@ -1,0 +1,44 @@
+// The writers' lock through LockFileEx(): held by the open handle, dropped when the process ends.
+#include <windows.h>
+
+#include "datafiles/writer_lock.h"
+
+namespace datafiles {
+
+WriterLock::Handle WriterLock::InvalidHandle() { return INVALID_HANDLE_VALUE; }
+
+WriterLock::Status WriterLock::LockFile(const base::PathString& path, std::chrono::milliseconds wait, Handle& handle) {
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link put in the lock's place is opened itself, and refused.
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Status::Failed;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    CloseHandle(h);
+    return Status::Failed;
+  }
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED at{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      handle = h;
+      return Status::Held;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      CloseHandle(h);
+      return Status::Busy;
+    }
+    Sleep(5);
+  }
+  CloseHandle(h);
+  return Status::Failed;
+}
+
+void WriterLock::UnlockFile(Handle handle) {
+  if (handle != InvalidHandle()) CloseHandle(handle);  // closing drops the lock
+}
+
+}  // namespace datafiles
