@@ -42,6 +42,24 @@ CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag,
   return written ? CgRewriteResult::rewritten : CgRewriteResult::writeFailed;
 }
 
+PlannedCgRewrite PlanCgRewrite(OpenedMemoryFile opened, uint8_t flag) {
+  PlannedCgRewrite plan;
+  GameFile file = std::move(opened.file);
+  if (opened.size < kMinMemoryFileSize || opened.size > kMaxMemoryFileSize) {
+    plan.result = CgRewriteResult::notMemoryFile;
+    return plan;
+  }
+  std::optional<std::string> bytes = file.ReadAll(kMaxMemoryFileSize);
+  file.Close();
+  if (!bytes || bytes->size() != opened.size) return plan;  // readFailed
+  std::vector<uint8_t> image(bytes->begin(), bytes->end());
+  ApplyCgFlags(image, flag);
+  plan.before = std::move(*bytes);
+  plan.after.assign(image.begin(), image.end());
+  plan.result = CgRewriteResult::rewritten;
+  return plan;
+}
+
 const std::string& MessageFor(CgRewriteResult result) {
   switch (result) {
     case CgRewriteResult::rewritten:

@@ -36,6 +36,15 @@ enum class CgRewriteResult {
 CgRewriteResult RewriteOpenedMemoryFile(OpenedMemoryFile opened, uint8_t flag,
                                         const std::function<bool()>& beforeWrite = nullptr);
 
+// The same in two halves, for a guarded write (guarded_write.h): reads the whole file and
+// works out its bytes with every flag set to `flag`, closing the file; nothing is written.
+// `result` is rewritten when `before` and `after` are the file's bytes now and to be.
+struct PlannedCgRewrite {
+  CgRewriteResult result = CgRewriteResult::readFailed;
+  std::string before, after;
+};
+PlannedCgRewrite PlanCgRewrite(OpenedMemoryFile opened, uint8_t flag);
+
 // The program's message for a result (Shift-JIS).
 const std::string& MessageFor(CgRewriteResult result);
 

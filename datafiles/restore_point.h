@@ -48,12 +48,12 @@ struct RestoreFile {
 struct RestorePoint {
   std::string id;       // the folder's name
   std::string created;  // local time with its UTC offset, "2026-12-13T10:15:22+09:00"
-  // The order the points were made in, given under the writers' lock; a point of an older
-  // version has none and ranks before every numbered one.
-  std::optional<uint64_t> sequence;
   RestoreAction action = RestoreAction::Save;
   std::string version;
   std::vector<RestoreFile> files;  // never empty
+  // The order the points were made in, given under the writers' lock; a point of an older
+  // version has none and ranks before every numbered one.
+  std::optional<uint64_t> sequence;
 };
 
 // Why a restore point could not be made or a restore did not complete.

@@ -1,5 +1,7 @@
 #include "editor/form/restore_dialog.h"
 
+#include "datafiles/guarded_write.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -150,9 +152,19 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   // changes first, then its own) may prune the chosen one, or each other, in a full store.
   const datafiles::RestorePointCommand command({point.id});
   if (host_.beforeRestore && !host_.beforeRestore(paths)) return;
-  if (host_.keepRestorePoint && !host_.keepRestorePoint(datafiles::RestoreAction::Restore, paths)) return;
-
-  const datafiles::RestorePointStore::WriteBackOutcome outcome = store_.WriteBack(point);
+  // The point this restore makes and the write-back happen under the writers' lock: no
+  // other copy of the program prunes the chosen point or writes these files meanwhile.
+  const datafiles::GuardedRestoreOutcome guarded =
+      datafiles::RestoreGuarded(store_, point, true, [this](const datafiles::BackupFailure&) {
+        return host_.writeWithoutRestorePoint && host_.writeWithoutRestorePoint();
+      });
+  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::Busy ||
+      guarded.status == datafiles::GuardedRestoreOutcome::Status::LockFailed) {
+    if (host_.writerBusy) host_.writerBusy();
+    return;
+  }
+  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::NoRestorePoint) return;
+  const datafiles::RestorePointStore::WriteBackOutcome& outcome = guarded.writeBack;
   Refresh();
   if (host_.afterRestore && !outcome.restored.empty()) host_.afterRestore(outcome.restored);
   if (outcome.failed.empty()) {

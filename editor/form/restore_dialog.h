@@ -23,9 +23,11 @@ constexpr int kCloseButtonId = 2;
 
 // What the dialog needs of the main window.
 struct RestoreDialogHost {
-  // Keeps `paths` in a restore point, asking the person when none can be made; false: write
-  // nothing.
-  std::function<bool(datafiles::RestoreAction, const std::vector<base::PathString>&)> keepRestorePoint;
+  // Asked when no restore point of the files to be overwritten can be made: true writes
+  // without one.
+  std::function<bool()> writeWithoutRestorePoint;
+  // Tells the person that another of the program's writers holds the lock.
+  std::function<void()> writerBusy;
   // Called before files are written back: false stops the restore (the person chose to
   // keep the window's unsaved changes of one of them, or cancelled).
   std::function<bool(const std::vector<base::PathString>&)> beforeRestore;

@@ -567,7 +567,7 @@ TEST_F(RestoreDialogTest, RestoringTheOldestOfAFullStoreAfterSavingFirstKeepsEve
   SaveAs(save);  // the point to restore: the original save
   ASSERT_EQ(RestorePoints().size(), 1u);
   const std::string chosen = RestorePoints()[0].id;
-  // 199 later points fill the store (made on another day: they rank newer than any made now).
+  // 199 later points fill the store (numbered after the chosen one: they rank newer).
   const Path other = dir / "other.dat";
   testsupport::WriteText(other, "x");
   for (int i = 0; i < 199; ++i) {
@@ -576,6 +576,7 @@ TEST_F(RestoreDialogTest, RestoringTheOldestOfAFullStoreAfterSavingFirstKeepsEve
     std::snprintf(created, sizeof created, "2099-01-01T%02d:%02d:%02d+00:00", i / 3600, i / 60 % 60, i % 60);
     datafiles::RestorePoint point{id, created, datafiles::RestoreAction::CgOn, "0.16a",
                                   {{other.native(), 1, base::PathFromAscii("other.dat")}}};
+    point.sequence = 1000 + i;  // made after the chosen one
     fs::create_directories(dir / "backups" / id);
     testsupport::WriteText(dir / "backups" / id / "other.dat", "x");
     testsupport::WriteText(dir / "backups" / id / datafiles::kManifestName, *datafiles::ManifestJson(point));

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "datafiles/character_fields.h"
+#include "datafiles/guarded_write.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/save_changes.h"
 #include "base/paths.h"
@@ -371,12 +372,14 @@ class TForm1 : public ui::TForm {
   // changed on disk, the restore point, the write and the slot line. False when nothing was
   // saved (refused, declined or failed); a slot-list failure throws as Save As does.
   bool SaveTo(const base::PathString& path, datafiles::RestoreAction action);
-  // Keeps `paths` in a restore point; when none can be made, asks whether to go on without
-  // one. False: the command must write nothing.
-  bool KeepRestorePoint(datafiles::RestoreAction action, const std::vector<base::PathString>& paths);
-  // Before overwriting the file the image came from or was last saved to: when another
-  // program has changed it since, asks. False: leave it.
-  bool ConfirmOverwriteOfChangedFile(const base::PathString& path);
+  // When no restore point can be made: asks whether to write without one (Enter: No).
+  bool AskWriteWithoutRestorePoint();
+  // Says why a guarded write wrote nothing, or what went wrong after it wrote.
+  void ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path);
+  // The bytes a write over `path` must still find there: what is there now. For the file the
+  // image came from or was last saved to, when another program has changed it since, asks
+  // first. nullopt: leave it.
+  std::optional<std::string> ConfirmOverwriteOfChangedFile(const base::PathString& path);
   // When the window holds unsaved changes, asks whether to save them first. False: the
   // action that asked (Open, closing) must stop.
   bool ConfirmDiscardChanges();

@@ -54,14 +54,26 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   if (std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path))
     session_.currentFolder = std::move(parts->folder);
 
-  const datafiles::RestoreAction action = flag != 0 ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
-  const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(
-      std::move(*opened), flag, [&] { return KeepRestorePoint(action, {path}); });
-  if (result == datafiles::CgRewriteResult::declined) return;  // the person said no
-  if (result == datafiles::CgRewriteResult::rewritten)
-    Application().MessageBox(datafiles::MessageFor(result), datafiles::messages::NoticeTitle(), ui::kMbOk);
+  // Read and worked out first; then written through the one guarded write, which keeps
+  // the bytes it finds in a restore point and writes only over those very bytes.
+  datafiles::PlannedCgRewrite plan = datafiles::PlanCgRewrite(std::move(*opened), flag);
+  if (plan.result != datafiles::CgRewriteResult::rewritten) {
+    ShowError(datafiles::MessageFor(plan.result));
+    return;
+  }
+  datafiles::OverwriteRequest request;
+  request.path = path;
+  request.expected = std::move(plan.before);
+  request.bytes = std::move(plan.after);
+  request.action = flag != 0 ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
+  request.store = datafiles::RestorePointStore::AtDefaultRoot();
+  request.writeWithoutRestorePoint = [this](const datafiles::BackupFailure&) { return AskWriteWithoutRestorePoint(); };
+  const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
+  if (outcome.status == datafiles::OverwriteStatus::Written)
+    Application().MessageBox(datafiles::MessageFor(datafiles::CgRewriteResult::rewritten),
+                             datafiles::messages::NoticeTitle(), ui::kMbOk);
   else
-    ShowError(datafiles::MessageFor(result));
+    ReportRefusedWrite(outcome, path);
 }
 
 }  // namespace editor

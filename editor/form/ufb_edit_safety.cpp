@@ -9,7 +9,9 @@
 
 #include "base/paths.h"
 #include "base/text_encoding.h"
+#include "datafiles/app_error.h"
 #include "datafiles/file_system.h"
+#include "datafiles/guarded_write.h"
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
@@ -24,6 +26,15 @@ constexpr char kChangedOnDiskUtf8[] =
     "「%s」は開いた後でほかのプログラム（ゲーム）によって書き換えられています。\n"
     "上書きすると、その変更は失われます。上書きしますか？";
 constexpr char kSaveChangesUtf8[] = "変更を保存しますか？";
+constexpr char kWriterBusyUtf8[] =
+    "ほかの FB_EDIT（またはコマンド fbedit）がファイルを書き込んでいます。\n"
+    "しばらく待ってから、もう一度試してください。";
+constexpr char kChangedMeanwhileUtf8[] =
+    "「%s」は、書き込む直前にほかのプログラム（ゲーム）によって書き換えられたか、"
+    "置き換えられました。\n上書きしませんでした。";
+constexpr char kChangedAfterWriteUtf8[] =
+    "「%s」に書き込みましたが、その直後にほかのプログラム（ゲーム）がファイルを書き換えたか、"
+    "置き換えました。\n書き込む前のファイルはバックアップから復元できます。";
 
 // A warning the person must answer with Yes to go on; Enter means No.
 constexpr unsigned kWarningYesNo = ui::kMbYesNo | ui::kMbIconExclamation | ui::kMbDefButton2;
@@ -52,12 +63,12 @@ void TForm1::KR1Click(ui::TObject*) {
     return;
   }
   const auto holds = [this](const std::vector<base::PathString>& paths) {
-    return ImageHeld() && std::find(paths.begin(), paths.end(), heldFile_) != paths.end();
+    return ImageHeld() && std::any_of(paths.begin(), paths.end(),
+                                      [this](const base::PathString& p) { return base::SamePath(p, heldFile_); });
   };
   RestoreDialogHost host;
-  host.keepRestorePoint = [this](datafiles::RestoreAction action, const std::vector<base::PathString>& paths) {
-    return KeepRestorePoint(action, paths);
-  };
+  host.writeWithoutRestorePoint = [this] { return AskWriteWithoutRestorePoint(); };
+  host.writerBusy = [this] { ShowError(base::SjisFromUtf8(kWriterBusyUtf8)); };
   // Restoring the open save replaces what the window shows: its unsaved changes first.
   host.beforeRestore = [this, holds](const std::vector<base::PathString>& paths) {
     return !holds(paths) || ConfirmDiscardChanges();
@@ -75,55 +86,103 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   // The slot list beside the save and the restore point need the path from any folder.
   const base::PathString path = base::AbsolutePath(chosen);
   // Only an existing file is a target; a new name creates nothing.
-  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
-  if (!target) {
+  if (!datafiles::OpenSaveTarget(path)) {
     ShowError(datafiles::messages::CannotOpenFile());
     return false;
   }
-  // Until the person has agreed to both questions, nothing changes: not the folder, not
-  // the image, no file.
-  if (!ConfirmOverwriteOfChangedFile(path)) return false;
-  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path);
-  const base::PathString& folder = parts ? parts->folder : session_.currentFolder;
-  if (!KeepRestorePoint(action, {path, datafiles::SlotListPath(folder)})) return false;
-  // The save is written over the start of the file, which keeps any bytes after it.
-  const std::optional<std::string> before = datafiles::fs::ReadWholeFile(path);
+  // Until the person has agreed to the questions, nothing changes: not the folder, not the
+  // image, no file. The bytes the write must still find are the ones the person agreed to
+  // overwrite.
+  const std::optional<std::string> expected = ConfirmOverwriteOfChangedFile(path);
+  if (!expected) return false;
 
+  datafiles::OverwriteRequest request;
+  request.path = path;
+  request.expected = *expected;
+  const std::vector<uint8_t> bytes = ImageAsSaveAsWouldWriteIt();
+  request.bytes.assign(bytes.begin(), bytes.end());
+  request.action = action;
+  request.store = datafiles::RestorePointStore::AtDefaultRoot();
+  request.writeWithoutRestorePoint = [this](const datafiles::BackupFailure&) { return AskWriteWithoutRestorePoint(); };
+  request.slotList = datafiles::OverwriteRequest::SlotList::Afterwards;
+  request.year = UpDown10.Position();
+  request.month = UpDown11.Position();
+  request.day = UpDown12.Position();
+  const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
+  // A failed write is not what the file holds either: the next write asks before it goes
+  // over whatever is there.
+  if (!outcome.written() || outcome.status == datafiles::OverwriteStatus::WriteFailed) {
+    ReportRefusedWrite(outcome, path);
+    return false;
+  }
+  // What the window shows now is what the file holds.
   TakeFolderAndName(path);
   StoreCharacter();
   StoreWorldControls();
-  const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(*image_, std::move(*target));
-  if (!lastWrite) {
-    // The slot list is left alone: it must never tell of a save that did not happen.
-    ShowError(datafiles::messages::CannotWriteFile());
-    return false;
+  RememberFileState(path, outcome.fileNow);
+  switch (outcome.status) {
+    case datafiles::OverwriteStatus::Written:
+      return true;
+    case datafiles::OverwriteStatus::SlotListFailed:
+      // As before: it ends the command and the application shows it.
+      throw datafiles::AppError(outcome.slotListMessageSjis);
+    default:
+      ReportRefusedWrite(outcome, path);
+      return false;
   }
-  const std::vector<uint8_t> written = WrittenBytes(*image_);
-  std::string onDisk(written.begin(), written.end());
-  if (before && before->size() > onDisk.size()) onDisk += before->substr(onDisk.size());
-  RememberFileState(path, std::move(onDisk));
-  // A failure here is an AppError: it ends the command and the application shows it.
-  datafiles::WriteSlotListEntry(base::SjisFromPath(session_.saveFileName), session_.currentFolder,
-                                UpDown10.Position(), UpDown11.Position(), UpDown12.Position(), *lastWrite);
-  return true;
 }
 
-bool TForm1::KeepRestorePoint(datafiles::RestoreAction action, const std::vector<base::PathString>& paths) {
-  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
-  if (store && store->Make(action, paths)) return true;
-  return Application().MessageBox(base::SjisFromUtf8(kNoRestorePointUtf8), Application().Title(),
-                                  kWarningYesNo) == ui::kIdYes;
+void TForm1::ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path) {
+  const std::string name = base::SjisFromPath(base::FileNamePart(path));
+  const auto with = [&](const char* templateUtf8) {
+    std::string text = base::SjisFromUtf8(templateUtf8);
+    text.replace(text.find("%s"), 2, name);
+    return text;
+  };
+  switch (outcome.status) {
+    case datafiles::OverwriteStatus::Written:
+    case datafiles::OverwriteStatus::SlotListFailed:
+    case datafiles::OverwriteStatus::NoRestorePoint:  // the person said no
+      return;
+    case datafiles::OverwriteStatus::Busy:
+    case datafiles::OverwriteStatus::LockFailed:
+      ShowError(base::SjisFromUtf8(kWriterBusyUtf8));
+      return;
+    case datafiles::OverwriteStatus::CannotOpen:
+      ShowError(datafiles::messages::CannotOpenFile());
+      return;
+    case datafiles::OverwriteStatus::Changed:
+      ShowError(with(kChangedMeanwhileUtf8));
+      return;
+    case datafiles::OverwriteStatus::SlotListRefused:
+      ShowError(outcome.slotListMessageSjis);
+      return;
+    case datafiles::OverwriteStatus::WriteFailed:
+      ShowError(datafiles::messages::CannotWriteFile());
+      return;
+    case datafiles::OverwriteStatus::Replaced:
+    case datafiles::OverwriteStatus::ChangedAfterWrite:
+      ShowError(with(kChangedAfterWriteUtf8));
+      return;
+  }
 }
 
-bool TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
-  if (heldFile_.empty() || path != heldFile_) return true;
-  // A file that cannot be read now cannot be shown to be unchanged: it counts as changed.
-  const std::optional<std::string> now = datafiles::fs::ReadWholeFile(path);
-  if (now && *now == heldFileBytes_) return true;
+bool TForm1::AskWriteWithoutRestorePoint() {
+  return Application().MessageBox(base::SjisFromUtf8(kNoRestorePointUtf8), Application().Title(), kWarningYesNo) ==
+         ui::kIdYes;
+}
+
+std::optional<std::string> TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
+  // A file that cannot be read now cannot be shown to be unchanged: it counts as changed
+  // (and the write then finds it unreadable).
+  const std::optional<std::string> now = datafiles::fs::ReadWholeFileBounded(path, datafiles::kMaxSaveFileSize);
+  if (heldFile_.empty() || !base::SamePath(path, heldFile_)) return now.value_or(std::string());
+  if (now && *now == heldFileBytes_) return now;
   const std::string name = base::SjisFromPath(base::FileNamePart(path));
   std::string text = base::SjisFromUtf8(kChangedOnDiskUtf8);
   text.replace(text.find("%s"), 2, name);
-  return Application().MessageBox(text, Application().Title(), kWarningYesNo) == ui::kIdYes;
+  if (Application().MessageBox(text, Application().Title(), kWarningYesNo) != ui::kIdYes) return std::nullopt;
+  return now.value_or(std::string());
 }
 
 bool TForm1::ConfirmDiscardChanges() {
