@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; packages already present are left alone.
 #   scripts/install-deps.sh native   compilers and libraries for the Linux build
-#   scripts/install-deps.sh all      also the Windows cross compilers, wine64, Xvfb, fonts, clang (fuzzing)
+#   scripts/install-deps.sh all      also the Windows cross compilers, wine64, Xvfb, fonts, clang (fuzzing),
+#                                    and chromium with python3 for the check of the guide page
 set -euo pipefail
 
 native=(cmake make g++ googletest libgtest-dev nlohmann-json3-dev libcli11-dev)
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 fonts-wine xvfb x11-utils fonts-ipafont-gothic imagemagick cmark-gfm)
 fuzzing=(clang)  # and the clang runtime of the release's clang, looked up below
+# scripts/check-guide-page.py drives Debian's own browser headless; nothing is downloaded at run time.
+guide_page=(chromium python3)
 
 case "${1:-all}" in
   native) wanted=("${native[@]}") ;;
-  all) wanted=("${native[@]}" "${windows[@]}" "${fuzzing[@]}") ;;
+  all) wanted=("${native[@]}" "${windows[@]}" "${fuzzing[@]}" "${guide_page[@]}") ;;
   *) echo "usage: $0 [native|all]" >&2; exit 2 ;;
 esac
 

@@ -2,7 +2,8 @@
 # The project's one test command. On a fresh Debian machine it installs what is missing,
 # configures and builds the three presets (native, win64, win32), runs the native tests,
 # runs the 64-bit Windows tests under wine64 in the build's own prefix, repeats the tests of
-# read-only files as an unprivileged user (root may write those), and fuzzes each
+# read-only files as an unprivileged user (root may write those), loads the players' guide page
+# of the release zip in a headless browser, and fuzzes each
 # file reader for a short while. Every stage runs unless a build it needs failed (then it is
 # skipped with one line); the exit code is non-zero if any stage failed or was skipped.
 set -uo pipefail
@@ -86,6 +87,8 @@ stage "build win64" build win64
 stage "build win32" build win32  # compile and link only
 stage "Windows programs import only Windows' own DLLs" --after "build win64" --after "build win32" scripts/check-imports.sh
 stage "release zips hold the programs, the guide and the license" --after "build win64" --after "build win32" scripts/check-zips.sh
+stage "guide page in a browser (pictures, links, 800 px, version)" --after "release zips hold the programs, the guide and the license" \
+  scripts/check-guide-page.py "build/win64/FB_EDIT-$(sed -n 's/^set(FB_EDIT_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)-win64.zip"
 stage "tests native" --after "build native" native_tests
 stage "tests win64 under wine64" --after "build win64" wine_tests
 stage "GUI tests under wine64 and Xvfb" --after "build win64" scripts/gui-tests.sh build/win64
