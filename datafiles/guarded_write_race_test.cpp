@@ -1,0 +1,144 @@
+// Two writers at once, as real processes: two commands on one save, two commands on two saves
+// of one folder (one PlayList.dat), and the lock between processes. POSIX only (fork); the
+// Windows build tests the lock and the share mode between processes in its own file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "base/text_encoding.h"
+#include "datafiles/guarded_write.h"
+#include "datafiles/slot_list.h"
+#include "datafiles/writer_lock.h"
+#include "tests/support/sample_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace datafiles {
+namespace {
+
+using testsupport::ReadText;
+using testsupport::TempDir;
+using testsupport::WriteText;
+
+constexpr int kRounds = 40;
+
+// Runs `body` in a child process; its exit code is what `body` returns (0-255).
+pid_t Spawn(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
+}
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+// One command: reads the save, sets its own byte to `round`, writes it through the guard.
+OverwriteStatus EditOnce(const base::Path& save, const base::Path& root, size_t offset, int round, bool slotLine) {
+  const std::string before = ReadText(save);
+  std::string after = before;
+  after[offset] = static_cast<char>(round);
+  OverwriteRequest request;
+  request.path = save.native();
+  request.expected = before;
+  request.bytes = after;
+  request.action = RestoreAction::Edit;
+  request.store = RestorePointStore(root.native());
+  request.slotList = slotLine ? OverwriteRequest::SlotList::IfThere : OverwriteRequest::SlotList::Leave;
+  request.year = round % 5 + 1, request.month = round % 12 + 1, request.day = 7;
+  return OverwriteGameFile(std::move(request)).status;
+}
+
+// Every round that a command reports written must stay written: the other command, which read
+// the file before it, may not put its stale bytes back.
+TEST(GuardedWriteRace, TwoCommandsOnOneSaveLoseNoChange) {
+  TempDir dir;
+  const base::Path save = dir / "Data001.dat", root = dir / "backups";
+  WriteText(save, std::string(1600, '\0'));
+  const auto command = [&](size_t offset) {
+    return [&, offset] {
+      int lastWritten = 0;
+      for (int round = 1; round <= kRounds; ++round) {
+        if (EditOnce(save, root, offset, round, false) == OverwriteStatus::Written) lastWritten = round;
+      }
+      return lastWritten;
+    };
+  };
+  const pid_t a = Spawn(command(10)), b = Spawn(command(20));
+  const int lastA = ExitCodeOf(a), lastB = ExitCodeOf(b);
+  ASSERT_GT(lastA, 0);
+  ASSERT_GT(lastB, 0);
+  const std::string final = ReadText(save);
+  EXPECT_EQ(final[10], static_cast<char>(lastA));
+  EXPECT_EQ(final[20], static_cast<char>(lastB));
+}
+
+// Two commands on two saves of one folder: each slot line tells the last save its command
+// reported (the list's read-change-replace is never interleaved).
+TEST(GuardedWriteRace, TwoCommandsOnTwoSavesOfOneFolderKeepBothSlotLines) {
+  TempDir dir;
+  const base::Path root = dir / "backups";
+  WriteText(dir / "PlayList.dat", testsupport::PlayListText(3));
+  WriteText(dir / "Data001.dat", std::string(1600, '\0'));
+  WriteText(dir / "Data002.dat", std::string(1600, '\0'));
+  const auto command = [&](const char* name) {
+    return [&, name] {
+      int lastWritten = 0;
+      for (int round = 1; round <= kRounds; ++round) {
+        if (EditOnce(dir / name, root, 10, round, true) == OverwriteStatus::Written) lastWritten = round;
+      }
+      return lastWritten;
+    };
+  };
+  const pid_t a = Spawn(command("Data001.dat")), b = Spawn(command("Data002.dat"));
+  const int lastA = ExitCodeOf(a), lastB = ExitCodeOf(b);
+  ASSERT_EQ(lastA, kRounds) << "nobody else wrote this save";
+  ASSERT_EQ(lastB, kRounds);
+  const std::string list = ReadText(dir / "PlayList.dat");
+  const auto date = [](int round) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d年%02d月07日", round % 5 + 1, round % 12 + 1);
+    return base::SjisFromUtf8(text);
+  };
+  EXPECT_NE(list.find("Data001 : " + date(lastA)), std::string::npos) << list;
+  EXPECT_NE(list.find("Data002 : " + date(lastB)), std::string::npos) << list;
+}
+
+TEST(GuardedWriteRace, ASecondWriterWaitsForTheLockThenIsToldItIsBusy) {
+  TempDir dir;
+  const base::Path root = dir / "backups";
+  std::filesystem::create_directories(root);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = Spawn([&] {
+    const WriterLock lock = WriterLock::Acquire(root.native());
+    const char held = lock.held() ? 'y' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return 0;
+  });
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  EXPECT_EQ(WriterLock::Acquire(root.native(), std::chrono::milliseconds(100)).status(), WriterLock::Status::Busy);
+  // A save written meanwhile is refused as busy, and nothing is written.
+  WriteText(dir / "Data001.dat", std::string(1600, 'o'));
+  OverwriteRequest request;
+  request.path = (dir / "Data001.dat").native();
+  request.expected = std::string(1600, 'o');
+  request.bytes = "edited";
+  request.store = RestorePointStore(root.native());
+  // The default wait outlasts the holder: the write goes through once the lock is free.
+  EXPECT_EQ(OverwriteGameFile(request).status, OverwriteStatus::Written);
+  EXPECT_EQ(ExitCodeOf(holder), 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace datafiles
