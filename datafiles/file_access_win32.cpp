@@ -30,7 +30,7 @@ bool SeekToStart(HANDLE h) {
 }
 
 // ReadFile from the current position until `count` bytes or the end of the file.
-std::optional<size_t> ReadAll(HANDLE h, uint8_t* data, size_t count) {
+std::optional<size_t> ReadUpTo(HANDLE h, uint8_t* data, size_t count) {
   size_t done = 0;
   while (done < count) {
     const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
@@ -84,7 +84,7 @@ std::optional<std::string> GameFile::ReadAll(uint64_t maxBytes) {
   std::string bytes;
   char chunk[65536];
   for (;;) {
-    const std::optional<size_t> n = datafiles::ReadAll(handle_, reinterpret_cast<uint8_t*>(chunk), sizeof chunk);
+    const std::optional<size_t> n = ReadUpTo(handle_, reinterpret_cast<uint8_t*>(chunk), sizeof chunk);
     if (!n || bytes.size() + *n > maxBytes) return std::nullopt;
     bytes.append(chunk, *n);
     if (*n < sizeof chunk) return bytes;
@@ -144,7 +144,7 @@ std::optional<uint64_t> GameFile::Size() const {
 
 std::optional<size_t> GameFile::ReadFromStart(uint8_t* data, size_t count) {
   if (handle_ == InvalidHandle() || !SeekToStart(handle_)) return std::nullopt;
-  return ReadAll(handle_, data, count);
+  return ReadUpTo(handle_, data, count);
 }
 
 bool GameFile::WriteFromStart(const uint8_t* data, size_t count) {
@@ -176,7 +176,7 @@ std::optional<std::string> ReadWholeFileUnshared(const base::PathString& path) {
   for (;;) {
     const size_t used = bytes.size();
     bytes.resize(used + kChunk);
-    const std::optional<size_t> n = ReadAll(h, reinterpret_cast<uint8_t*>(&bytes[used]), kChunk);
+    const std::optional<size_t> n = ReadUpTo(h, reinterpret_cast<uint8_t*>(&bytes[used]), kChunk);
     if (!n) {
       CloseHandle(h);
       return std::nullopt;

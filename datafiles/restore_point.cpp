@@ -133,6 +133,15 @@ bool IsUtf8(const std::string& text) {
   }
 }
 
+bool IsSystemPseudoPath(const base::PathString& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+#endif
+}
+
 BackupFailure Failure(const char* reasonUtf8, base::PathString path,
                       BackupFailure::Kind kind = BackupFailure::Kind::MakingRestorePoint) {
   return BackupFailure{kind, reasonUtf8, std::move(path)};
@@ -409,8 +418,8 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptF
   };
 
   for (KeptFile& kept : present) {
-    if (!kept.bytes) kept.bytes = fs::ReadWholeFile(kept.path);
-    if (!kept.bytes) return abandon(Failure("the file cannot be read", kept.path));
+    if (!kept.bytes) kept.bytes = fs::ReadWholeFileBounded(kept.path, kMaxKeptFileBytes);
+    if (!kept.bytes) return abandon(Failure("the file cannot be read, or is larger than any game file", kept.path));
     RestoreFile file;
     file.path = kept.path;
     file.size = kept.bytes->size();
@@ -530,6 +539,13 @@ std::optional<std::string> RestorePointStore::ReadCopy(const RestorePoint& point
 RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePoint& point) const {
   WriteBackOutcome outcome;
   for (const RestoreFile& file : point.files) {
+    // A device or a process's own file (/dev/stdin of an older point) leads to whatever the
+    // restoring process has open there: never a game file.
+    if (IsSystemPseudoPath(file.path)) {
+      outcome.failed.push_back(
+          Failure("it is not a regular file", file.path, BackupFailure::Kind::CannotWriteBack));
+      continue;
+    }
     const std::optional<std::string> bytes = ReadCopy(point, file);
     if (!bytes) {
       outcome.failed.push_back(Failure("its copy in the restore point is missing or damaged", file.path,

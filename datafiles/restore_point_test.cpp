@@ -504,6 +504,37 @@ TEST_F(RestorePointTest, WriteBackBringsEveryByteBackAndRecreatesAGoneFile) {
   EXPECT_EQ(ReadText(game / "PlayList.dat"), "list");
 }
 
+TEST_F(RestorePointTest, NothingLargerThanAGameFileIsReadIntoAPoint) {
+  {
+    std::FILE* f = std::fopen((game / "PlayList.dat").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, static_cast<long>(kMaxKeptFileBytes), SEEK_SET);  // sparse: one byte past the bound
+    std::fputc('x', f);
+    std::fclose(f);
+  }
+  const MadeRestorePoint made = store.Make(RestoreAction::Save, {P(game / "PlayList.dat")});
+  EXPECT_EQ(made.outcome, MadeRestorePoint::Outcome::Failed);
+  EXPECT_TRUE(store.List().empty());
+}
+
+#ifndef _WIN32
+TEST_F(RestorePointTest, APointThatNamesADeviceIsNeverWrittenBack) {
+  // An older version recorded `fbedit set /dev/stdin < Data001.dat` by that name: restoring
+  // it would write the save's bytes into whatever the restoring command's input is.
+  std::filesystem::create_directories(root / OldId(1));
+  WriteText(root / OldId(1) / "stdin", "save");
+  nlohmann::json manifest = FakeManifest(game / "x");
+  manifest["files"] = {{{"path", "/dev/stdin"}, {"size", 4}, {"copy", "stdin"}}};
+  WriteText(root / OldId(1) / kManifestName, manifest.dump());
+  const std::optional<RestorePoint> point = store.Find(OldId(1));
+  ASSERT_TRUE(point);
+  const RestorePointStore::WriteBackOutcome outcome = store.WriteBack(*point);
+  EXPECT_TRUE(outcome.restored.empty());
+  ASSERT_EQ(outcome.failed.size(), 1u);
+  EXPECT_EQ(outcome.failed[0].reasonUtf8, "it is not a regular file");
+}
+#endif
+
 TEST_F(RestorePointTest, WriteBackNamesWhatItCouldNotRestore) {
   WriteText(game / "Data002.dat", "save");
   WriteText(game / "PlayList.dat", "list");
