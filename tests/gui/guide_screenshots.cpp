@@ -1,19 +1,21 @@
 // Takes the pictures of the players' guide (docs/images) from the real window: the editor
-// with a save open in both window modes, showing the ninth character, whose missing boxes the
-// guide explains, the list of changes with one edit, the restore dialog with two restore points
-// and the slot dialog. The display's DPI is the
-// prefix's (scripts/guide-screenshots.sh takes them at 96 and at 144 DPI).
+// with a save open in both window modes, showing the second character (the first one with
+// every box: the first lacks 好感度), the same window showing the ninth character, whose
+// missing boxes the guide explains, the list of changes with one edit, the restore dialog with
+// two restore points and the slot dialog. The display's DPI is the prefix's
+// (scripts/guide-screenshots.sh takes them at 96 and at 144 DPI).
 // Run by scripts/guide-screenshots.sh under wine and Xvfb, in a wine prefix of its own.
 //
-//   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-large.bmp,
-//                                            changes-dialog.bmp, restore-dialog.bmp and
-//                                            slot-dialog.bmp there
+//   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-ninth.bmp,
+//                                            window-large.bmp, changes-dialog.bmp,
+//                                            restore-dialog.bmp and slot-dialog.bmp there
 #include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "datafiles/character_fields.h"
 #include "tests/gui/driver.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
@@ -22,15 +24,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sample save with each item's bonuses as the game writes them, so that showing a
+// character changes nothing and the list of changes holds only the edit made for its picture.
+testsupport::SampleSave GuideSave() {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  for (testsupport::SampleCharacter& c : save.characters)
+    if (c.itemIndex >= 0) c.itemBonus = datafiles::ItemBonusTable[size_t(c.itemIndex)];
+  return save;
+}
+
 // A game folder as the game has it, so that the window's caption shows a real-looking path.
 fs::path MakeGameFolder() {
   const fs::path saves = L"C:\\fuyubard\\DATA\\SAVE";
   fs::create_directories(saves);
   for (const auto& entry : fs::directory_iterator(saves)) fs::remove(entry.path());
-  testsupport::SampleSave second = testsupport::DefaultSampleSave();
+  testsupport::SampleSave second = GuideSave();
   second.world.land = 20;
   second.world.month = 7;
-  testsupport::WriteBytes(saves / L"Data001.dat", testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  testsupport::WriteBytes(saves / L"Data001.dat", testsupport::SaveBytes(GuideSave()));
   testsupport::WriteBytes(saves / L"Data002.dat", testsupport::SaveBytes(second));
   testsupport::WriteText(saves / L"PlayList.dat", testsupport::PlayListText(5));
   testsupport::WriteBytes(saves / L"Memory.dat", testsupport::MemoryBytes());
@@ -48,9 +59,14 @@ int Run(const fs::path& out) {
   gui::Program app((saves / L"Data001.dat").wstring());
   app.WaitForMainWindow();
   app.Flush();
-  app.PressButton(309);  // the ninth character: no ＨＰ, 忠誠, 素早さ or item
+  app.PressButton(gui::ids::SpeedButton(2));  // every box shown
   app.Flush();
   app.SaveScreenshot((out / L"window-small.bmp").wstring());
+  app.PressButton(gui::ids::SpeedButton(9));  // no ＨＰ, 忠誠, 素早さ or item
+  app.Flush();
+  app.SaveScreenshot((out / L"window-ninth.bmp").wstring());
+  app.PressButton(gui::ids::SpeedButton(2));
+  app.Flush();
 
   // Two restore points: 上書き保存 of an edit, then the gallery all on. Before the save, the
   // list of changes shows that edit.
