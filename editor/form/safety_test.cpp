@@ -156,6 +156,38 @@ TEST_F(SafeSaving, AskBeforeWritingOverASaveTheGameChangedMeanwhile) {
   EXPECT_NE(ReadBytes(save), SaveBytes(byGame));
 }
 
+#ifdef _WIN32
+// Windows names one file in any case: the guard knows the open save under another spelling.
+TEST_F(SafeSaving, TheGuardKnowsTheOpenSaveSpelledInAnotherCase) {
+  Open(save);
+  SampleSave byGame = DefaultSampleSave();
+  byGame.world.land = 7;
+  testsupport::WriteBytes(save, SaveBytes(byGame));
+  std::wstring upper = save.native();
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
+  SaveAs(Path(upper));  // Enter: No
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));
+}
+#endif
+
+// The game writes between the question and the write (or during the restore point): the
+// write finds other bytes than the person agreed to overwrite, and writes nothing.
+TEST_F(SafeSaving, ASaveTheGameWritesAfterTheQuestionIsNotOverwritten) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  SampleSave byGame = DefaultSampleSave();
+  byGame.world.land = 7;
+  testsupport::WriteBytes(save, SaveBytes(byGame));
+  SampleSave later = DefaultSampleSave();
+  later.world.land = 8;
+  backend.AnswerMessageBox(ui::kIdYes, [&] { testsupport::WriteBytes(save, SaveBytes(later)); });
+  SaveAs(save);
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_NE(NextMessage().find("書き込む直前にほかのプログラム（ゲーム）によって書き換えられた"), std::string::npos);
+  EXPECT_EQ(ReadBytes(save), SaveBytes(later));
+}
+
 TEST_F(SafeSaving, OnlyRealChangesAreUnsaved) {
   SampleSave outOfRange = DefaultSampleSave();
   // Item bonuses as the item rules give them: a character that is shown and stored again

@@ -82,7 +82,15 @@ HeadlessBackend::MessageShown HeadlessBackend::DismissMessage() {
   return shown;
 }
 
-void HeadlessBackend::AnswerMessageBox(int button) { message_answers_.push_back(button); }
+void HeadlessBackend::AnswerMessageBox(int button) {
+  message_answers_.push_back(button);
+  message_meanwhile_.emplace_back();
+}
+
+void HeadlessBackend::AnswerMessageBox(int button, std::function<void()> meanwhile) {
+  message_answers_.push_back(button);
+  message_meanwhile_.push_back(std::move(meanwhile));
+}
 
 void HeadlessBackend::RequireUsable(const TControl& control, const char* action) {
   if (!control.Visible()) Fail(std::string(action) + " on hidden control " + control.Name());
@@ -301,6 +309,9 @@ int HeadlessBackend::MessageBox(const std::string& text, const std::string& titl
   if (!message_answers_.empty()) {
     const int answer = message_answers_.front();
     message_answers_.pop_front();
+    std::function<void()> meanwhile = std::move(message_meanwhile_.front());
+    message_meanwhile_.pop_front();
+    if (meanwhile) meanwhile();
     return answer;
   }
   const unsigned buttons = flags & 0x0F;

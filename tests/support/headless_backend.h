@@ -87,6 +87,8 @@ class HeadlessBackend : public Backend {
   // default button, as the Enter key would: the first (OK or Yes) unless the box names the
   // second (kMbDefButton2: No of yes/no).
   void AnswerMessageBox(int button);
+  // The same, and `meanwhile` runs while that box is up (another program acting then).
+  void AnswerMessageBox(int button, std::function<void()> meanwhile);
 
   // --- Modal forms ---
   // What the person does in the next modally shown form, in order: each script runs while
@@ -172,6 +174,7 @@ class HeadlessBackend : public Backend {
   std::vector<DialogShown> dialogs_;
   std::vector<MessageShown> messages_;
   std::deque<int> message_answers_;
+  std::deque<std::function<void()>> message_meanwhile_;
   std::deque<ModalScript> modal_scripts_;
   std::vector<base::PathString> folders_opened_;
   std::vector<base::PathString> documents_opened_;
