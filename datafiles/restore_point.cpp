@@ -14,7 +14,7 @@
 namespace datafiles {
 namespace {
 
-constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit"};
+constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit", "game-write"};
 
 std::string IdOf(const fs::LocalNow& t) {
   char text[32];
@@ -291,6 +291,33 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
     result.outcome = MadeRestorePoint::Outcome::NothingToKeep;
     return result;
   }
+  std::vector<KeptBytes> kept;
+  for (const base::PathString& path : present) {
+    std::optional<std::string> bytes = fs::ReadWholeFile(path);
+    if (!bytes) return fail(Failure("the file cannot be read", path));
+    kept.push_back({path, std::move(*bytes)});
+  }
+  return MakeFromBytes(action, kept);
+}
+
+MadeRestorePoint RestorePointStore::MakeFromBytes(RestoreAction action, const std::vector<KeptBytes>& files) {
+  MadeRestorePoint result;
+  const auto fail = [&](BackupFailure why) {
+    result.outcome = MadeRestorePoint::Outcome::Failed;
+    result.failure = std::move(why);
+    return result;
+  };
+  for (const KeptBytes& file : files) {
+    if (!base::IsAbsolutePath(file.path)) return fail(Failure("the path is not a full path", file.path));
+    if (std::count_if(files.begin(), files.end(), [&](const KeptBytes& f) { return f.path == file.path; }) > 1)
+      return fail(Failure("the file is named twice", file.path));
+    const std::optional<std::string> utf8 = fs::Utf8FromPath(file.path);
+    if (!utf8 || !IsUtf8(*utf8)) return fail(Failure("the path cannot be written as UTF-8", file.path));
+  }
+  if (files.empty()) {
+    result.outcome = MadeRestorePoint::Outcome::NothingToKeep;
+    return result;
+  }
   if (!fs::MakeFolders(root_)) return fail(Failure("the backup folder cannot be made", root_));
 
   // A name of its own: the folder is made by the call that fails when it exists, so two
@@ -323,9 +350,9 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
     return fail(std::move(why));
   };
 
-  for (const base::PathString& path : present) {
-    const std::optional<std::string> bytes = fs::ReadWholeFile(path);
-    if (!bytes) return abandon(Failure("the file cannot be read", path));
+  for (const KeptBytes& kept : files) {
+    const base::PathString& path = kept.path;
+    const std::string* bytes = &kept.bytes;
     RestoreFile file;
     file.path = path;
     file.size = bytes->size();
