@@ -1,5 +1,6 @@
 #include "editor/form/slot_dialog.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
+#include "datafiles/slot_list.h"
 
 namespace editor {
 namespace {
@@ -72,6 +74,8 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   };
   SaveButton.OnClick = std::bind(&TSlotDialog::SaveButtonClick, this, _1);
   FolderButton.OnClick = std::bind(&TSlotDialog::FolderButtonClick, this, _1);
+  FollowTimer.OnTimer = std::bind(&TSlotDialog::FollowTimerTimer, this, _1);
+  FollowTimer.SetEnabled(true);
 }
 
 void TSlotDialog::FormShow(ui::TObject*) { Refresh(); }
@@ -81,7 +85,18 @@ base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
 }
 
 void TSlotDialog::Refresh(const base::PathString& select) {
+  // The files are looked at before they are read, so that a write that lands while they are
+  // read shows at the next look. (A save newly listed is looked at after.)
+  Watched before{{datafiles::SlotListPath(folder_), std::nullopt}};
+  for (const datafiles::SlotRow& row : overview_.rows) before.emplace_back(PathOf(row), std::nullopt);
+  for (auto& [path, stamp] : before) stamp = datafiles::fs::StampOf(path);
   overview_ = datafiles::ReadSlotOverview(folder_);
+  watched_ = {before.front()};
+  for (const datafiles::SlotRow& row : overview_.rows) {
+    const base::PathString path = PathOf(row);
+    const auto seen = std::find_if(before.begin(), before.end(), [&](const auto& w) { return w.first == path; });
+    watched_.emplace_back(path, seen != before.end() ? seen->second : datafiles::fs::StampOf(path));
+  }
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
   if (!overview_.folderFound) {
     NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
@@ -148,6 +163,15 @@ void TSlotDialog::SaveButtonClick(ui::TObject*) {
     throw;
   }
   Refresh(path);
+}
+
+void TSlotDialog::FollowTimerTimer(ui::TObject*) {
+  for (const auto& [path, stamp] : watched_) {
+    if (datafiles::fs::StampOf(path) == stamp) continue;
+    const datafiles::SlotRow* row = Selected();
+    Refresh(row != nullptr ? PathOf(*row) : base::PathString());
+    return;
+  }
 }
 
 void TSlotDialog::FolderButtonClick(ui::TObject*) {
