@@ -258,11 +258,14 @@ TEST_F(Following, TheSlotDialogsRowsFollowTheFolderKeepingTheSelectedSlot) {
 
     GameWrites(dir / "PlayList.dat", testsupport::PlayListText(7));
     EXPECT_TRUE(backend.Tick(d.FollowTimer));
+    EXPECT_EQ(d.List.Rows().size(), 5u) << "read once the write has held still for a look";
+    backend.Tick(d.FollowTimer);
     EXPECT_EQ(d.List.Rows().size(), 7u);
     EXPECT_EQ(d.List.ItemIndex(), 3);
 
     // A listed save written by the game: its row shows its new first character's funds.
     GameWrites(save, Bytes(GameSave(4242)));
+    backend.Tick(d.FollowTimer);
     backend.Tick(d.FollowTimer);
     EXPECT_EQ(base::Utf8FromSjis(d.List.Rows()[1][4]), "4242");
     EXPECT_EQ(d.List.ItemIndex(), 3);

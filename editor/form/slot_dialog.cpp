@@ -1,6 +1,5 @@
 #include "editor/form/slot_dialog.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -85,18 +84,9 @@ base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
 }
 
 void TSlotDialog::Refresh(const base::PathString& select) {
-  // The files are looked at before they are read, so that a write that lands while they are
-  // read shows at the next look. (A save newly listed is looked at after.)
-  Watched before{{datafiles::SlotListPath(folder_), std::nullopt}};
-  for (const datafiles::SlotRow& row : overview_.rows) before.emplace_back(PathOf(row), std::nullopt);
-  for (auto& [path, stamp] : before) stamp = datafiles::fs::StampOf(path);
   overview_ = datafiles::ReadSlotOverview(folder_);
-  watched_ = {before.front()};
-  for (const datafiles::SlotRow& row : overview_.rows) {
-    const base::PathString path = PathOf(row);
-    const auto seen = std::find_if(before.begin(), before.end(), [&](const auto& w) { return w.first == path; });
-    watched_.emplace_back(path, seen != before.end() ? seen->second : datafiles::fs::StampOf(path));
-  }
+  watched_ = Stamps();
+  changed_.clear();
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
   if (!overview_.folderFound) {
     NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
@@ -165,13 +155,22 @@ void TSlotDialog::SaveButtonClick(ui::TObject*) {
   Refresh(path);
 }
 
+std::vector<std::optional<datafiles::fs::FileStamp>> TSlotDialog::Stamps() const {
+  std::vector<std::optional<datafiles::fs::FileStamp>> stamps{datafiles::fs::StampOf(datafiles::SlotListPath(folder_))};
+  for (const datafiles::SlotRow& row : overview_.rows) stamps.push_back(datafiles::fs::StampOf(PathOf(row)));
+  return stamps;
+}
+
 void TSlotDialog::FollowTimerTimer(ui::TObject*) {
-  for (const auto& [path, stamp] : watched_) {
-    if (datafiles::fs::StampOf(path) == stamp) continue;
-    const datafiles::SlotRow* row = Selected();
-    Refresh(row != nullptr ? PathOf(*row) : base::PathString());
+  // Read again once the files have held still for a look: a write may still be going on.
+  std::vector<std::optional<datafiles::fs::FileStamp>> now = Stamps();
+  if (now == watched_) return;
+  if (now != changed_) {
+    changed_ = std::move(now);
     return;
   }
+  const datafiles::SlotRow* row = Selected();
+  Refresh(row != nullptr ? PathOf(*row) : base::PathString());
 }
 
 void TSlotDialog::FolderButtonClick(ui::TObject*) {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/paths.h"
@@ -81,9 +80,10 @@ class TSlotDialog : public ui::TForm {
   base::PathString folder_;
   SlotDialogHost host_;
   datafiles::SlotOverview overview_;
-  // PlayList.dat and each listed save, as they were when the rows were read.
-  using Watched = std::vector<std::pair<base::PathString, std::optional<datafiles::fs::FileStamp>>>;
-  Watched watched_;
+  // PlayList.dat and each listed save, as they were when the rows were read, and as a look saw
+  // them changed.
+  std::vector<std::optional<datafiles::fs::FileStamp>> Stamps() const;
+  std::vector<std::optional<datafiles::fs::FileStamp>> watched_, changed_;
 };
 
 }  // namespace editor

@@ -8,7 +8,6 @@
 // it had (the save as the game overwrote it) in a restore point. A window with unsaved changes
 // asks once per change, when it is the active window (meanwhile its task bar button flashes);
 // いいえ keeps its values, and the guard of 上書き保存 still asks before writing over the game's.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,7 +24,7 @@ namespace {
 
 constexpr unsigned kLookIntervalMs = 1000;
 
-constexpr char kReloadedUtf8[] = "ゲームがセーブを書き換えたので読み込み直しました（%02d:%02d:%02d）";
+constexpr char kReloadedUtf8[] = "ゲームがセーブを書き換えたので読み込み直しました（%s）";
 constexpr char kQuestionUtf8[] =
     "ゲームが「%s」を書き換えました。\nゲームのデータを読み込みますか？\n\n"
     "はい: 読み込む（この画面の変更は消えます）\nいいえ: この画面の変更を残す";
@@ -37,6 +36,18 @@ constexpr char kNoPointUtf8[] = "（元のデータのバックアップは作�
 std::string WithFileName(const char* textUtf8, const base::PathString& path) {
   std::string text = base::SjisFromUtf8(textUtf8);
   text.replace(text.find("%s"), 2, base::SjisFromPath(base::FileNamePart(path)));
+  return text;
+}
+
+// The local time now as "hh:mm:ss".
+std::string ClockNow() {
+  const datafiles::fs::LocalNow now = datafiles::fs::Now();
+  std::string text;
+  for (const int part : {now.hour, now.minute, now.second}) {
+    if (!text.empty()) text += ':';
+    text += char('0' + part / 10 % 10);
+    text += char('0' + part % 10);
+  }
   return text;
 }
 
@@ -165,11 +176,8 @@ void TForm1::ReloadAfterGameWrite() {
   }
   if (focused != nullptr && focused->CanFocus()) focused->SetFocus();
 
-  const datafiles::fs::LocalNow now = datafiles::fs::Now();
   std::string text = base::SjisFromUtf8(kReloadedUtf8);
-  char clock[9];
-  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  text.replace(text.find("%02d:%02d:%02d"), 14, clock);
+  text.replace(text.find("%s"), 2, ClockNow());
   if (!kept) text += base::SjisFromUtf8(kNoPointUtf8);
   StatusBar.SetSimpleText(text);
 }
