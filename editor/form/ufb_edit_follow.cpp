@@ -8,6 +8,7 @@
 // it had (the save as the game overwrote it) in a restore point. A window with unsaved changes
 // asks once per change, when it is the active window (meanwhile its task bar button flashes);
 // いいえ keeps its values, and the guard of 上書き保存 still asks before writing over the game's.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,9 +62,11 @@ bool IsSave(const std::string& bytes) {
 }  // namespace
 
 void TForm1::BindFollowing() {
+  using std::placeholders::_1;
   FollowTimer.SetInterval(kLookIntervalMs);
-  FollowTimer.OnTimer = [this](ui::TObject* sender) { FollowTimerTimer(sender); };
-  OnActivate = [this](ui::TObject* sender) { FormActivate(sender); };
+  // Bound as every other handler is (one kind of binding for them all).
+  FollowTimer.OnTimer = std::bind(&TForm1::FollowTimerTimer, this, _1);
+  OnActivate = std::bind(&TForm1::FormActivate, this, _1);
 }
 
 void TForm1::FollowTimerTimer(ui::TObject*) { LookAtHeldFile(); }
