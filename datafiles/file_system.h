@@ -75,6 +75,16 @@ bool FileExists(const base::PathString& path);
 bool AnythingAt(const base::PathString& path);
 // A folder itself is there: not a file, not a link (or junction) to a folder.
 bool IsRealFolder(const base::PathString& path);
+// A regular file's size and last-write time, read without opening it: what a look for
+// another program's write compares before it reads any byte. nullopt when no regular file
+// is there (a link counts by what it leads to on Linux; on Windows a link's own times).
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the platform's finest unit
+  bool operator==(const FileStamp& o) const { return size == o.size && modified == o.modified; }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+std::optional<FileStamp> StampOf(const base::PathString& path);
 // Writes a new file (never one that exists) and flushes it to the medium before closing.
 bool WriteNewFile(const base::PathString& path, std::string_view bytes);
 

@@ -142,6 +142,23 @@ TEST(FileSystem, BoundedReadStopsAtItsBound) {
   EXPECT_FALSE(fs::ReadWholeFileBounded(P(dir.path()), 10));
 }
 
+TEST(FileSystem, StampChangesWithAnInPlaceWriteOfTheSameSize) {
+  TempDir dir;
+  const base::Path file = dir / "Data001.dat";
+  WriteText(file, "aaaa");
+  const std::optional<fs::FileStamp> before = fs::StampOf(P(file));
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->size, 4u);
+  EXPECT_EQ(fs::StampOf(P(file)), before);
+  // An in-place write of the same length, as the game saves, a moment later.
+  stdfs::last_write_time(file, stdfs::last_write_time(file) - std::chrono::seconds(5));
+  const std::optional<fs::FileStamp> older = fs::StampOf(P(file));
+  { std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << "bbbb"; }
+  EXPECT_NE(fs::StampOf(P(file)), older);
+  EXPECT_FALSE(fs::StampOf(P(dir / "missing.dat")));
+  EXPECT_FALSE(fs::StampOf(P(dir.path())));
+}
+
 TEST(FileSystem, ListingTellsMissingFromUnreadableAndSkipsLinks) {
   TempDir dir;
   EXPECT_EQ(fs::ListSubFolders(P(dir / "missing")).status, fs::FolderListing::Status::Missing);

@@ -287,6 +287,16 @@ bool FileExists(const base::PathString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::optional<FileStamp> StampOf(const base::PathString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return FileStamp{(uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                   static_cast<int64_t>((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                        data.ftLastWriteTime.dwLowDateTime)};
+}
+
 bool AnythingAt(const base::PathString& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || !IsMissingError(GetLastError());
 }

@@ -16,7 +16,7 @@
 namespace datafiles {
 namespace {
 
-constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit"};
+constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit", "game-write"};
 
 std::string IdOf(const fs::LocalNow& t) {
   char text[32];
@@ -349,6 +349,20 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, const std::vector
   std::vector<KeptFile> files;
   for (const base::PathString& path : paths) files.push_back({path, std::nullopt});
   return Make(action, std::move(files));
+}
+
+MadeRestorePoint RestorePointStore::MakeFromBytes(RestoreAction action, const std::vector<KeptBytes>& files) {
+  std::vector<KeptFile> kept;
+  for (const KeptBytes& file : files) {
+    // Two different contents for one file: which one to keep is unknown.
+    if (std::count_if(files.begin(), files.end(), [&](const KeptBytes& f) { return f.path == file.path; }) > 1) {
+      MadeRestorePoint result;
+      result.failure = Failure("the file is named twice", file.path);
+      return result;
+    }
+    kept.push_back({file.path, file.bytes});
+  }
+  return Make(action, std::move(kept));
 }
 
 MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptFile> files) {

@@ -21,10 +21,10 @@
 namespace datafiles {
 
 // What the command that made a restore point was about to do.
-enum class RestoreAction { SaveAs, Save, CgOn, CgOff, Restore, Edit };
+enum class RestoreAction { SaveAs, Save, CgOn, CgOff, Restore, Edit, GameWrite };
 
-// "save-as", "save", "cg-on", "cg-off", "restore", "edit" (fbedit set and max): the
-// manifest's names.
+// "save-as", "save", "cg-on", "cg-off", "restore", "edit" (fbedit set and max), "game-write"
+// (a save the game overwrote while the window showed it): the manifest's names.
 const char* RestoreActionName(RestoreAction action);
 std::optional<RestoreAction> RestoreActionFromName(const std::string& name);
 
@@ -116,6 +116,15 @@ class RestorePointStore {
     std::optional<std::string> bytes;  // nullopt: read it now; a missing file is skipped
   };
   MadeRestorePoint Make(RestoreAction action, std::vector<KeptFile> files);
+
+  // The same for bytes a command holds rather than finds on disk (the save as the game
+  // overwrote it, which only the window still has): each is kept as the copy of `path`,
+  // checked and listed as Make keeps a file it has read. No files, no point.
+  struct KeptBytes {
+    base::PathString path;  // full path
+    std::string bytes;
+  };
+  MadeRestorePoint MakeFromBytes(RestoreAction action, const std::vector<KeptBytes>& files);
 
   // The complete restore points, newest first (by the instant they were made, not by name).
   std::vector<RestorePoint> List() const;

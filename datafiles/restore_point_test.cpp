@@ -135,7 +135,8 @@ TEST_F(RestorePointTest, CopiesEachExistingFileByteForByteWithAManifest) {
 TEST(RestoreActionNames, EachActionHasItsManifestNameAndBack) {
   const std::pair<RestoreAction, const char*> names[] = {
       {RestoreAction::SaveAs, "save-as"}, {RestoreAction::Save, "save"},       {RestoreAction::CgOn, "cg-on"},
-      {RestoreAction::CgOff, "cg-off"},   {RestoreAction::Restore, "restore"}, {RestoreAction::Edit, "edit"}};
+      {RestoreAction::CgOff, "cg-off"},   {RestoreAction::Restore, "restore"}, {RestoreAction::Edit, "edit"},
+      {RestoreAction::GameWrite, "game-write"}};
   for (const auto& [action, name] : names) {
     EXPECT_STREQ(RestoreActionName(action), name);
     EXPECT_EQ(RestoreActionFromName(name), action) << name;
@@ -423,6 +424,27 @@ TEST_F(RestorePointTest, MakeWantsFullPathsAndMakesNoPointOfNothing) {
   EXPECT_EQ(store.Make(RestoreAction::Save, {notUtf8}).outcome, MadeRestorePoint::Outcome::Failed);
   EXPECT_FALSE(Exists(root)) << "nothing half made";
 #endif
+}
+
+TEST_F(RestorePointTest, BytesNoLongerOnDiskAreKeptAsTheirFilesCopy) {
+  // The game has overwritten the save; the window still has the bytes it showed.
+  WriteText(game / "Data001.dat", "new!");
+  const MadeRestorePoint made = store.MakeFromBytes(RestoreAction::GameWrite, {{P(game / "Data001.dat"), "old"}});
+  ASSERT_EQ(made.outcome, MadeRestorePoint::Outcome::Made) << made.failure.reasonUtf8;
+  const std::vector<RestorePoint> listed = store.List();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].action, RestoreAction::GameWrite);
+  ASSERT_EQ(listed[0].files.size(), 1u);
+  EXPECT_EQ(listed[0].files[0].path, P(game / "Data001.dat"));
+  EXPECT_EQ(store.ReadCopy(listed[0], listed[0].files[0]), "old");
+  EXPECT_EQ(ReadText(game / "Data001.dat"), "new!");
+
+  EXPECT_EQ(store.MakeFromBytes(RestoreAction::GameWrite, {{base::PathFromAscii("Data001.dat"), "x"}}).outcome,
+            MadeRestorePoint::Outcome::Failed);
+  EXPECT_EQ(store.MakeFromBytes(RestoreAction::GameWrite, {{P(game / "a"), "x"}, {P(game / "a"), "y"}}).outcome,
+            MadeRestorePoint::Outcome::Failed);
+  EXPECT_EQ(store.MakeFromBytes(RestoreAction::GameWrite, {}).outcome, MadeRestorePoint::Outcome::NothingToKeep);
+  EXPECT_EQ(store.List().size(), 1u);
 }
 
 TEST_F(RestorePointTest, WriteBackRefusesAReadOnlyFile) {

@@ -24,6 +24,10 @@
 # folder of 99 saves with their slot list and on an empty folder, from the command to the
 # dialog on the screen with all its rows; aim: the 99 saves' median within 200 ms of the empty
 # folder's.
+# Last, the idle cost of following the open save: fb_edit.exe is left alone for IDLE_SECONDS (30
+# unless FB_IDLE_SECONDS says otherwise) with no save and then with a demo save open (its one
+# look a second at the save's size and time), and the CPU time that its Linux process and the
+# prefix's wine server took meanwhile is read from /proc (schedstat: nanoseconds, every thread).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -46,6 +50,8 @@ bare=build/win64/tools/bare_window.exe
 controls=build/win64/tools/bare_controls.exe
 probe=build/win64/tools/startup_probe.exe
 slot_probe=build/win64/tests/gui/slot_dialog_probe.exe
+make_samples=build/win64/tools/make_samples.exe
+idle_seconds=${FB_IDLE_SECONDS:-30}
 editor32=build/win32/editor/fb_edit.exe
 logs=$root/build/bench-logs
 report=$root/build/benchmark.txt
@@ -65,7 +71,7 @@ if [ ! -f build/win64/CMakeCache.txt ]; then
 fi
 echo "building fb_edit, bare_window, bare_controls, startup_probe, gui_tests and slot_dialog_probe (win64 preset)..."
 cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe gui_tests \
-  slot_dialog_probe \
+  slot_dialog_probe make_samples \
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
 echo "preparing wine in ${prefix#"$root"/} under Xvfb at $dpi DPI..."
@@ -82,6 +88,37 @@ echo "timing the list of changes against the restore dialog..."
 dialogs=$(grep -a '^list of changes' "$logs/dialogs.txt" || echo "list of changes: not measured (see ${logs#"$root"/}/dialogs.txt)")
 echo "measuring: the slot dialog on 99 saves and on an empty folder, $runs showings each..."
 "$wine" "$slot_probe" "$runs" >"$logs/slot-dialog.txt" </dev/null
+
+# CPU time in ns of every process of this prefix named like $1 (the Linux processes wine runs
+# the exe in, and the wine server), all their threads.
+cpu_ns() {
+  local pid total=0 task
+  for pid in $(pgrep -f "$1" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    for task in /proc/"$pid"/task/*/schedstat; do
+      total=$((total + $(cut -d' ' -f1 "$task" 2>/dev/null || echo 0)))
+    done
+  done
+  echo "$total"
+}
+idle_cpu() {  # idle_cpu [FILE]: fb_edit.exe started (with FILE on its command line), left alone, closed
+  "$wine" "$editor" "$@" >/dev/null 2>&1 </dev/null &
+  "$wine" "$probe" wait-window TForm1 30000 >/dev/null </dev/null
+  sleep 3  # its start-up is over
+  local e0 s0 e1 s1
+  e0=$(cpu_ns 'fb_edit\.exe'); s0=$(cpu_ns '/wineserver')
+  sleep "$idle_seconds"
+  e1=$(cpu_ns 'fb_edit\.exe'); s1=$(cpu_ns '/wineserver')
+  "$wine" "$probe" close-window TForm1 30000 >/dev/null </dev/null
+  wait
+  awk -v e=$((e1 - e0)) -v s=$((s1 - s0)) -v t="$idle_seconds" \
+    'BEGIN { printf "%.2f ms of fb_edit.exe, %.2f ms of the wine server a minute\n", e / t * 60 / 1e6, s / t * 60 / 1e6 }'
+}
+echo "measuring: fb_edit.exe left alone ${idle_seconds} s with no save, then with a save open..."
+idle_dir=$logs/idle
+"$wine" "$make_samples" "Z:${idle_dir//\//\\}" --force >/dev/null </dev/null
+idle_none=$(idle_cpu)
+idle_save=$(idle_cpu "Z:${idle_dir//\//\\}\\DATA\\SAVE\\Data001.dat")
 
 column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # 3/4 ms min/median, 5/6 KiB
 imports() { "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' '; }
@@ -116,6 +153,9 @@ against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to
   echo "$dialogs"
   echo "The slot dialog (スロットから開く): from the command to the dialog on the screen with all its rows."
   grep '^slot-dialog' "$logs/slot-dialog.txt"
+  echo "Idle, ${idle_seconds} s each, CPU time (schedstat) of the editor's process and of the wine server:"
+  echo "  no save open (nothing followed):       $idle_none"
+  echo "  a save open (one look a second at it): $idle_save"
   echo
   printf '%-34s %9s %8s  %s\n' "exe" "bytes" "KiB" "imported DLLs"
   size_line "$editor" x86_64-w64-mingw32-objdump "fb_edit.exe (x86_64)"

@@ -32,11 +32,13 @@ TEST_F(LayoutTest, EveryControlAndCommandHasItsFixedNumber) {
   EXPECT_THROW(form->UpDown(13), std::out_of_range);
   EXPECT_THROW(form->MaskEdit(22), std::out_of_range);
 
-  // No two components share a number; only the menu bar and the dialogs have none.
+  // No two components share a number; only the menu bar, the dialogs and the timer have none.
   std::set<int> ids;
   for (const ui::Component* c : form->Components()) {
     if (c->Id() == 0) {
-      EXPECT_TRUE(c == &form->MainMenu1 || c == &form->OpenDialog || c == &form->SaveDialog) << c->Name();
+      EXPECT_TRUE(c == &form->MainMenu1 || c == &form->OpenDialog || c == &form->SaveDialog ||
+                  c == &form->FollowTimer)
+          << c->Name();
       continue;
     }
     EXPECT_TRUE(ids.insert(c->Id()).second) << c->Name() << " " << c->Id();

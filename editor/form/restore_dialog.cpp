@@ -28,6 +28,8 @@ const char* ActionTextUtf8(datafiles::RestoreAction action) {
       return "ＣＧ クリア";
     case datafiles::RestoreAction::Edit:
       return "編集 (fbedit)";
+    case datafiles::RestoreAction::GameWrite:
+      return "ゲームによる上書き";
     case datafiles::RestoreAction::Restore:
       break;
   }

@@ -7,6 +7,7 @@
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
+#include "datafiles/slot_list.h"
 
 namespace editor {
 namespace {
@@ -72,6 +73,8 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   };
   SaveButton.OnClick = std::bind(&TSlotDialog::SaveButtonClick, this, _1);
   FolderButton.OnClick = std::bind(&TSlotDialog::FolderButtonClick, this, _1);
+  FollowTimer.OnTimer = std::bind(&TSlotDialog::FollowTimerTimer, this, _1);
+  FollowTimer.SetEnabled(true);
 }
 
 void TSlotDialog::FormShow(ui::TObject*) { Refresh(); }
@@ -82,6 +85,8 @@ base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
 
 void TSlotDialog::Refresh(const base::PathString& select) {
   overview_ = datafiles::ReadSlotOverview(folder_);
+  watched_ = Stamps();
+  changed_.clear();
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
   if (!overview_.folderFound) {
     NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
@@ -148,6 +153,24 @@ void TSlotDialog::SaveButtonClick(ui::TObject*) {
     throw;
   }
   Refresh(path);
+}
+
+std::vector<std::optional<datafiles::fs::FileStamp>> TSlotDialog::Stamps() const {
+  std::vector<std::optional<datafiles::fs::FileStamp>> stamps{datafiles::fs::StampOf(datafiles::SlotListPath(folder_))};
+  for (const datafiles::SlotRow& row : overview_.rows) stamps.push_back(datafiles::fs::StampOf(PathOf(row)));
+  return stamps;
+}
+
+void TSlotDialog::FollowTimerTimer(ui::TObject*) {
+  // Read again once the files have held still for a look: a write may still be going on.
+  std::vector<std::optional<datafiles::fs::FileStamp>> now = Stamps();
+  if (now == watched_) return;
+  if (now != changed_) {
+    changed_ = std::move(now);
+    return;
+  }
+  const datafiles::SlotRow* row = Selected();
+  Refresh(row != nullptr ? PathOf(*row) : base::PathString());
 }
 
 void TSlotDialog::FolderButtonClick(ui::TObject*) {

@@ -7,9 +7,12 @@
 // Listing only reads. Opening and saving are the main window's own Open and Save As, with
 // everything they do; the dialog adds the question that names the slot before a save.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
+#include "datafiles/file_system.h"
 #include "datafiles/slot_overview.h"
 #include "editor/ui/controls.h"
 
@@ -50,6 +53,8 @@ class TSlotDialog : public ui::TForm {
   ui::TButton FolderButton{*this, "FolderButton"};
   ui::TButton CloseButton{*this, "CloseButton"};
   ui::TFolderDialog FolderDialog{*this, "FolderDialog"};
+  // Follows the folder while the dialog is up: PlayList.dat and the listed saves, once a second.
+  ui::TTimer FollowTimer{*this, "FollowTimer"};
 
   const base::PathString& Folder() const { return folder_; }
   // The slots the list shows, row by row.
@@ -60,6 +65,9 @@ class TSlotDialog : public ui::TForm {
   void OpenButtonClick(ui::TObject* Sender);
   void SaveButtonClick(ui::TObject* Sender);
   void FolderButtonClick(ui::TObject* Sender);
+  // When PlayList.dat or a listed save has changed since the rows were read, reads them again,
+  // keeping the selected slot.
+  void FollowTimerTimer(ui::TObject* Sender);
 
  private:
   // Reads the folder's slots again and selects the row of `select` (a full path), else the
@@ -72,6 +80,10 @@ class TSlotDialog : public ui::TForm {
   base::PathString folder_;
   SlotDialogHost host_;
   datafiles::SlotOverview overview_;
+  // PlayList.dat and each listed save, as they were when the rows were read, and as a look saw
+  // them changed.
+  std::vector<std::optional<datafiles::fs::FileStamp>> Stamps() const;
+  std::vector<std::optional<datafiles::fs::FileStamp>> watched_, changed_;
 };
 
 }  // namespace editor

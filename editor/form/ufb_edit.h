@@ -16,6 +16,7 @@
 //   ufb_edit_undo.cpp        the 編集 menu: undo and redo, the maximum commands, the list of changes
 //   ufb_edit_cg.cpp          the two CG commands
 //   ufb_edit_app.cpp         settings, window modes, exit, version box, hint line
+//   ufb_edit_follow.cpp      following the open save while the game writes it
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@
 
 #include "datafiles/character_fields.h"
 #include "datafiles/guarded_write.h"
+#include "datafiles/file_system.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/save_changes.h"
 #include "base/paths.h"
@@ -200,6 +202,8 @@ class TForm1 : public ui::TForm {
   // --- Dialogs ---
   ui::TOpenDialog OpenDialog{*this, "OpenDialog"};
   ui::TSaveDialog SaveDialog{*this, "SaveDialog"};
+  // Looks at the held save once a second while one is held (ufb_edit_follow.cpp).
+  ui::TTimer FollowTimer{*this, "FollowTimer"};
 
   // The pairs and buttons by number: MaskEdit(1-21), UpDown(1-12, 15-21), Label(1-21),
   // SpeedButton(1-10). std::out_of_range for any other number.
@@ -243,6 +247,10 @@ class TForm1 : public ui::TForm {
   void KH1Click(ui::TObject* Sender);
   base::PathString GuidePagePath() const;
   void ApplicationHint(ui::TObject* Sender);
+
+  // --- Handlers: following the held save while the game writes it ---
+  void FollowTimerTimer(ui::TObject* Sender);
+  void FormActivate(ui::TObject* Sender);
 
   // --- Handlers: field editing ---
   void MaskEdit1Change(ui::TObject* Sender);
@@ -366,6 +374,25 @@ class TForm1 : public ui::TForm {
   void StoreWorldControls();
   void StoreWorldControlsInto(datafiles::SaveImage& image) const;
   void ShowError(const std::string& text);
+
+  // Following the held save (ufb_edit_follow.cpp): what another program (the game) wrote
+  // into it since the window read or wrote it last.
+  void BindFollowing();
+  void LookAtHeldFile();
+  void GameWrote(const std::string& bytesOnDisk);
+  void AskAboutGameWrite();
+  void ReloadAfterGameWrite();
+  struct Following {
+    base::PathString file;  // heldFile_ and heldFileBytes_ when the look began
+    std::string basis;
+    bool fresh = true;  // the next look compares the bytes at once
+    std::optional<datafiles::fs::FileStamp> seen;      // at the last look
+    std::optional<datafiles::fs::FileStamp> examined;  // whose bytes were compared
+    std::string noticed;    // bytes on disk already answered (reloaded or asked about)
+    bool missing = false;   // the status bar says the file has gone
+    bool question = false;  // the question waits for the window to be active
+  };
+  Following following_;
 
   // Saving safely (ufb_edit_safety.cpp).
   // Everything Save As does once its file is chosen: the checks, the guard against a file

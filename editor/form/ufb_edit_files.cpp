@@ -26,6 +26,7 @@ void TForm1::HoldImage(std::unique_ptr<datafiles::SaveImage> image) {
   KS1.SetEnabled(true);
   KV1.SetEnabled(true);
   UpdateEditMenu();
+  FollowTimer.SetEnabled(true);
 }
 
 void TForm1::ReleaseImage() {
@@ -38,6 +39,7 @@ void TForm1::ReleaseImage() {
   heldFileBytes_.clear();
   savedImage_.clear();
   ClearHistory();  // also disables the 編集 menu
+  FollowTimer.SetEnabled(false);
 }
 
 void TForm1::TakeFolderAndName(const base::PathString& path) {

@@ -333,6 +333,7 @@ void TForm1::BindHandlers() {
   OnClose = std::bind(&TForm1::FormClose, this, _1, _2);
   OnCloseQuery = std::bind(&TForm1::FormCloseQuery, this, _1, _2);
   OnOpenFile = std::bind(&TForm1::FormOpenFile, this, _1, _2);
+  BindFollowing();
 
   using NotifyHandler = void (TForm1::*)(ui::TObject*);
   static constexpr NotifyHandler kChange[22] = {

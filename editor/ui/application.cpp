@@ -27,6 +27,10 @@ void TApplication::ShowException(const std::string& message) {
 }
 
 bool TApplication::Dispatch(const std::function<void()>& handler) {
+  struct Depth {
+    int& depth;
+    ~Depth() { --depth; }
+  } depth{++dispatch_depth_};
   try {
     handler();
     return true;

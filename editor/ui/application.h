@@ -60,6 +60,9 @@ class TApplication : public TObject {
   // Tells the backend, if any, that `property` of `sender` changed.
   void Notify(TObject& sender, Property property, int index = -1);
 
+  // How many Dispatch calls run now, one inside the other: 0 while the message loop waits.
+  int DispatchDepth() const { return dispatch_depth_; }
+
  private:
   friend class TForm;
   Backend* backend_ = nullptr;
@@ -67,6 +70,13 @@ class TApplication : public TObject {
   base::PathString exe_name_;
   std::string hint_;
   std::vector<TForm*> forms_;
+  // The forms shown modally now, innermost last, each with the DispatchDepth it was shown at.
+  struct ModalShowing {
+    TForm* form;
+    int depth;
+  };
+  std::vector<ModalShowing> modal_;
+  int dispatch_depth_ = 0;
   bool terminated_ = false;
 };
 

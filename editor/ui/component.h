@@ -48,6 +48,7 @@ enum class ComponentKind {
   OpenDialog,
   SaveDialog,
   FolderDialog,
+  Timer,
 };
 
 // What changed, as told to Backend::Changed.
@@ -73,6 +74,8 @@ enum class Property {
   Menu,        // form's main menu set, or a menu's items added/removed
   Closed,      // the form closed (TForm::Close ran through)
   ModalResult,  // a modally shown form got its result: its modal showing ends
+  Interval,     // timer
+  Attention,    // on the form: whether its task bar button asks to be looked at
 };
 
 // A named part of the window: the form itself, a control, a menu item or a dialog.

@@ -12,4 +12,5 @@
 #include "editor/ui/menu.h"
 #include "editor/ui/speed_button.h"
 #include "editor/ui/static_controls.h"
+#include "editor/ui/timer.h"
 #include "editor/ui/up_down.h"

@@ -148,10 +148,15 @@ int TForm::ShowModal() {
   if (backend == nullptr) throw std::logic_error("form " + Name() + " shown with no backend attached");
   modal_result_ = 0;
   showing_modal_ = true;
+  application_.modal_.push_back({this, application_.dispatch_depth_});
   struct Ended {
     bool& showing;
-    ~Ended() { showing = false; }
-  } ended{showing_modal_};
+    std::vector<TApplication::ModalShowing>& modal;
+    ~Ended() {
+      showing = false;
+      modal.pop_back();
+    }
+  } ended{showing_modal_, application_.modal_};
   Raise(OnShow, this);
   backend->RunModal(*this);
   return modal_result_;
@@ -161,6 +166,25 @@ void TForm::SetModalResult(int result) {
   if (result == modal_result_) return;
   modal_result_ = result;
   Notify(Property::ModalResult);
+}
+
+bool TForm::Waiting() const {
+  const auto& modal = application_.modal_;
+  if (modal.empty()) return application_.MainForm() == this && application_.dispatch_depth_ == 0;
+  return modal.back().form == this && modal.back().depth == application_.dispatch_depth_;
+}
+
+void TForm::SetAttention(bool attention) {
+  if (attention == attention_) return;
+  attention_ = attention;
+  Notify(Property::Attention);
+}
+
+void TForm::UserActivate(bool active) {
+  active_ = active;
+  if (!active) return;
+  SetAttention(false);
+  if (Waiting()) application_.Dispatch([this] { Raise(OnActivate, this); });
 }
 
 void TForm::UserFocus(TControl* control, FocusCause cause) {

@@ -83,6 +83,21 @@ class TForm : public Component {
   void SetModalResult(int result);
   TNotifyEvent OnShow;
 
+  // Whether the form waits for the person: no handler runs in it (nor a message box or dialog
+  // of one) and no form is shown modally over it. The main form waits while the message loop
+  // is idle; a form shown modally while its own loop is.
+  bool Waiting() const;
+
+  // Whether the form's window is the active one, as the native layer reports it (true for a
+  // form no native layer reports on).
+  bool Active() const { return active_; }
+  // Raised when the window becomes the active one, while the form waits for the person.
+  TNotifyEvent OnActivate;
+  // The form asks the person to look at it without coming to the front: its task bar button
+  // flashes while this is true. Becoming active sets it back to false.
+  bool Attention() const { return attention_; }
+  void SetAttention(bool attention);
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
@@ -124,6 +139,9 @@ class TForm : public Component {
   // nullptr: the focus left the form's controls. Not told back as Focus; what the control
   // does on gaining focus (AutoSelect) is.
   void UserFocus(TControl* control, FocusCause cause);
+  // The window became the active one (true) or another window did (false). Not told back;
+  // on activation Attention ends and OnActivate runs (dispatched) when the form waits.
+  void UserActivate(bool active);
 
  private:
   friend class Component;
@@ -151,6 +169,8 @@ class TForm : public Component {
   int modal_result_ = 0;
   bool showing_modal_ = false;
   bool created_ = false;
+  bool active_ = true;
+  bool attention_ = false;
   TMainMenu* menu_ = nullptr;
   std::vector<Component*> components_;
   TControl* focused_ = nullptr;

@@ -197,3 +197,66 @@ TEST_F(UiFormTest, HintRaisesOnHintOnlyWhenItsTextChanges) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// A timer ticks only while its form waits for the person: never inside a handler, nor under a
+// form shown modally over it; the modal form's own timer ticks inside its showing.
+TEST_F(UiFormTest, ATimerTicksOnlyWhileItsFormWaitsForThePerson) {
+  TTimer timer(form, "Timer");
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  EXPECT_THROW(backend.Tick(timer), ScriptError) << "off until enabled";
+  timer.SetEnabled(true);
+  EXPECT_EQ(backend.CountChanges(timer, Property::Enabled), 1u);
+  timer.SetInterval(250);
+  EXPECT_EQ(backend.CountChanges(timer, Property::Interval), 1u);
+  EXPECT_TRUE(backend.Tick(timer));
+  EXPECT_EQ(ticks, 1);
+
+  // Inside a message box of a handler.
+  form.OnOpenFile = [&](TObject*, const base::PathString&) {
+    app.MessageBox("?", "t", kMbOk);
+    EXPECT_FALSE(timer.UserTimer());
+  };
+  backend.HandOverFile(base::PathString());
+  EXPECT_EQ(ticks, 1);
+
+  // Under a form shown modally, whose own timer ticks.
+  TForm dialog(app, "Dialog");
+  TTimer dialogTimer(dialog, "DialogTimer");
+  dialogTimer.SetEnabled(true);
+  int dialogTicks = 0;
+  dialogTimer.OnTimer = [&](TObject*) { ++dialogTicks; };
+  backend.AnswerModal([&](TForm& shown) {
+    EXPECT_FALSE(backend.Tick(timer));
+    EXPECT_TRUE(backend.Tick(dialogTimer));
+    shown.SetModalResult(kIdOk);
+  });
+  form.OnOpenFile = [&](TObject*, const base::PathString&) { dialog.ShowModal(); };
+  backend.HandOverFile(base::PathString());
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(dialogTicks, 1);
+  EXPECT_FALSE(backend.Tick(dialogTimer)) << "not shown";
+  EXPECT_TRUE(backend.Tick(timer));
+}
+
+TEST_F(UiFormTest, ActivationEndsTheAttentionAndRaisesOnActivate) {
+  int activations = 0;
+  form.OnActivate = [&](TObject*) { ++activations; };
+  EXPECT_TRUE(form.Active());
+  backend.Deactivate(form);
+  EXPECT_FALSE(form.Active());
+  form.SetAttention(true);
+  EXPECT_EQ(backend.CountChanges(form, Property::Attention), 1u);
+  EXPECT_EQ(activations, 0);
+  backend.Activate(form);
+  EXPECT_TRUE(form.Active());
+  EXPECT_FALSE(form.Attention());
+  EXPECT_EQ(backend.CountChanges(form, Property::Attention), 2u);
+  EXPECT_EQ(activations, 1);
+}
+
+}  // namespace
+}  // namespace ui

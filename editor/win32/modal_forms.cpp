@@ -75,6 +75,7 @@ void Win32Backend::CreateModalWindow(FormWindow& window) {
     SetWindowTextW(window.hwnd, Wide(form.Caption()).c_str());
     CreateControls(window);  // each at its place in its font
   }
+  StartTimers(window);
   ApplyFormSize(window);
   {
     Applying applying(*this);
@@ -174,6 +175,9 @@ INT_PTR Win32Backend::OnModalMessage(FormWindow& window, UINT message, WPARAM wp
     case WM_CLOSE:
       // The caption's close button: the form takes the result kIdCancel.
       if (Reporting()) Command([&] { window.form->UserClose(); });
+      return TRUE;
+    case WM_TIMER:
+      OnTimer(window, wparam);
       return TRUE;
     case WM_DPICHANGED:
       // Laid out anew by the backend, as the main window is (not scaled by the dialog manager).

@@ -26,6 +26,9 @@ void Win32Backend::Changed(ui::TObject& sender, ui::Property property, int index
     case ui::ComponentKind::MainMenu:
       if (&component->Owner() == main_.form) RebuildMenu();
       break;
+    case ui::ComponentKind::Timer:
+      MirrorTimer(static_cast<const ui::TTimer&>(*component));
+      break;
     case ui::ComponentKind::MenuItem:
       if (&component->Owner() != main_.form) break;
       if (property == ui::Property::Menu || property == ui::Property::Visible) {
@@ -67,6 +70,9 @@ void Win32Backend::FormChanged(FormWindow& window, ui::Property property) {
       break;
     case ui::Property::Closed:
       if (main) DestroyWindow(main_.hwnd);  // WM_DESTROY ends the message loop
+      break;
+    case ui::Property::Attention:
+      if (main) ShowAttention(window);
       break;
     case ui::Property::ModalResult:
       // The modal loop looks at the result after each message; this one wakes it.

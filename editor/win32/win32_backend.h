@@ -28,6 +28,7 @@
 //   window_messages.cpp the main window's messages, reported to the model
 //   text_input.cpp      the boxes: keystroke filter, paste, reporting edits
 //   modal_forms.cpp     forms shown modally: their dialog window and its loop
+//   window_timers.cpp   the forms' timers, the main window's activation and its flashing
 #include <windows.h>
 #undef MessageBox
 
@@ -224,6 +225,17 @@ class Win32Backend : public ui::Backend {
   INT_PTR OnModalMessage(FormWindow& window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateModalWindow(FormWindow& window);
   void RunModalLoop(FormWindow& window);
+
+  // --- Timers and activation (window_timers.cpp) ---
+  // The system's timer of a model timer, set or killed as the model has it (its window made).
+  void MirrorTimer(const ui::TTimer& timer);
+  void StartTimers(FormWindow& window);
+  void OnTimer(FormWindow& window, WPARAM id);
+  // Posted to the main window: it became the active window a moment ago.
+  static constexpr UINT kActivatedMessage = WM_APP + 4;
+  void OnActivate(bool active);
+  void ReportActivated();
+  void ShowAttention(FormWindow& window);
 
   // --- Names for screen readers (accessibility.cpp) ---
   // In front of every control but the text controls (control_hook.h).

@@ -1210,3 +1210,25 @@ TEST_F(ForeignUserDataTest, TheWindowIsBuiltAndOurProceduresStillWork) {
 
 }  // namespace
 }  // namespace editor::win32
+
+namespace editor::win32 {
+namespace {
+
+// The form's timer runs as the window's system timer: a save written by another program while
+// the window is up is taken in through the message loop's WM_TIMER.
+TEST_F(Win32BackendTest, TheFormsTimerTicksThroughTheMessageLoop) {
+  const base::Path save = OpenSample();
+  ASSERT_TRUE(form->FollowTimer.Enabled());
+  form->FollowTimer.SetInterval(20);  // mirrored: the system's timer set again
+  testsupport::SampleSave game = testsupport::DefaultSampleSave();
+  game.world.funds = 4242;
+  testsupport::WriteBytes(save, testsupport::SaveBytes(game));
+  for (int i = 0; i < 300 && TextOf(Control(113)) != L"4242"; ++i) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(TextOf(Control(113)), L"4242");
+}
+
+}  // namespace
+}  // namespace editor::win32

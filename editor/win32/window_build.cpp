@@ -103,6 +103,7 @@ void Win32Backend::CreateWindows(ui::TForm& form) {
   ApplyFormSize(main_);
   // Each control made once, at its place in its font.
   CreateControls(main_);
+  StartTimers(main_);
   // Built: a second start may hand files to this window now (WM_COPYDATA).
   MarkAsReceiver(main_.hwnd);
 }

@@ -131,6 +131,13 @@ LRESULT Win32Backend::OnMainMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE) PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);
+      OnActivate(LOWORD(wparam) != WA_INACTIVE);
+      return 0;
+    case kActivatedMessage:
+      ReportActivated();
+      return 0;
+    case WM_TIMER:
+      OnTimer(main_, wparam);
       return 0;
     case WM_SETFOCUS:
       PostMessageW(main_.hwnd, kSyncFocusMessage, 0, 0);

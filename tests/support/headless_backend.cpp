@@ -283,6 +283,14 @@ void HeadlessBackend::Changed(TObject& sender, Property property, int index) {
   changes_.push_back({&sender, property, index});
 }
 
+bool HeadlessBackend::Tick(TTimer& timer) {
+  if (!timer.Enabled()) Fail("tick of timer " + timer.Name() + ", which is off");
+  return timer.UserTimer();
+}
+
+void HeadlessBackend::Deactivate(TForm& form) { form.UserActivate(false); }
+void HeadlessBackend::Activate(TForm& form) { form.UserActivate(true); }
+
 bool HeadlessBackend::RunFileDialog(TFileDialog& dialog) {
   dialogs_.push_back({dialog.Name(), dialog.IsSave(), dialog.InitialDir(), dialog.Filter(),
                       dialog.FileName(), dialog.DefaultExt()});

@@ -26,6 +26,7 @@
 #include "editor/ui/speed_button.h"
 #include "editor/ui/static_controls.h"
 #include "editor/ui/text_control.h"
+#include "editor/ui/timer.h"
 #include "editor/ui/up_down.h"
 
 namespace ui {
@@ -153,6 +154,14 @@ class HeadlessBackend : public Backend {
   void CloseWindow();
   // A file handed to the main form from outside: its command line, another copy, a drop.
   void HandOverFile(const base::PathString& path);
+
+  // --- The clock and the other windows ---
+  // The native clock ticks for `timer`, which must be on (ScriptError otherwise). Returns
+  // whether OnTimer ran (it does not while the timer's form is busy: see TTimer).
+  bool Tick(TTimer& timer);
+  // The person switches to another program (Deactivate) or back to `form`'s window.
+  void Deactivate(TForm& form);
+  void Activate(TForm& form);
 
   // --- Backend ---
   void Changed(TObject& sender, Property property, int index) override;

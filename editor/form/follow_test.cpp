@@ -1,0 +1,276 @@
+// Following the open save while the game writes it: a window without changes takes the
+// game's save in and keeps the old bytes, a window with changes asks once, the window's own
+// writes are not the game's, a save that goes is reported, and the slot dialog's rows follow
+// the folder.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "datafiles/messages.h"
+#include "datafiles/restore_point.h"
+#include "editor/form/form_test_support.h"
+#include "editor/form/restore_dialog.h"
+#include "editor/form/slot_dialog.h"
+#include "tests/support/backup_folder.h"
+
+namespace editor::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+using base::Path;
+using testsupport::DefaultSampleSave;
+using testsupport::ReadText;
+using testsupport::SampleSave;
+using testsupport::SaveBytes;
+
+testsupport::BackupFolderEnvironment* const kBackups = static_cast<testsupport::BackupFolderEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new testsupport::BackupFolderEnvironment));
+
+constexpr char kQuestion[] =
+    "ふゆ・ｂａｒｄ エディタ|ゲームが「Data001.dat」を書き換えました。\nゲームのデータを読み込みますか？\n\n"
+    "はい: 読み込む（この画面の変更は消えます）\nいいえ: この画面の変更を残す|292";
+constexpr char kChangedOnDisk[] =
+    "ふゆ・ｂａｒｄ エディタ|「Data001.dat」は開いた後でほかのプログラム（ゲーム）によって書き換えられ"
+    "ています。\n上書きすると、その変更は失われます。上書きしますか？|308";
+
+// The sample save as the game keeps it: each item's bonuses those of its item, so that showing
+// a character changes nothing.
+SampleSave Sample() {
+  SampleSave s = DefaultSampleSave();
+  for (testsupport::SampleCharacter& c : s.characters) ApplyItemRules(c);
+  return s;
+}
+
+// The game's save with other values: funds and the fourth character's combat.
+SampleSave GameSave(int32_t funds, int32_t combat = 77) {
+  SampleSave s = Sample();
+  s.world.funds = funds;
+  s.characters[3].combat = combat;
+  return s;
+}
+
+std::string Bytes(const SampleSave& s) {
+  const std::vector<uint8_t> bytes = SaveBytes(s);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class Following : public FormTest {
+ protected:
+  void SetUp() override {
+    testsupport::UseBackupFolder(dir / "backups");
+    FormTest::SetUp();
+    save = WriteSave("Data001.dat", Sample());
+    testsupport::WriteText(dir / "PlayList.dat", testsupport::PlayListText(5));
+  }
+  void TearDown() override { testsupport::UseBackupFolder(kBackups->Folder()); }
+
+  // The game saves: the same file written in place, a moment after the last write.
+  void GameWrites(const Path& path, const std::string& bytes) {
+    const auto before = stdfs::last_write_time(path);
+    { std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << bytes; }
+    stdfs::last_write_time(path, before + std::chrono::seconds(2));
+  }
+  void GameSaves(const SampleSave& s) { GameWrites(save, Bytes(s)); }
+  // The clock's looks: a write is read once it has held still for one.
+  void Looks(int count = 2) {
+    for (int i = 0; i < count; ++i) backend.Tick(form->FollowTimer);
+  }
+  std::vector<datafiles::RestorePoint> Points() {
+    return datafiles::RestorePointStore((dir / "backups").native()).List();
+  }
+  std::string Status() { return base::Utf8FromSjis(form->StatusBar.SimpleText()); }
+
+  Path save;
+};
+
+TEST_F(Following, ACleanWindowTakesTheGamesSaveInAndKeepsTheOldBytesInARestorePoint) {
+  EXPECT_FALSE(form->FollowTimer.Enabled()) << "nothing to look at before a save is held";
+  Open(save);
+  ASSERT_TRUE(form->FollowTimer.Enabled());
+  EXPECT_EQ(form->FollowTimer.Interval(), 1000u);
+  backend.Press(form->SpeedButton4);
+  backend.ClickInto(form->MaskEdit5);
+  const std::string old = ReadText(save);
+  Looks(3);
+  EXPECT_TRUE(Points().empty());
+  EXPECT_EQ(Status(), "");
+
+  GameSaves(GameSave(4242));
+  Looks();
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->MaskEdit13.Text(), "4242");
+  EXPECT_EQ(form->Session().currentCharacter, 3) << "the same character shown";
+  EXPECT_TRUE(form->SpeedButton4.Down());
+  EXPECT_EQ(form->MaskEdit3.Text(), "77");
+  EXPECT_EQ(form->FocusedControl(), &form->MaskEdit5) << "the focus kept";
+  EXPECT_EQ(form->UndoCount(), 0u);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  EXPECT_TRUE(std::regex_match(Status(), std::regex("ゲームがセーブを書き換えたので読み込み直しました（\\d\\d:\\d\\d:\\d\\d）")))
+      << Status();
+  std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::GameWrite);
+  ASSERT_EQ(points[0].files.size(), 1u);
+  EXPECT_EQ(points[0].files[0].path, save.native());
+  EXPECT_EQ(ReadText(dir / "backups" / points[0].id / "Data001.dat"), old);
+
+  // The game writes the same save again: nothing to keep, nothing to say.
+  form->StatusBar.SetSimpleText("");
+  GameWrites(save, ReadText(save));
+  Looks(3);
+  EXPECT_EQ(Points().size(), 1u);
+  EXPECT_EQ(Status(), "");
+
+  // A second save of the game: the save it overwrote is kept too.
+  const std::string second = ReadText(save);
+  GameSaves(GameSave(5151));
+  Looks();
+  EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+  points = Points();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(ReadText(dir / "backups" / points[0].id / "Data001.dat"), second);
+}
+
+TEST_F(Following, AWindowWithChangesAsksOnceAndNoKeepsItsValuesUntilTheGuardAsksAgain) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  GameSaves(GameSave(4242));
+  Looks();  // no answer queued: Enter, the default
+  EXPECT_EQ(NextMessage(), kQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+  EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(DefaultSampleSave().world.funds));
+  EXPECT_TRUE(form->HasUnsavedChanges());
+  Looks(5);
+  EXPECT_EQ(NextMessage(), "(none)") << "one question per change on disk";
+  EXPECT_TRUE(Points().empty());
+
+  // 上書き保存 would overwrite the game's save: the guard still asks (Enter: No).
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_EQ(ReadText(save), Bytes(GameSave(4242)));
+
+  // The game saves again: a new change, a new question; はい takes it in.
+  const std::string overwritten = ReadText(save);
+  GameSaves(GameSave(5151));
+  backend.AnswerMessageBox(ui::kIdYes);
+  Looks();
+  EXPECT_EQ(NextMessage(), kQuestion);
+  EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+  EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::GameWrite);
+  // The save as the window read it: the game's later saves are on disk or in this point.
+  EXPECT_NE(ReadText(dir / "backups" / points[0].id / "Data001.dat"), overwritten);
+  EXPECT_EQ(ReadText(dir / "backups" / points[0].id / "Data001.dat"), Bytes(Sample()));
+}
+
+TEST_F(Following, AnInactiveWindowFlashesItsButtonAndAsksWhenItIsActivatedAgain) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  backend.Deactivate(*form);  // the person went back to the game
+  GameSaves(GameSave(4242));
+  Looks(4);
+  EXPECT_EQ(NextMessage(), "(none)") << "no box over the game";
+  EXPECT_TRUE(form->Attention());
+  backend.Activate(*form);
+  EXPECT_FALSE(form->Attention());
+  EXPECT_EQ(NextMessage(), kQuestion);
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+  backend.Deactivate(*form);
+  backend.Activate(*form);
+  Looks(3);
+  EXPECT_EQ(NextMessage(), "(none)");
+
+  // Changes taken back before the window is active again leave nothing to ask about.
+  backend.Deactivate(*form);
+  GameSaves(GameSave(5151));
+  Looks();
+  EXPECT_TRUE(form->Attention());
+  PasteOver(form->MaskEdit15, std::to_string(DefaultSampleSave().world.land));
+  ASSERT_FALSE(form->HasUnsavedChanges());
+  backend.Activate(*form);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+}
+
+TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  ASSERT_TRUE(backend.PressShortCut('S'));  // 上書き保存
+  EXPECT_EQ(NextMessage(), "(none)");
+  Looks(3);
+  PasteOver(form->MaskEdit16, "98");
+  SaveAs(save);
+  Looks(3);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Status(), "");
+  std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::SaveAs);
+
+  // A restore of the open save reloads it itself.
+  InDialogOf<TRestoreDialog>(form->KR1, [&](TRestoreDialog& d) {
+    backend.SelectRow(d.List, 1);
+    backend.AnswerMessageBox(ui::kIdYes);
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    NextMessage();
+  });
+  EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
+  Looks(3);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Status(), "");
+  points = Points();
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::Restore);
+}
+
+TEST_F(Following, ASaveThatGoesIsReportedAndTheWindowKeepsItsValues) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  stdfs::rename(save, dir / "Data009.dat");
+  Looks();
+  EXPECT_EQ(Status(), "「Data001.dat」が見つかりません（削除されたか名前が変わりました）");
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+  ASSERT_TRUE(backend.PressShortCut('S'));  // as for any missing file
+  EXPECT_EQ(NextMessage(), "エラー|" + base::Utf8FromSjis(datafiles::messages::CannotOpenFile()) + "|48");
+  EXPECT_FALSE(stdfs::exists(save));
+
+  // Back under its name with the game's bytes: a change like any other.
+  stdfs::rename(dir / "Data009.dat", save);
+  GameSaves(GameSave(4242));
+  Looks(3);
+  EXPECT_EQ(NextMessage(), kQuestion);
+}
+
+TEST_F(Following, TheSlotDialogsRowsFollowTheFolderKeepingTheSelectedSlot) {
+  Open(save);
+  InDialogOf<TSlotDialog>(form->KSL1, [&](TSlotDialog& d) {
+    ASSERT_EQ(d.List.Rows().size(), 5u);
+    backend.SelectRow(d.List, 3);
+    EXPECT_FALSE(backend.Tick(form->FollowTimer)) << "the window waits while its dialog is up";
+    EXPECT_TRUE(backend.Tick(d.FollowTimer));
+    EXPECT_EQ(d.List.Rows().size(), 5u);
+
+    GameWrites(dir / "PlayList.dat", testsupport::PlayListText(7));
+    EXPECT_TRUE(backend.Tick(d.FollowTimer));
+    EXPECT_EQ(d.List.Rows().size(), 5u) << "read once the write has held still for a look";
+    backend.Tick(d.FollowTimer);
+    EXPECT_EQ(d.List.Rows().size(), 7u);
+    EXPECT_EQ(d.List.ItemIndex(), 3);
+
+    // A listed save written by the game: its row shows its new first character's funds.
+    GameWrites(save, Bytes(GameSave(4242)));
+    backend.Tick(d.FollowTimer);
+    backend.Tick(d.FollowTimer);
+    EXPECT_EQ(base::Utf8FromSjis(d.List.Rows()[1][4]), "4242");
+    EXPECT_EQ(d.List.ItemIndex(), 3);
+  });
+}
+
+}  // namespace
+}  // namespace editor::testing

@@ -1,0 +1,26 @@
+#include "editor/ui/timer.h"
+
+#include "editor/ui/form.h"
+
+namespace ui {
+
+TTimer::TTimer(TForm& owner, std::string name) : Component(&owner, std::move(name), ComponentKind::Timer) {}
+
+void TTimer::SetInterval(unsigned interval) {
+  if (interval == interval_) return;
+  interval_ = interval;
+  Notify(Property::Interval);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(Property::Enabled);
+}
+
+bool TTimer::UserTimer() {
+  if (!enabled_ || !Owner().Waiting()) return false;
+  return App().Dispatch([this] { Raise(OnTimer, this); });
+}
+
+}  // namespace ui

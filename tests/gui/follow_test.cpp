@@ -1,0 +1,155 @@
+// The window follows the open save while the game writes it, in the real window: this test
+// process stands in for the game and writes the save in place while the window is up.
+#include <chrono>
+#include <thread>
+
+#include "datafiles/character_fields.h"
+#include "datafiles/restore_point.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace gui::testing {
+namespace {
+
+using testsupport::DefaultSampleSave;
+using testsupport::ReadBytes;
+using testsupport::SampleSave;
+using testsupport::SaveBytes;
+
+constexpr int kSlotList = 1301;
+
+// The sample save as the game keeps it: each item's bonuses those of its item, so that showing a
+// character changes nothing.
+SampleSave Sample() {
+  SampleSave s = DefaultSampleSave();
+  for (testsupport::SampleCharacter& c : s.characters) {
+    if (c.itemIndex >= 0 && c.itemIndex < datafiles::kItemCount) {
+      c.itemBonus = datafiles::ItemBonusTable[size_t(c.itemIndex)];
+    } else {
+      c.itemIndex = -1;
+      c.itemBonus = {};
+    }
+  }
+  return s;
+}
+
+// The game's save with other values: funds and the fourth character's combat.
+SampleSave GameSave(int32_t funds) {
+  SampleSave s = Sample();
+  s.world.funds = funds;
+  s.characters[3].combat = 77;
+  return s;
+}
+
+// Writes `bytes` over the start of the file through a handle of its own, as the game saves.
+void GameWrites(const Path& path, const std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+  EXPECT_EQ(written, bytes.size());
+  CloseHandle(file);
+}
+
+// Long enough for the window's looks (one a second; a write is read once it has held still for
+// one) to have seen a write: used only where nothing may happen.
+void LetTheWindowLook() { std::this_thread::sleep_for(std::chrono::milliseconds(3500)); }
+
+class GuiFollow : public GuiTest {
+ protected:
+  std::vector<datafiles::RestorePoint> Points() {
+    return datafiles::RestorePointStore((backups.path() / "backups").native()).List();
+  }
+  std::string Status() { return U8(app().Text(ids::kStatusBar)); }
+};
+
+TEST_F(GuiFollow, ACleanWindowReloadsTheGamesSaveAndKeepsTheOldBytes) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  const std::vector<uint8_t> old = ReadBytes(save);
+  Start(save.wstring());
+  app().PressButton(ids::SpeedButton(4));
+
+  GameWrites(save, SaveBytes(GameSave(4242)));
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(13), L"4242"), L"4242");
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"77");
+  EXPECT_TRUE(app().ButtonDown(ids::SpeedButton(4))) << "the same character shown";
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(Status().rfind("ゲームがセーブを書き換えたので読み込み直しました（", 0), 0u) << Status();
+
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::GameWrite);
+  const std::optional<std::string> copy =
+      datafiles::RestorePointStore((backups.path() / "backups").native()).ReadCopy(points[0], points[0].files[0]);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(std::vector<uint8_t>(copy->begin(), copy->end()), old);
+}
+
+TEST_F(GuiFollow, AWindowWithChangesAsksOnceNoKeepsItsValuesYesReloads) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  app().TypeInto(ids::MaskEdit(15), L"99");
+
+  GameWrites(save, SaveBytes(GameSave(4242)));
+  MessageBoxSeen box = app().WaitForMessageBox();
+  EXPECT_EQ(box.owner, app().Main());
+  EXPECT_EQ(Describe(box),
+            "ふゆ・ｂａｒｄ エディタ | ゲームが「Data001.dat」を書き換えました。\nゲームのデータを読み込みますか？\n\n"
+            "はい: 読み込む（この画面の変更は消えます）\nいいえ: この画面の変更を残す | Yes No");
+  EXPECT_TRUE(GetWindowLongW(GetDlgItem(box.window, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON) << "Enter: いいえ";
+  app().PressMessageButton(box, IDNO);
+  LetTheWindowLook();
+  EXPECT_FALSE(app().MessageBoxShown()) << "one question per change";
+  EXPECT_EQ(app().Text(ids::MaskEdit(15)), L"99");
+  EXPECT_EQ(app().Text(ids::MaskEdit(13)), std::to_wstring(Sample().world.funds));
+
+  // 上書き保存 would write over the game's save: the guard asks.
+  app().PressShortCut(L'S');
+  box = app().WaitForMessageBox();
+  EXPECT_EQ(U8(box.text).rfind("「Data001.dat」は開いた後でほかのプログラム（ゲーム）によって書き換えられています。", 0), 0u)
+      << U8(box.text);
+  app().PressMessageButton(box, IDNO);
+  EXPECT_EQ(ReadBytes(save), SaveBytes(GameSave(4242)));
+
+  // The game saves again: a new question, and はい takes the game's save in.
+  GameWrites(save, SaveBytes(GameSave(5151)));
+  box = app().WaitForMessageBox();
+  app().PressMessageButton(box, IDYES);
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(13), L"5151"), L"5151");
+  EXPECT_EQ(app().Text(ids::MaskEdit(15)), std::to_wstring(Sample().world.land));
+  ASSERT_EQ(Points().size(), 1u);
+  EXPECT_EQ(Points()[0].action, datafiles::RestoreAction::GameWrite);
+}
+
+TEST_F(GuiFollow, TheWindowsOwnSaveIsNotTakenForTheGames) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  app().TypeInto(ids::MaskEdit(15), L"99");
+  app().PressShortCut(L'S');  // 上書き保存
+  LetTheWindowLook();
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(Status().find("ゲーム"), std::string::npos) << Status();
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::Save);
+}
+
+TEST_F(GuiFollow, TheSlotDialogsRowsFollowARewrittenPlayList) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  app().ChooseMenu(L'f', L'l');  // スロットから開く(&L)...
+  const HWND dialog = app().WaitForDialog(kSlotList);
+  const HWND list = GetDlgItem(dialog, kSlotList);
+  ASSERT_EQ(app().ListRows(list).size(), 5u);
+  app().SelectListRow(list, 3);
+
+  testsupport::WriteText(dir / "PlayList.dat", testsupport::PlayListText(7));
+  for (int i = 0; i < 100 && app().ListRows(list).size() != 7; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(app().ListRows(list).size(), 7u);
+  EXPECT_EQ(app().ListSelection(list), 3) << "the selected slot kept";
+  app().PressDialogButton(dialog, IDCANCEL);
+}
+
+}  // namespace
+}  // namespace gui::testing
