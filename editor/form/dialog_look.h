@@ -15,12 +15,14 @@ ui::TFont DialogFont();
 // its size.
 void StyleAsDialog(ui::TForm& dialog, const char* captionUtf8, int width, int height);
 
-// One button of a row along a dialog's bottom.
+// One button of a row along a dialog's bottom. Its caption carries its access key
+// ("開く(&O)"); 閉じる has none, Esc presses it.
 struct DialogButton {
   ui::TButton* button;
   int id;
   const char* captionUtf8;
   int left, width;
+  bool isDefault = false;  // the one Enter presses (ui::TButton::Default)
 };
 
 // Places `buttons` at `top`, 25 pixels high in DialogFont(), left to right in tab order from

@@ -15,6 +15,7 @@
 #include "datafiles/slot_list.h"
 #include "editor/form/restore_dialog.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/form/write_report.h"
 
 namespace editor {
 namespace {
@@ -63,9 +64,11 @@ void TForm1::KR1Click(ui::TObject*) {
     return !holds(paths) || ConfirmDiscardChanges();
   };
   host.afterRestore = [this, holds](const std::vector<base::PathString>& paths) {
-    if (!holds(paths)) return;
-    const base::PathString path = heldFile_;  // Open releases what the window holds
-    OpenChosenFile(path);
+    if (holds(paths)) {
+      const base::PathString path = heldFile_;  // Open releases what the window holds
+      OpenChosenFile(path);
+    }
+    ReportWritten(StatusBar, WrittenBy::Restore, paths);
   };
   TRestoreDialog dialog(Application(), std::move(*store), std::move(host));
   dialog.ShowModal();
@@ -105,6 +108,7 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   // A failure here is an AppError: it ends the command and the application shows it.
   datafiles::WriteSlotListEntry(base::SjisFromPath(session_.saveFileName), session_.currentFolder,
                                 UpDown10.Position(), UpDown11.Position(), UpDown12.Position(), *lastWrite);
+  ReportWritten(StatusBar, WrittenBy::Save, {path});
   return true;
 }
 
@@ -153,6 +157,7 @@ void TForm1::RememberFileState(const base::PathString& path, std::string bytesOn
   heldFile_ = path;
   heldFileBytes_ = std::move(bytesOnDisk);
   savedImage_ = ImageAsSaveAsWouldWriteIt();
+  ShowOverwriteTarget(KV1, heldFile_);
 }
 
 }  // namespace editor
