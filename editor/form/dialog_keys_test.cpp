@@ -66,6 +66,12 @@ TEST_F(DialogKeys, TheSlotDialogOpensByEnterOnARowAndNamesItsButtonsKeys) {
     backend.SelectRow(d.List, 1);
     backend.PressAccessKey(d, 'S');
     EXPECT_NE(NextMessage().find("「Data001.dat」"), std::string::npos);  // No: nothing saved
+    // Saved by the keyboard from the button: the focus stays on it while the list is refilled.
+    ASSERT_TRUE(d.SaveButton.SetFocus());
+    backend.AnswerMessageBox(ui::kIdYes);
+    backend.PressSpace(d);
+    NextMessage();
+    EXPECT_EQ(d.FocusedControl(), &d.SaveButton);
     backend.PressAccessKey(d, 'O');
     EXPECT_EQ(d.ModalResult(), ui::kIdOk);
   });

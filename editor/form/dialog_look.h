@@ -25,6 +25,24 @@ struct DialogButton {
   bool isDefault = false;  // the one Enter presses (ui::TButton::Default)
 };
 
+// Gives the focus back, when its scope ends, to the control of `form` that had it when the
+// scope began, should that control have lost it on the way (a list refilled disables its
+// buttons for a moment, and a disabled control drops the focus): a keyboard user stays where
+// they were.
+class FocusKeeper {
+ public:
+  explicit FocusKeeper(ui::TForm& form) : form_(form), focused_(form.FocusedControl()) {}
+  ~FocusKeeper() {
+    if (form_.FocusedControl() == nullptr && focused_ != nullptr && focused_->CanFocus()) focused_->SetFocus();
+  }
+  FocusKeeper(const FocusKeeper&) = delete;
+  FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+ private:
+  ui::TForm& form_;
+  ui::TControl* focused_;
+};
+
 // Places `buttons` at `top`, 25 pixels high in DialogFont(), left to right in tab order from
 // `firstTabOrder`.
 void PlaceButtonRow(std::initializer_list<DialogButton> buttons, int top, int firstTabOrder);

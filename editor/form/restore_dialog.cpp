@@ -108,6 +108,7 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
 void TRestoreDialog::FormShow(ui::TObject*) { Refresh(); }
 
 void TRestoreDialog::Refresh() {
+  const FocusKeeper keeper(*this);
   datafiles::RestorePointListing listing = store_.ListAll();
   points_ = std::move(listing.points);
   std::vector<ui::TListView::Row> rows;

@@ -82,6 +82,7 @@ base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
 }
 
 void TSlotDialog::Refresh(const base::PathString& select) {
+  const FocusKeeper keeper(*this);
   overview_ = datafiles::ReadSlotOverview(folder_);
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
   if (!overview_.folderFound) {
