@@ -68,6 +68,7 @@ TEST_F(GuiKeyboard, TheStatusBarSaysWhatEachWritingCommandWroteAndWhen) {
 
   app().PressShortCut(L'S');  // 上書き保存
   EXPECT_EQ(Status(), "保存しました: Data001.dat（hh:mm:ss）");
+  Screenshot(app(), L"status-after-save.bmp");
   SaveAs(second.wstring());
   EXPECT_EQ(Status(), "保存しました: Data002.dat（hh:mm:ss）");
 
