@@ -23,6 +23,7 @@ TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<
   List.SetBounds(8, 28, 436, 226);
   List.SetFont(font);
   List.SetTabOrder(0);
+  List.SetAccessibleName(base::SjisFromUtf8("変更の一覧"));
   List.SetColumns({{base::SjisFromUtf8("対象"), 100},
                    {base::SjisFromUtf8("項目"), 96},
                    {base::SjisFromUtf8("変更前"), 110},
@@ -32,8 +33,10 @@ TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<
   for (const datafiles::SaveChange& change : changes)
     rows.push_back({change.targetName, change.label, change.oldText, change.newText});
   List.SetRows(std::move(rows));
+  List.SetItemIndex(changes.empty() ? -1 : 0);  // a reader starts at the first change
 
-  PlaceButtonRow({{&CloseButton, ui::kIdCancel, "閉じる", 356, 88}}, 262, 1);
+  // Enter and Esc both close it.
+  PlaceButtonRow({{&CloseButton, ui::kIdCancel, "閉じる", 356, 88, true}}, 262, 1);
   CloseButton.SetModalResult(ui::kIdCancel);
 }
 

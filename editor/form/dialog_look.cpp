@@ -27,6 +27,7 @@ void PlaceButtonRow(std::initializer_list<DialogButton> buttons, int top, int fi
     spec.button->SetBounds(spec.left, top, spec.width, 25);
     spec.button->SetFont(DialogFont());
     spec.button->SetTabOrder(tabOrder++);
+    spec.button->SetDefault(spec.isDefault);
   }
 }
 

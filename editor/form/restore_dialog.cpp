@@ -82,26 +82,37 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
   List.SetBounds(8, 8, 536, 246);
   List.SetFont(font);
   List.SetTabOrder(0);
+  List.SetAccessibleName(base::SjisFromUtf8("復元ポイントの一覧"));
   List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
 
   // The buttons along the bottom, left to right in tab order after the list.
-  PlaceButtonRow({{&RestoreButton, kRestoreButtonId, "復元", 8, 88},
-                  {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く", 104, 176},
+  PlaceButtonRow({{&RestoreButton, kRestoreButtonId, "復元(&R)", 8, 88},
+                  {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く(&B)", 104, 176},
                   {&CloseButton, kCloseButtonId, "閉じる", 456, 88}},
                  262, 1);
   RestoreButton.SetEnabled(false);  // until a restore point is chosen
   CloseButton.SetModalResult(ui::kIdCancel);
+  EmptyLabel.SetId(kRestoreEmptyLabelId);
+  EmptyLabel.SetBounds(288, 268, 160, 13);
+  EmptyLabel.SetFont(font);
+  EmptyLabel.SetCaption(base::SjisFromUtf8("復元ポイントはありません"));
+  EmptyLabel.SetVisible(false);
 
   using std::placeholders::_1;
   OnShow = std::bind(&TRestoreDialog::FormShow, this, _1);
   List.OnSelectItem = std::bind(&TRestoreDialog::ListSelectItem, this, _1);
   RestoreButton.OnClick = std::bind(&TRestoreDialog::RestoreButtonClick, this, _1);
+  // Enter on a restore point asks as 復元 does.
+  List.OnActivate = [this](ui::TObject*) {
+    if (RestoreButton.Enabled()) RestoreButtonClick(&RestoreButton);
+  };
   OpenFolderButton.OnClick = std::bind(&TRestoreDialog::OpenFolderButtonClick, this, _1);
 }
 
 void TRestoreDialog::FormShow(ui::TObject*) { Refresh(); }
 
 void TRestoreDialog::Refresh() {
+  const FocusKeeper keeper(*this);
   datafiles::RestorePointListing listing = store_.ListAll();
   points_ = std::move(listing.points);
   std::vector<ui::TListView::Row> rows;
@@ -120,6 +131,7 @@ void TRestoreDialog::Refresh() {
   // so that the folder's content is explained; they are kept as they are and not offered.
   for (const std::string& id : listing.unreadable)
     rows.push_back({NameTimeText(id), base::SjisFromUtf8("読み込めないバックアップ（復元できません）"), ""});
+  EmptyLabel.SetVisible(rows.empty());
   List.SetRows(std::move(rows));
   List.SetItemIndex(points_.empty() ? -1 : 0);
   ListSelectItem(&List);

@@ -20,6 +20,7 @@ constexpr int kRestoreListId = 1101;
 constexpr int kRestoreButtonId = 1102;
 constexpr int kOpenBackupFolderButtonId = 1103;
 constexpr int kCloseButtonId = 2;
+constexpr int kRestoreEmptyLabelId = 1110;
 
 // What the dialog needs of the main window.
 struct RestoreDialogHost {
@@ -43,6 +44,7 @@ class TRestoreDialog : public ui::TForm {
   ui::TButton RestoreButton{*this, "RestoreButton"};
   ui::TButton OpenFolderButton{*this, "OpenFolderButton"};
   ui::TButton CloseButton{*this, "CloseButton"};
+  ui::TLabel EmptyLabel{*this, "EmptyLabel"};  // "復元ポイントはありません" while the list is empty
 
   // The restore points the list shows, row by row.
   const std::vector<datafiles::RestorePoint>& Points() const { return points_; }

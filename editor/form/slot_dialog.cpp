@@ -53,9 +53,9 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   NoticeLabel.SetVisible(false);
 
   // The buttons along the bottom, left to right in tab order after the list.
-  PlaceButtonRow({{&OpenButton, kSlotOpenButtonId, "開く", 8, 88},
-                  {&SaveButton, kSlotSaveButtonId, "この枠に保存", 104, 120},
-                  {&FolderButton, kSlotFolderButtonId, "フォルダを選ぶ...", 232, 120},
+  PlaceButtonRow({{&OpenButton, kSlotOpenButtonId, "開く(&O)", 8, 88, true},
+                  {&SaveButton, kSlotSaveButtonId, "この枠に保存(&S)", 104, 120},
+                  {&FolderButton, kSlotFolderButtonId, "フォルダを選ぶ(&F)...", 232, 120},
                   {&CloseButton, ui::kIdCancel, "閉じる", 496, 88}},
                  308, 1);
   OpenButton.SetEnabled(false);  // until a slot is chosen
@@ -67,10 +67,11 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   OnShow = std::bind(&TSlotDialog::FormShow, this, _1);
   List.OnSelectItem = std::bind(&TSlotDialog::ListSelectItem, this, _1);
   OpenButton.OnClick = std::bind(&TSlotDialog::OpenButtonClick, this, _1);
-  // A double-clicked slot opens as 開く opens it, where 開く could be pressed.
+  // A double-clicked slot, or Enter on it, opens as 開く opens it, where 開く could be pressed.
   List.OnDblClick = [this](ui::TObject*) {
     if (OpenButton.Enabled()) OpenButtonClick(&OpenButton);
   };
+  List.OnActivate = List.OnDblClick;
   SaveButton.OnClick = std::bind(&TSlotDialog::SaveButtonClick, this, _1);
   FolderButton.OnClick = std::bind(&TSlotDialog::FolderButtonClick, this, _1);
   FollowTimer.OnTimer = std::bind(&TSlotDialog::FollowTimerTimer, this, _1);
@@ -84,16 +85,19 @@ base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
 }
 
 void TSlotDialog::Refresh(const base::PathString& select) {
+  const FocusKeeper keeper(*this);
   overview_ = datafiles::ReadSlotOverview(folder_);
   watched_ = Stamps();
   changed_.clear();
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
   if (!overview_.folderFound) {
     NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
+  } else if (overview_.rows.empty()) {
+    NoticeLabel.SetCaption(base::SjisFromUtf8("セーブがありません"));  // an empty list says so
   } else if (!overview_.listFound) {
     NoticeLabel.SetCaption(datafiles::SlotListNotFoundText());
   }
-  NoticeLabel.SetVisible(!overview_.listFound);
+  NoticeLabel.SetVisible(!overview_.listFound || overview_.rows.empty());
 
   std::vector<ui::TListView::Row> rows;
   rows.reserve(overview_.rows.size());

@@ -46,7 +46,8 @@ class TSlotDialog : public ui::TForm {
   TSlotDialog(ui::TApplication& application, base::PathString folder, SlotDialogHost host);
 
   ui::TLabel FolderLabel{*this, "FolderLabel"};
-  ui::TLabel NoticeLabel{*this, "NoticeLabel"};  // shown when the folder has no slot list
+  // Shown when the folder has no slot list or no save ("セーブがありません").
+  ui::TLabel NoticeLabel{*this, "NoticeLabel"};
   ui::TListView List{*this, "List"};
   ui::TButton OpenButton{*this, "OpenButton"};
   ui::TButton SaveButton{*this, "SaveButton"};

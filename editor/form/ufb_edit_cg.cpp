@@ -1,6 +1,6 @@
 // The CG commands: every gallery flag of a chosen Memory.dat on, or all cleared. They need
 // no open save file and touch neither the image nor the controls; they borrow the open
-// dialog and give it back its filter and file name whatever happens.
+// dialog and give it back its filter, file name and title whatever happens.
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +10,7 @@
 #include "datafiles/messages.h"
 #include "base/text_encoding.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/form/write_report.h"
 
 namespace editor {
 namespace {
@@ -18,10 +19,11 @@ namespace {
 class DialogSettingsKeeper {
  public:
   explicit DialogSettingsKeeper(ui::TFileDialog& dialog)
-      : dialog_(dialog), filter_(dialog.Filter()), file_name_(dialog.FileName()) {}
+      : dialog_(dialog), filter_(dialog.Filter()), file_name_(dialog.FileName()), title_(dialog.Title()) {}
   ~DialogSettingsKeeper() {
     dialog_.SetFilter(filter_);
     dialog_.SetFileName(file_name_);
+    dialog_.SetTitle(title_);
   }
   DialogSettingsKeeper(const DialogSettingsKeeper&) = delete;
   DialogSettingsKeeper& operator=(const DialogSettingsKeeper&) = delete;
@@ -30,6 +32,7 @@ class DialogSettingsKeeper {
   ui::TFileDialog& dialog_;
   std::string filter_;
   base::PathString file_name_;
+  std::string title_;
 };
 
 }  // namespace
@@ -42,6 +45,9 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   DialogSettingsKeeper keeper(OpenDialog);
   OpenDialog.SetFilter(base::SjisFromUtf8("セーブデータ|Memory.dat"));
   OpenDialog.SetFileName(base::PathFromAscii("Memory.dat"));
+  // The file is rewritten as soon as it is chosen: the title says so, not the system's "開く".
+  OpenDialog.SetTitle(base::SjisFromUtf8(flag != 0 ? "ＣＧをすべて見られるようにする Memory.dat を選んでください"
+                                                   : "ＣＧをクリアする Memory.dat を選んでください"));
   if (!OpenDialog.Execute()) return;
   const base::PathString path = base::AbsolutePath(OpenDialog.FileName());
 
@@ -69,10 +75,11 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   request.store = datafiles::RestorePointStore::AtDefaultRoot();
   request.writeWithoutRestorePoint = [this](const datafiles::BackupFailure&) { return AskWriteWithoutRestorePoint(); };
   const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
-  if (outcome.status == datafiles::OverwriteStatus::Written)
+  if (outcome.status == datafiles::OverwriteStatus::Written) {
+    ReportWritten(StatusBar, flag != 0 ? WrittenBy::CgOn : WrittenBy::CgOff, {path});
     Application().MessageBox(datafiles::MessageFor(datafiles::CgRewriteResult::rewritten),
                              datafiles::messages::NoticeTitle(), ui::kMbOk);
-  else
+  } else
     ReportRefusedWrite(outcome, path);
 }
 

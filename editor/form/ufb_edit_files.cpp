@@ -13,6 +13,7 @@
 #include "datafiles/world_block.h"
 #include "editor/form/slot_dialog.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/form/write_report.h"
 
 namespace editor {
 
@@ -38,6 +39,7 @@ void TForm1::ReleaseImage() {
   heldFile_.clear();
   heldFileBytes_.clear();
   savedImage_.clear();
+  ShowOverwriteTarget(KV1, heldFile_);
   ClearHistory();  // also disables the 編集 menu
   FollowTimer.SetEnabled(false);
 }

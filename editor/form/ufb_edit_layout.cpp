@@ -14,6 +14,7 @@
 #include "base/text_encoding.h"
 #include "datafiles/edit_rules.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/form/write_report.h"
 
 namespace editor {
 namespace {
@@ -102,7 +103,7 @@ constexpr MenuSpec kMenu[] = {
     {"F1", nullptr, 1000, "ファイル(&F)", "", true, false, 0},
     {"KO1", "F1", 1001, "開く(&O)...", "セーブデータファイルを開きます", true, false, 0},
     {"KSL1", "F1", 1006, "スロットから開く(&L)...", "ゲームのセーブ一覧からセーブを選びます", true, false, 0},
-    {"KV1", "F1", 1004, "上書き保存(&V)", "現在のデータを開いたファイルに保存します", false, false, 0},
+    {"KV1", "F1", 1004, "上書き保存(&V)", kOverwriteHintUtf8, false, false, 0},
     {"KS1", "F1", 1002, "名前を付けて保存(&S)...", "現在のデータに名前を付けて保存します", false,
      false, 0},
     {"KR1", "F1", 1005, "バックアップから復元(&R)...", "以前のバックアップからファイルを元に戻します", true,

@@ -17,6 +17,7 @@
 #include "datafiles/slot_list.h"
 #include "editor/form/restore_dialog.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/form/write_report.h"
 
 namespace editor {
 namespace {
@@ -74,9 +75,11 @@ void TForm1::KR1Click(ui::TObject*) {
     return !holds(paths) || ConfirmDiscardChanges();
   };
   host.afterRestore = [this, holds](const std::vector<base::PathString>& paths) {
-    if (!holds(paths)) return;
-    const base::PathString path = heldFile_;  // Open releases what the window holds
-    OpenChosenFile(path);
+    if (holds(paths)) {
+      const base::PathString path = heldFile_;  // Open releases what the window holds
+      OpenChosenFile(path);
+    }
+    ReportWritten(StatusBar, WrittenBy::Restore, paths);
   };
   TRestoreDialog dialog(Application(), std::move(*store), std::move(host));
   dialog.ShowModal();
@@ -122,6 +125,7 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   RememberFileState(path, outcome.fileNow);
   switch (outcome.status) {
     case datafiles::OverwriteStatus::Written:
+      ReportWritten(StatusBar, WrittenBy::Save, {path});
       return true;
     case datafiles::OverwriteStatus::SlotListFailed:
       // As before: it ends the command and the application shows it.
@@ -212,6 +216,7 @@ void TForm1::RememberFileState(const base::PathString& path, std::string bytesOn
   heldFile_ = path;
   heldFileBytes_ = std::move(bytesOnDisk);
   savedImage_ = ImageAsSaveAsWouldWriteIt();
+  ShowOverwriteTarget(KV1, heldFile_);
 }
 
 }  // namespace editor

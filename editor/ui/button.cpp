@@ -15,6 +15,19 @@ void TButton::SetCaption(const std::string& caption) {
   Notify(Property::Caption);
 }
 
+char AccessKeyOf(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    const char key = caption[i + 1];
+    if (key == '&') {
+      ++i;
+      continue;
+    }
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+  }
+  return 0;
+}
+
 void TButton::UserClick() {
   App().Dispatch([this] {
     Raise(OnClick, this);

@@ -18,6 +18,11 @@ class TButton : public TControl {
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int result) { modal_result_ = result; }
 
+  // The button Enter presses when the focus is on no button (nor on a list that answers
+  // Enter itself). At most one a form; set before the form is shown.
+  bool Default() const { return default_; }
+  void SetDefault(bool isDefault) { default_ = isDefault; }
+
   bool Focusable() const override { return true; }
 
   TNotifyEvent OnClick;
@@ -29,6 +34,11 @@ class TButton : public TControl {
  private:
   std::string caption_;
   int modal_result_ = 0;
+  bool default_ = false;
 };
+
+// The access key of a caption: the character after its "&" ("開く(&O)" gives 'O'), in upper
+// case; 0 for none ("&&" is a plain "&").
+char AccessKeyOf(const std::string& caption);
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
-// The open and save file dialogs. The program sets InitialDir, Filter, FileName and
-// DefaultExt, then Execute() shows the dialog modally through the backend; on OK FileName is
+// The open and save file dialogs. The program sets InitialDir, Filter, FileName,
+// DefaultExt and Title, then Execute() shows the dialog modally through the backend; on OK FileName is
 // the chosen path. The folder dialog likewise: InitialDir and Title, then Folder on OK.
 #include <string>
 
@@ -25,6 +25,11 @@ class TFileDialog : public Component {
   const std::string& DefaultExt() const { return default_ext_; }
   void SetDefaultExt(const std::string& ext) { default_ext_ = ext; }
 
+  // Shift-JIS: the dialog's title, which says what the chosen file is for; empty: the
+  // system's own ("開く", "名前を付けて保存").
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+
   // True for the save dialog.
   bool IsSave() const { return Kind() == ComponentKind::SaveDialog; }
 
@@ -40,6 +45,7 @@ class TFileDialog : public Component {
   std::string filter_;
   base::PathString file_name_;
   std::string default_ext_;
+  std::string title_;
 };
 
 class TOpenDialog : public TFileDialog {

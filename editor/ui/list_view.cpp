@@ -44,4 +44,9 @@ void TListView::UserDoubleClickRow(int index) {
   App().Dispatch([this] { Raise(OnDblClick, this); });
 }
 
+void TListView::UserActivate() {
+  if (item_index_ < 0) return;
+  App().Dispatch([this] { Raise(OnActivate, this); });
+}
+
 }  // namespace ui

@@ -34,12 +34,17 @@ class TListView : public TControl {
   TNotifyEvent OnSelectItem;
   // After the person double-clicked a row, which is selected by then.
   TNotifyEvent OnDblClick;
+  // After the person pressed Enter in the list while a row is selected. A list with this
+  // event takes Enter itself; in a list without it Enter presses the form's default button.
+  TNotifyEvent OnActivate;
 
   // The person selected row `index` (-1: none) with the mouse or the keys: adopted without
   // telling the backend back; OnSelectItem runs (dispatched) when it differs.
   void UserSelectRow(int index);
   // The person double-clicked row `index` (-1: below the rows, which only selects none).
   void UserDoubleClickRow(int index);
+  // The person pressed Enter in the list: OnActivate runs (dispatched) when a row is selected.
+  void UserActivate();
 
  private:
   std::vector<Column> columns_;

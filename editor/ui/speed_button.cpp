@@ -1,5 +1,8 @@
 #include "editor/ui/speed_button.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "editor/ui/application.h"
 #include "editor/ui/form.h"
 
@@ -34,6 +37,20 @@ void TSpeedButton::PutDown() {
 void TSpeedButton::UserPress() {
   if (group_index_ != 0 && !down_) PutDown();
   App().Dispatch([this] { Raise(OnClick, this); });
+}
+
+TSpeedButton* TSpeedButton::GroupNeighbour(bool forward) const {
+  std::vector<TSpeedButton*> group;
+  for (TControl* control : Owner().Controls()) {
+    auto* other = dynamic_cast<TSpeedButton*>(control);
+    if (other != nullptr && (other == this || (group_index_ != 0 && other->group_index_ == group_index_ && other->CanFocus())))
+      group.push_back(other);
+  }
+  if (group.size() < 2) return nullptr;
+  std::stable_sort(group.begin(), group.end(),
+                   [](const TSpeedButton* a, const TSpeedButton* b) { return a->TabOrder() < b->TabOrder(); });
+  const size_t at = size_t(std::find(group.begin(), group.end(), this) - group.begin());
+  return group[(at + (forward ? 1 : group.size() - 1)) % group.size()];
 }
 
 }  // namespace ui

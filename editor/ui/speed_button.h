@@ -34,6 +34,11 @@ class TSpeedButton : public TControl {
   // also when it was down already. Dispatched.
   void UserPress();
 
+  // The button of this one's group that an arrow key moves the focus to: the next (forward)
+  // or previous one in tab order that can take the focus, round from the last to the first;
+  // nullptr when there is no other.
+  TSpeedButton* GroupNeighbour(bool forward) const;
+
  private:
   void PutDown();
 

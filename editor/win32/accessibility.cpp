@@ -4,6 +4,9 @@
 // that its name is the model's AccessibleName. oleacc and oleaut32 are loaded at the first
 // question from the system folder, with COM: most sessions never ask one, and start-up stays
 // as it was.
+//
+// Also here: the keys a control answers in place of the dialog manager, so that the character
+// buttons work as one group and a list can answer Enter.
 #include "editor/win32/win32_backend.h"
 
 #include <commctrl.h>
@@ -168,6 +171,9 @@ LRESULT Win32Backend::AccessProc(void* backend, HWND window, UINT message, WPARA
   if (message == WM_GETOBJECT) {
     LRESULT answer = 0;
     if (static_cast<Win32Backend*>(backend)->AnswerGetObject(window, wparam, lparam, answer)) return answer;
+  } else if (message == WM_GETDLGCODE || message == WM_KEYDOWN) {
+    LRESULT answer = 0;
+    if (static_cast<Win32Backend*>(backend)->OnDialogKey(window, message, wparam, lparam, answer)) return answer;
   } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
     // The focus a button takes from a click is a mouse focus (which a speed button refuses).
     return static_cast<Win32Backend*>(backend)->ByMouse(window, message, wparam, lparam);
@@ -190,10 +196,50 @@ bool Win32Backend::AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, LR
   return true;
 }
 
+bool Win32Backend::OnDialogKey(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer) {
+  Native* native = FindByWindow(window);
+  if (native == nullptr || native->hwnd != window) return false;
+  ui::TControl& control = *native->control;
+  const bool speed_button = control.Kind() == ui::ComponentKind::SpeedButton;
+  // A list takes Enter itself where the model answers it; else the dialog's default button does.
+  const bool list_enter = control.Kind() == ui::ComponentKind::ListView &&
+                          static_cast<bool>(static_cast<ui::TListView&>(control).OnActivate);
+  if (!speed_button && !list_enter) return false;
+  if (message == WM_GETDLGCODE) {
+    answer = CallControlOriginal(window, message, wparam, lparam);
+    const auto* asked = reinterpret_cast<const MSG*>(lparam);
+    const bool enter = asked != nullptr && asked->message == WM_KEYDOWN && asked->wParam == VK_RETURN;
+    // The character buttons are one group: the arrow keys move among them, Enter presses one.
+    if (speed_button) answer |= DLGC_WANTARROWS;
+    if (enter) answer |= DLGC_WANTMESSAGE;
+    return true;
+  }
+  if (!Reporting()) return false;
+  if (wparam == VK_RETURN) {
+    if (speed_button) {
+      Command([&] { static_cast<ui::TSpeedButton&>(control).UserPress(); });
+    } else {
+      Command([&] { static_cast<ui::TListView&>(control).UserActivate(); });
+    }
+    answer = 0;
+    return true;
+  }
+  if (speed_button && (wparam == VK_LEFT || wparam == VK_RIGHT || wparam == VK_UP || wparam == VK_DOWN)) {
+    const bool forward = wparam == VK_RIGHT || wparam == VK_DOWN;
+    if (ui::TSpeedButton* next = static_cast<ui::TSpeedButton&>(control).GroupNeighbour(forward)) {
+      if (Native* target = Find(*next)) SetFocus(target->hwnd);  // reported as any focus the person moves
+    }
+    answer = 0;
+    return true;
+  }
+  return false;
+}
+
 std::wstring Win32Backend::AccessibleNameOf(HWND window) {
   if (!IsWindow(window)) return {};
   const Native* native = FindByWindow(window);
-  if (native == nullptr || native->hwnd != window) return {};
+  // The combo box and the edit inside it, where the focus lands, have the same name.
+  if (native == nullptr || (native->hwnd != window && native->edit != window)) return {};
   return Wide(native->control->AccessibleName());
 }
 

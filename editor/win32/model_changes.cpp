@@ -218,6 +218,7 @@ void Win32Backend::ShowItems(Native& native, int index) {
       SendMessageW(native.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
   }
+  FitDroppedWidth(native);
   // Changing the list may touch the typed text: the model's text stays what is shown.
   ShowText(native);
 }

@@ -70,6 +70,7 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
   const std::wstring filter = FilterList(dialog.Filter());
   const std::wstring initial_dir = dialog.InitialDir();
   const std::wstring default_ext = base::WideFromSjis(dialog.DefaultExt());
+  const std::wstring title = base::WideFromSjis(dialog.Title());
   std::vector<wchar_t> file(kFileBufferChars, L'\0');
 
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -89,6 +90,7 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
     ofn.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     // The program checks for itself that a file exists and whether it may be written.
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING |
                 OFN_PATHMUSTEXIST;

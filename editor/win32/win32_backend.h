@@ -160,6 +160,9 @@ class Win32Backend : public ui::Backend {
   void FitEditFont(Native& native);
   void SetEditMargins(Native& native);
   void FitListColumns(Native& native);
+  // The drop-down list of a combo box as wide as its widest entry in the box's font (never
+  // narrower than the box), so that every entry can be read whole there.
+  void FitDroppedWidth(Native& native);
   // The window takes the form's size at the window's DPI, where it stands.
   void ApplyFormSize(FormWindow& window);
   // The window moved to a monitor of another DPI: laid out anew at `dpi`, placed where the
@@ -237,13 +240,17 @@ class Win32Backend : public ui::Backend {
   void ReportActivated();
   void ShowAttention(FormWindow& window);
 
-  // --- Names for screen readers (accessibility.cpp) ---
+  // --- Names for screen readers and the dialog keys of controls (accessibility.cpp) ---
   // In front of every control but the text controls (control_hook.h).
   static LRESULT AccessProc(void* backend, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   // Answers WM_GETOBJECT for a control with an AccessibleName: true, and the answer.
   bool AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, LRESULT& answer);
   // The model's AccessibleName of the control whose window this is; empty for none.
   std::wstring AccessibleNameOf(HWND window);
+  // The keys of the dialog manager that a character button or a list answers itself
+  // (WM_GETDLGCODE, WM_KEYDOWN): the arrows and Enter on a character button, Enter on a list
+  // with TListView::OnActivate. True, and the answer, when handled.
+  bool OnDialogKey(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
 
   // --- Text input (text_input.cpp) ---
   // In front of the edit boxes, the item box and its edit (control_hook.h).

@@ -329,6 +329,29 @@ TEST_F(Win32BackendTest, LayoutFollowsTheDisplayDpiAndTheMode) {
     const RECT day = ClientBounds(main, Control(212));
     EXPECT_NEAR(day.left, 176 * mode.inside, 1);
     EXPECT_NEAR(day.right - day.left, 16 * mode.inside, 1);
+    // One size of digits in every box of the mode, whatever the rounding of each box's width.
+    LOGFONTW first{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(101), WM_GETFONT, 0, 0)), sizeof first, &first);
+    for (int id = 102; id <= 121; ++id) {
+      LOGFONTW box{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(id), WM_GETFONT, 0, 0)), sizeof box, &box);
+      EXPECT_EQ(box.lfHeight, first.lfHeight) << "box " << id;
+    }
+    // The item box's list is as wide as its longest entry.
+    HWND items = Control(400);
+    HDC dc = GetDC(items);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(items, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (LRESULT i = 0, n = SendMessageW(items, CB_GETCOUNT, 0, 0); i < n; ++i) {
+      wchar_t entry[64] = {};
+      SendMessageW(items, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, entry, static_cast<int>(wcslen(entry)), &extent);
+      widest = std::max(widest, extent.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(items, dc);
+    EXPECT_GT(SendMessageW(items, CB_GETDROPPEDWIDTH, 0, 0), widest);
     // The labels' font: 13 pixels of character height at 96 DPI in Small Font mode.
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(502), WM_GETFONT, 0, 0)), sizeof font, &font);
@@ -471,6 +494,11 @@ TEST_F(Win32BackendTest, EveryBoxSpinButtonAndTheItemBoxHasAName) {
     SysFreeString(name);
     system->Release();
   }
+
+  // The edit inside the item box, where the keyboard lands, is named as the box is.
+  HWND inner = FindWindowExW(Control(400), nullptr, L"Edit", nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(AccessibleNameOf(inner), Wide(base::SjisFromUtf8("アイテム")));
 
   // Once a save is open a character button is called by its caption.
   OpenSample();
@@ -839,13 +867,15 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
       }
     }
     EXPECT_EQ(L"上書き保存 Data001.dat, PlayList.dat", CellText(list, 0, 1)) << "newest first";
+    EXPECT_EQ(L"復元ポイントの一覧", AccessibleNameOf(list));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, kRestoreEmptyLabelId))) << "the list is not empty";
     EXPECT_EQ(0, SelectedRow(list));
     EXPECT_EQ(list, GetFocus()) << "the first control in tab order has the keyboard";
     EXPECT_EQ(dialog->FocusedControl(), &dialog->List);
     const struct {
       int id;
       const wchar_t* caption;
-    } buttons[] = {{kRestoreButtonId, L"復元"}, {kOpenBackupFolderButtonId, L"バックアップフォルダを開く"}, {IDCANCEL, L"閉じる"}};
+    } buttons[] = {{kRestoreButtonId, L"復元(&R)"}, {kOpenBackupFolderButtonId, L"バックアップフォルダを開く(&B)"}, {IDCANCEL, L"閉じる"}};
     for (const auto& b : buttons) {
       HWND button = GetDlgItem(d, b.id);
       ASSERT_NE(button, nullptr) << b.id;
@@ -903,6 +933,27 @@ TEST_F(RestoreDialogTest, EveryWayOfClosingItGivesCancel) {
     EXPECT_EQ(1u, steps.Done());
     EXPECT_TRUE(IsWindowEnabled(main));
   }
+}
+
+// Enter on a row and the access key of 復元 ask its question, as the button does, through the
+// dialog manager of the dialog's own loop; No leaves the dialog up.
+TEST_F(RestoreDialogTest, EnterOnARowAndItsAccessKeyAskAsRestoreDoes) {
+  std::vector<std::wstring> asked;
+  const auto no = [&](HWND box) {
+    asked.push_back(ReadBox(box).text.substr(0, 23));
+    Press(box, IDNO);
+  };
+  ModalSteps steps(nullptr, {[&](HWND d) { PostMessageW(GetDlgItem(d, kRestoreListId), WM_KEYDOWN, VK_RETURN, 0); },
+                             no,
+                             [&](HWND d) {
+                               // Alt+R, as the keyboard sends it to the focused control.
+                               PostMessageW(GetDlgItem(d, kRestoreListId), WM_SYSCHAR, L'r', 1 << 29);
+                             },
+                             no, [&](HWND d) { PostMessageW(GetDlgItem(d, kRestoreListId), WM_KEYDOWN, VK_ESCAPE, 0); }});
+  EXPECT_EQ(ui::kIdCancel, dialog->ShowModal());
+  EXPECT_EQ(5u, steps.Done());
+  ASSERT_EQ(2u, asked.size());
+  for (const std::wstring& text : asked) EXPECT_EQ(L"次のファイルをバックアップの内容に戻しますか？", text);
 }
 
 // The question of 復元 belongs to the dialog; answered No, the dialog stays up. A close of the
@@ -1015,11 +1066,13 @@ TEST_F(Win32BackendTest, LabelsAndTheLineTakeTheHighContrastThemesColours) {
     ~Restore() { SetSysColors(3, e, c); }
   } restore{elements, before};
 
+  // A dark scheme without the high-contrast flag: black on that face would vanish, so the
+  // labels and the line take the scheme's text colour.
   const StaticColors normal = MainWindowColors(false);
-  EXPECT_EQ(normal.labelText, RGB(0, 0, 0));
-  EXPECT_EQ(normal.otherText, RGB(255, 255, 255));  // the window-text colour, as before
+  EXPECT_EQ(normal.labelText, RGB(255, 255, 255));
+  EXPECT_EQ(normal.otherText, RGB(255, 255, 255));
   EXPECT_EQ(normal.face, RGB(0, 0, 0));
-  EXPECT_EQ(normal.lineBrush, GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(normal.lineBrush, GetSysColorBrush(COLOR_BTNTEXT));
   const StaticColors contrast = MainWindowColors(true);
   EXPECT_EQ(contrast.labelText, RGB(255, 255, 255));
   EXPECT_EQ(contrast.otherText, RGB(255, 255, 255));
@@ -1040,8 +1093,26 @@ TEST_F(Win32BackendTest, LabelsAndTheLineTakeTheHighContrastThemesColours) {
   COLORREF text = 0;
   ASSERT_FALSE(HighContrastOn()) << "the prefix runs in the normal theme";
   paint(502, text);  // 戦闘力
-  EXPECT_EQ(text, RGB(0, 0, 0));
-  EXPECT_EQ(paint(402, text), GetStockObject(BLACK_BRUSH));  // the divider line
+  EXPECT_EQ(text, RGB(255, 255, 255));
+  EXPECT_EQ(paint(402, text), GetSysColorBrush(COLOR_BTNTEXT));  // the divider line
+
+  // Which colour reads on which face: the layout's black wherever it stays readable.
+  const struct {
+    COLORREF face, buttonText, label;
+  } schemes[] = {
+      {RGB(240, 240, 240), RGB(0, 0, 0), RGB(0, 0, 0)},          // the usual light face
+      {RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0)},    // a light face, whatever its text
+      {RGB(32, 32, 32), RGB(230, 230, 230), RGB(230, 230, 230)}, // dark: the scheme's text
+      {RGB(40, 40, 90), RGB(20, 20, 20), RGB(255, 255, 255)},    // dark with dark text: white
+  };
+  for (const auto& scheme : schemes) {
+    const COLORREF colours[] = {scheme.face, scheme.buttonText, RGB(0, 0, 0)};
+    ASSERT_TRUE(SetSysColors(3, elements, colours));
+    EXPECT_EQ(MainWindowColors(false).labelText, scheme.label) << std::hex << scheme.face;
+    EXPECT_TRUE(ReadableOn(MainWindowColors(false).labelText, scheme.face) || scheme.label == RGB(0, 0, 0));
+  }
+  EXPECT_NEAR(ContrastRatio(RGB(0, 0, 0), RGB(255, 255, 255)), 21.0, 0.01);
+  ASSERT_TRUE(SetSysColors(3, elements, black_theme));
 
   // A high-contrast theme switched on while the window is up, where the system lets a program
   // switch it (wine 8 does not: SPI_SETHIGHCONTRAST is not implemented there).

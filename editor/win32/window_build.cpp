@@ -178,7 +178,8 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       break;
     case ui::ComponentKind::Button:
       window_class = L"BUTTON";
-      style |= BS_PUSHBUTTON | BS_NOTIFY;  // BS_NOTIFY: the focus is reported
+      // BS_NOTIFY: the focus is reported. The default button is drawn as such.
+      style |= (static_cast<ui::TButton&>(control).Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY;
       text = Wide(static_cast<ui::TButton&>(control).Caption());
       break;
     case ui::ComponentKind::ListView:
@@ -251,6 +252,11 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
       SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
       break;
     }
+    case ui::ComponentKind::Button:
+      // The dialog manager's Enter presses it where the focus is on no other button.
+      if (static_cast<ui::TButton&>(control).Default() && &window != &main_)
+        SendMessageW(window.hwnd, DM_SETDEFID, static_cast<WPARAM>(control.Id()), 0);
+      break;
     default:
       break;
   }

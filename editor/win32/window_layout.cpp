@@ -6,6 +6,7 @@
 #undef MessageBox
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -116,6 +117,7 @@ void Win32Backend::FitToPlace(Native& native) {
         field += difference;
         SendMessageW(native.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
       }
+      FitDroppedWidth(native);
       break;
     }
     case ui::ComponentKind::ListView:
@@ -135,30 +137,47 @@ void Win32Backend::SetEditMargins(Native& native) {
 
 void Win32Backend::FitEditFont(Native& native) {
   // The boxes are sized for the digits of the layout's face. A stand-in face whose digits
-  // are wider would scroll a full box out of sight, so the box takes the largest height (down
-  // to four fifths of its own) at which as many digits as it takes fit.
+  // are wider would scroll a full box out of sight, so the boxes take the largest height (down
+  // to four fifths of their own) at which as many digits as each takes fit. Every box of the
+  // window in one font takes that same height: boxes of one width whose pixels round
+  // differently at their places would otherwise show digits of two sizes side by side.
   FormWindow& window = *native.owner;
   const double scale = window.Scale();
   const ui::TFont& font = native.control->Font();
   HFONT chosen = window.fonts->Get(font, scale);
   const int max_length = static_cast<ui::TTextControl&>(*native.control).MaxLength();
   if (window.fonts->IsStandIn(font) && max_length > 0) {
-    RECT client{};
-    GetClientRect(native.hwnd, &client);
-    // Less the left margin, the edit's own inset of one pixel and the caret.
-    const int room = client.right - ScalePixels(1, scale) - 2;
-    const std::wstring digits(static_cast<size_t>(max_length), L'0');
     const int wanted = ScalePixels(font.Height, scale);
     const int smallest = ScalePixels(font.Height, scale * 0.8);
-    // Boxes alike in font, length and width take the same height: measured once per layout.
-    const FitKey key{font.Name, wanted, max_length, room};
+    const FitKey key{font.Name, wanted, 0, 0};  // measured once per layout
     if (auto known = window.fitted.find(key); known != window.fitted.end()) {
       chosen = known->second;
     } else {
+      // The frame a box has around its text, the same for all of them.
+      RECT outer{}, client{};
+      GetWindowRect(native.hwnd, &outer);
+      GetClientRect(native.hwnd, &client);
+      const int frame = (outer.right - outer.left) - client.right;
+      struct Box {
+        std::wstring digits;
+        int room;
+      };
+      std::vector<Box> boxes;
+      for (ui::TControl* control : window.form->Controls()) {
+        if (control->Kind() != ui::ComponentKind::MaskEdit || control->Font() != font) continue;
+        const int length = static_cast<ui::TTextControl&>(*control).MaxLength();
+        if (length <= 0) continue;
+        // Its width before rounding, less the frame, the left margin, the edit's own inset of
+        // one pixel and the caret.
+        const int width = static_cast<int>(std::floor(control->Width() * scale));
+        boxes.push_back({std::wstring(static_cast<size_t>(length), L'0'), width - frame - ScalePixels(1, scale) - 2});
+      }
       const int step = wanted < 0 ? 1 : -1;
       for (int height = wanted; height != 0 && std::abs(height) >= std::abs(smallest); height += step) {
         chosen = window.fonts->GetHeight(font, height);
-        if (TextExtent(chosen, digits).cx <= room) break;
+        if (std::all_of(boxes.begin(), boxes.end(),
+                        [&](const Box& box) { return TextExtent(chosen, box.digits).cx <= box.room; }))
+          break;
       }
       window.fitted[key] = chosen;
     }
@@ -171,6 +190,20 @@ void Win32Backend::FitEditFont(Native& native) {
   // The box scrolled its text for the former font: from the start again, then the caret.
   SendMessageW(native.hwnd, EM_SETSEL, 0, 0);
   ShowSelection(native);
+}
+
+void Win32Backend::FitDroppedWidth(Native& native) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(native.hwnd, WM_GETFONT, 0, 0));
+  if (font == nullptr) return;  // a box being made: fitted once it has its font
+  RECT box{};
+  GetWindowRect(native.hwnd, &box);
+  int widest = 0;
+  for (const std::string& item : static_cast<ui::TComboBox&>(*native.control).Items())
+    widest = std::max(widest, static_cast<int>(TextExtent(font, Wide(item)).cx));
+  // The entry's own inset on both sides, the list's border, and its scroll bar.
+  const double scale = native.owner->Scale();
+  const int width = widest + ScalePixels(8, scale) + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
+  SendMessageW(native.hwnd, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max<LONG>(width, box.right - box.left)), 0);
 }
 
 void Win32Backend::PlaceControl(Native& native) {

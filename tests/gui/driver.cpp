@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <functional>
 #include <thread>
 
@@ -385,11 +387,27 @@ void Program::TypeIntoFocus(const std::wstring& text) {
   Flush();
 }
 
-void Program::PressKeyInFocus(UINT vk) {
-  HWND focus = FocusWindow();
+HWND Program::WaitForFocus() const {
+  // A message box that has just closed gives the focus back to its owner a moment later.
+  HWND focus = nullptr;
+  WaitFor([&] { return (focus = FocusWindow()) != nullptr; });
   if (focus == nullptr) throw DriverError("no control has the keyboard focus");
+  return focus;
+}
+
+void Program::PressKeyInFocus(UINT vk) {
+  HWND focus = WaitForFocus();
   PostMessageW(focus, WM_KEYDOWN, vk, KeyLParam(vk, false));
   PostMessageW(focus, WM_KEYUP, vk, KeyLParam(vk, true));
+  Flush();
+}
+
+void Program::PressAltKey(wchar_t key) {
+  HWND focus = WaitForFocus();
+  const LPARAM alt = LPARAM(1) << 29;  // the context code: Alt is down
+  PostMessageW(focus, WM_SYSKEYDOWN, VK_MENU, alt);
+  PostMessageW(focus, WM_SYSCHAR, WPARAM(towlower(key)), alt | 1);
+  PostMessageW(focus, WM_KEYUP, VK_MENU, KeyLParam(VK_MENU, true));
   Flush();
 }
 
@@ -832,6 +850,35 @@ void Program::SaveScreenshot(const std::wstring& bmpPath, HWND window) {
   });
   if (!steady) throw DriverError("the window's picture on the screen kept changing");
   WriteBmp(shown, bmpPath);
+}
+
+Program::Ink Program::InkOf(HWND control) {
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Flush();
+  RECT r{};
+  GetWindowRect(control, &r);
+  const Pixels shown = CaptureScreen(r);
+  if (shown.width == 0 || shown.height == 0) throw DriverError("the control shows nothing");
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &shown.bgr[size_t(y) * size_t(shown.stride()) + size_t(x) * 3];
+    return RGB(p[2], p[1], p[0]);
+  };
+  Ink seen;
+  seen.background = seen.ink = at(0, 0);
+  int farthest = -1;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const COLORREF c = at(x, y);
+      const int distance = std::abs(GetRValue(c) - GetRValue(seen.background)) +
+                           std::abs(GetGValue(c) - GetGValue(seen.background)) +
+                           std::abs(GetBValue(c) - GetBValue(seen.background));
+      if (distance > farthest) {
+        farthest = distance;
+        seen.ink = c;
+      }
+    }
+  }
+  return seen;
 }
 
 DWORD RunSecondCopy(const std::wstring& file, const std::wstring& folder) {

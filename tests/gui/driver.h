@@ -121,6 +121,9 @@ class Program {
   void TypeIntoFocus(const std::wstring& text);
   // A key press (down and up) into the control that has the keyboard focus.
   void PressKeyInFocus(UINT vk);
+  // Alt with `key` ('A'-'Z') into the control that has the keyboard focus, as the keyboard
+  // sends it (WM_SYSCHAR): a dialog's access key.
+  void PressAltKey(wchar_t key);
   // The ID of the control with the keyboard focus (the item box for the edit inside it);
   // 0 when none of the window's controls has it.
   int FocusedId() const;
@@ -192,6 +195,12 @@ class Program {
   // Captures the window (the main window unless told another) as it is on the screen into a
   // 24-bit .bmp file, once it has painted.
   void SaveScreenshot(const std::wstring& bmpPath, HWND window = nullptr);
+  // The colour of a control's background (its top-left pixel) and of its ink (the pixel on
+  // it most unlike the background), as the screen shows them.
+  struct Ink {
+    COLORREF background = 0, ink = 0;
+  };
+  Ink InkOf(HWND control);
 
  private:
   // What a person could see of the program now, as one string to compare.
@@ -200,6 +209,7 @@ class Program {
   void WaitForPopupMenu(wchar_t top);
   std::vector<HWND> TopLevelDialogs() const;
   HWND FocusWindow() const;
+  HWND WaitForFocus() const;  // FocusWindow() once there is one; throws when none comes
   void PostClick(HWND window, int x, int y);
   void WaitUntilGone(HWND window, const char* what);
 

@@ -209,6 +209,61 @@ void HeadlessBackend::Click(TButton& button) {
   button.UserClick();
 }
 
+bool HeadlessBackend::PressEnter(TForm& form) {
+  TControl* focused = form.FocusedControl();
+  if (focused != nullptr && focused->Kind() == ComponentKind::SpeedButton) {
+    static_cast<TSpeedButton*>(focused)->UserPress();
+    return true;
+  }
+  if (focused != nullptr && focused->Kind() == ComponentKind::Button) {
+    static_cast<TButton*>(focused)->UserClick();
+    return true;
+  }
+  if (focused != nullptr && focused->Kind() == ComponentKind::ListView && static_cast<TListView*>(focused)->OnActivate) {
+    auto* list = static_cast<TListView*>(focused);
+    if (list->ItemIndex() < 0) return false;
+    list->UserActivate();
+    return true;
+  }
+  for (TControl* control : form.Controls()) {
+    if (control->Kind() != ComponentKind::Button) continue;
+    auto* button = static_cast<TButton*>(control);
+    if (!button->Default() || !button->Visible() || !button->Enabled()) continue;
+    button->UserClick();
+    return true;
+  }
+  return false;
+}
+
+void HeadlessBackend::PressEscape(TForm& form) {
+  for (TControl* control : form.Controls()) {
+    if (control->Kind() != ComponentKind::Button || control->Id() != kIdCancel) continue;
+    if (!control->Visible() || !control->Enabled()) break;
+    static_cast<TButton*>(control)->UserClick();
+    return;
+  }
+  form.UserClose();
+}
+
+void HeadlessBackend::PressAccessKey(TForm& form, char key) {
+  for (TControl* control : form.Controls()) {
+    if (control->Kind() != ComponentKind::Button || !control->Visible() || !control->Enabled()) continue;
+    auto* button = static_cast<TButton*>(control);
+    if (AccessKeyOf(button->Caption()) != key) continue;
+    button->UserClick();
+    return;
+  }
+  Fail(std::string("access key ") + key + ": no usable button of " + form.Name() + " has it");
+}
+
+TControl* HeadlessBackend::PressArrow(TForm& form, bool forward) {
+  TControl* focused = form.FocusedControl();
+  if (focused == nullptr || focused->Kind() != ComponentKind::SpeedButton) Fail("arrow key: no speed button has the focus");
+  if (TSpeedButton* next = static_cast<TSpeedButton*>(focused)->GroupNeighbour(forward))
+    form.UserFocus(next, FocusCause::Keyboard);
+  return form.FocusedControl();
+}
+
 void HeadlessBackend::SelectRow(TListView& list, int index) {
   RequireUsable(list, "selecting a row");
   if (index < -1 || index >= static_cast<int>(list.Rows().size()))
@@ -228,6 +283,10 @@ void HeadlessBackend::RunModal(TForm& form) {
   if (modal_scripts_.empty()) Fail("form " + form.Name() + " shown modally with no answer queued");
   ModalScript script = std::move(modal_scripts_.front());
   modal_scripts_.pop_front();
+  // The keyboard starts at the first control in tab order, as in the native dialog.
+  if (form.FocusedControl() == nullptr) {
+    if (TControl* first = form.NextTabControl()) form.UserFocus(first, FocusCause::Keyboard);
+  }
   script(form);
   if (form.ModalResult() == 0) Fail("form " + form.Name() + " left open by its script");
 }
@@ -293,7 +352,7 @@ void HeadlessBackend::Activate(TForm& form) { form.UserActivate(true); }
 
 bool HeadlessBackend::RunFileDialog(TFileDialog& dialog) {
   dialogs_.push_back({dialog.Name(), dialog.IsSave(), dialog.InitialDir(), dialog.Filter(),
-                      dialog.FileName(), dialog.DefaultExt()});
+                      dialog.FileName(), dialog.DefaultExt(), dialog.Title()});
   if (answers_.empty()) Fail("file dialog " + dialog.Name() + " shown with no answer queued");
   std::optional<base::PathString> answer = std::move(answers_.front());
   answers_.pop_front();

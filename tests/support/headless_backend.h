@@ -67,6 +67,7 @@ class HeadlessBackend : public Backend {
     std::string filter;
     base::PathString fileName;
     std::string defaultExt;
+    std::string title;  // a file dialog's Title
   };
   const std::vector<DialogShown>& DialogsShown() const { return dialogs_; }
   // The folder dialog: its own answers, in order (OK with this folder, or cancel); what it
@@ -135,6 +136,19 @@ class HeadlessBackend : public Backend {
   // The space bar: presses the focused speed button or button.
   void PressSpace(TForm& form);
   void Click(TButton& button);
+  // The Enter key in `form`, as the platform's dialog keys work: it presses the focused
+  // button or speed button, activates the selected row of a focused list that answers
+  // Enter (TListView::OnActivate), and else presses the form's default button if it can be
+  // pressed. Returns whether anything was pressed.
+  bool PressEnter(TForm& form);
+  // The Esc key in a form shown modally: its IDCANCEL button, else as its close button.
+  void PressEscape(TForm& form);
+  // The access key of a button (Alt+`key`, or `key` alone where the focus is on no box):
+  // presses the form's usable button whose caption has "&`key`"; ScriptError when none has.
+  void PressAccessKey(TForm& form, char key);
+  // An arrow key on the focused speed button: the focus moves to the next (forward: Right,
+  // Down) or previous one of its group. Returns the control with the focus afterwards.
+  TControl* PressArrow(TForm& form, bool forward);
   void SelectRow(TListView& list, int index);
   void DoubleClickRow(TListView& list, int index);
   // Opens the menu along the path to `item`, highlighting each item on it (the application's
