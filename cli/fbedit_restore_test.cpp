@@ -69,6 +69,22 @@ TEST(FbeditCg, OnAndOffRewriteExactlyTheFlagBytes) {
   for (size_t i : flags) EXPECT_EQ(afterOff[i], 0) << "offset " << i;
 }
 
+// Flags that are already so are not written again, nor kept in another restore point.
+TEST(FbeditCg, FlagsAlreadySoAreNotWrittenAgain) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  WriteBytes(file, MemoryWithoutFlagValues(1300));
+  ASSERT_EQ(Fbedit("cg", "on", file).code, 0);
+  const std::vector<uint8_t> on = ReadBytes(file);
+  ASSERT_EQ(ListPoints().ids.size(), 1u);
+  const Result again = Fbedit("cg", "on", file);
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out, "nothing written: " + file.u8string() + " already holds these values\n");
+  EXPECT_EQ(ReadBytes(file), on);
+  EXPECT_EQ(ListPoints().ids.size(), 1u);
+}
+
 TEST(FbeditCg, RefusesAShortOrMissingFile) {
   TempDir dir;
   const Path shortFile = dir / "Memory.dat";
@@ -92,6 +108,27 @@ TEST(FbeditCg, RefusesAShortOrMissingFile) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "fbedit: " + missing.u8string() + ": ファイルが開けません\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(FbeditCg, RefusesASaveOrASlotListAndNamesIt) {
+  TempDir dir;
+  SetBackupDir(dir / "backups");
+  const Path save = dir / "Data001.dat";
+  const std::vector<uint8_t> saveBytes = testsupport::SaveBytes(testsupport::DefaultSampleSave());
+  WriteBytes(save, saveBytes);
+  const Path list = dir / "PlayList.dat";
+  const std::vector<uint8_t> listBytes = MemoryWithoutFlagValues(1300);
+  WriteBytes(list, listBytes);
+  const Result r = Fbedit("cg", "on", save);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "fbedit: " + save.u8string() + ": " + Line(datafiles::messages::SaveNotMemoryFile()));
+  const Result l = Fbedit("cg", "off", list);
+  EXPECT_EQ(l.code, 1);
+  EXPECT_EQ(l.err, "fbedit: " + list.u8string() + ": " + Line(datafiles::messages::SlotListNotMemoryFile()));
+  EXPECT_EQ(ReadBytes(save), saveBytes);
+  EXPECT_EQ(ReadBytes(list), listBytes);
+  EXPECT_FALSE(std::filesystem::exists(dir / "backups")) << "no restore point either";
 }
 
 TEST(FbeditBackups, CgKeepsARestorePointThatRestoreBringsBackAndThatRestoreCanUndo) {
