@@ -44,7 +44,9 @@ Result Fbedit(const Args&... args) {
   std::vector<PathString> list{Arg(args)...};
   std::ostringstream out, err;
   Result result;
-  result.code = fbedit::RunFbedit(list, out, err, &result.json);
+  fbedit::RunInfo info;
+  result.code = fbedit::RunFbedit(list, out, err, &info);
+  result.json = info.json;
   result.out = out.str();
   result.err = err.str();
   return result;
