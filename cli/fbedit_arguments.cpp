@@ -47,7 +47,9 @@ constexpr const char* kCommands[] = {"show", "set", "max", "diff", "cg", "backup
 }  // namespace
 
 int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
-              bool* outIsJson) {
+              RunInfo* info) {
+  RunInfo ignored;
+  RunInfo& said = info != nullptr ? *info : ignored;
   const ArgumentWords arguments(args);
   const std::vector<std::string>& words = arguments.Words();
   // --help wins wherever it stands before "--", also after a mistake.
@@ -122,24 +124,26 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
   const bool backup = !noBackup;
   const base::Path filePath(arguments.Original(file));
   if (show->parsed()) {
-    if (outIsJson != nullptr) *outIsJson = json;
+    said.json = json;
     return ShowSave(filePath, json, out, err);
   }
+  said.writes = set->parsed() || max->parsed() || cg->parsed() || restore->parsed();
+  said.diff = diff->parsed();
   if (set->parsed()) return SetValues(filePath, assignments, backup, out, err);
   if (max->parsed()) return MaxValues(filePath, what, backup, out, err);
   if (diff->parsed()) {
-    if (outIsJson != nullptr) *outIsJson = json;
+    said.json = json;
     if (newGiven->count() == 0) return DiffRestorePoint(file, json, out, err);
     return DiffSaves(filePath, base::Path(arguments.Original(newFile)), json, out, err);
   }
   if (cg->parsed()) return RewriteCgFlags(filePath, onOff == "on", backup, out, err);
   if (backups->parsed()) {
-    if (outIsJson != nullptr) *outIsJson = json;
+    said.json = json;
     return ListRestorePoints(json, out, err);
   }
   if (restore->parsed()) return RestoreFiles(id, backup, out, err);
   if (slots->parsed()) {
-    if (outIsJson != nullptr) *outIsJson = json;
+    said.json = json;
     return ListSlots(filePath, json, out, err);
   }
   return UsageError(err, "a command is needed");

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text_encoding.h"
+#include "cli/fbedit_output.h"
 #include "cli/fbedit_test_support.h"
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
@@ -82,6 +83,14 @@ TEST(FbeditSet, HpIsHeldAgainstTheMaxHpTheCommandEndsWithInEitherOrder) {
   }
 }
 
+TEST(FbeditSet, LeadingZerosAreAWholeNumber) {
+  EditFolder f;
+  const Result r = Fbedit("set", f.save, "3.combat=0000000000255", "2.item= 賢者の石 ");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Shown(f.save)["characters"][3]["combat"], 255);
+  EXPECT_EQ(Shown(f.save)["characters"][2]["item"], "賢者の石");  // trimmed as the item box trims
+}
+
 TEST(FbeditSet, ARefusedAssignmentWritesNothingAndSaysWhatIsAllowed) {
   struct Case {
     std::vector<std::string> assignments;
@@ -113,6 +122,11 @@ TEST(FbeditSet, ARefusedAssignmentWritesNothingAndSaysWhatIsAllowed) {
       {{"3hp=1"}, "fbedit: 3hp=1: not of the form N.KEY=VALUE or world.KEY=VALUE"},
       {{"3.hp"}, "fbedit: 3.hp: not of the form N.KEY=VALUE or world.KEY=VALUE"},
       {{"3.maxHp=255", "3.hp=x"}, "fbedit: 3.hp=x: 'x' is not a whole number; hp is 0 to maxHp"},
+      {{"3.combat=99999999999999999999"},
+       "fbedit: 3.combat=99999999999999999999: 99999999999999999999 is not allowed: combat is 0 to 255"},
+      {{"3.maxHp=10", "3.maxHp=130"}, "fbedit: 3.maxHp=130: the same value is set by 3.maxHp=10; give each value once"},
+      {{"world.funds=1", "3.hp=1", "world.funds=1"},
+       "fbedit: world.funds=1: the same value is set by world.funds=1; give each value once"},
   };
   EditFolder f;
   for (const Case& c : cases) {
@@ -254,10 +268,27 @@ TEST(FbeditDiff, ExitsAsDiffDoesWithLinesOrJson) {
   const Result json = Fbedit("diff", "--json", f.save, copy);
   EXPECT_EQ(json.code, 1);
   EXPECT_TRUE(json.json);
-  EXPECT_EQ(json.out, R"([{"target":2,"name":"ミズホ","key":"item","old":"結界石","new":null},)"
-                      R"({"target":3,"name":"ヒバリ","key":"maxHp","old":130,"new":255},)"
-                      R"({"target":"world","name":"国","key":"funds","old":123456,"new":7}])"
-                      "\n");
+  const auto& b = datafiles::ItemBonusTable[9];
+  EXPECT_EQ(json.out, R"([{"target":2,"name":"ミズホ","key":"item","old":"結界石","new":null,"oldItemIndex":9,)"
+                      R"("newItemIndex":-1,"oldItemBonus":[)" + std::to_string(b[0]) + "," + std::to_string(b[1]) +
+                          "," + std::to_string(b[2]) + "," + std::to_string(b[3]) +
+                          R"(],"newItemBonus":[0,0,0,0]},)"
+                          R"({"target":3,"name":"ヒバリ","key":"maxHp","old":130,"new":255},)"
+                          R"({"target":"world","name":"国","key":"funds","old":123456,"new":7}])"
+                          "\n");
+
+  // No item that still carries a bonus is no item in JSON too, its bonuses as numbers; an
+  // index that names no item is null beside its number.
+  PutInt32(changed, FieldAt(2, kItemBonusAt), 5);
+  PutInt32(changed, FieldAt(3, kItemIndexAt), 40);
+  WriteBytes(copy, changed);
+  const nlohmann::json items = nlohmann::json::parse(Fbedit("diff", "--json", f.save, copy).out);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_TRUE(items[0]["new"].is_null());
+  EXPECT_EQ(items[0]["newItemBonus"], nlohmann::json::parse("[5,0,0,0]"));
+  EXPECT_EQ(items[2]["key"], "item");  // character 3's, after its 最大ＨＰ
+  EXPECT_TRUE(items[2]["new"].is_null());
+  EXPECT_EQ(items[2]["newItemIndex"], 40);
 
   // Trouble: a file that cannot be read, a file that is no save, a restore point that is not.
   const Path missing = f.dir / "gone.dat";
@@ -276,6 +307,66 @@ TEST(FbeditDiff, ExitsAsDiffDoesWithLinesOrJson) {
   EXPECT_EQ(cgPoint.err, "fbedit: " + f.Points().at(0).id + ": the restore point holds no save\n");
   EXPECT_EQ(Fbedit("diff").code, 2);
   EXPECT_EQ(Fbedit("diff", f.save, copy, copy).code, 2);
+}
+
+// A save whose name cannot give its line of the PlayList.dat beside it: refused before the
+// save, the list or a restore point is written.
+TEST(FbeditSet, ANameThatCannotGiveItsLineIsRefusedBeforeAnyWrite) {
+  EditFolder f;
+  const std::string noNumber =
+      ": the file's name has no slot number (its 5th to 7th characters, as in Data001.dat), so the PlayList.dat "
+      "beside it has no line for it\nfbedit: nothing was written\n";
+  const std::string control =
+      ": the file's name begins with control characters, which its line of PlayList.dat cannot hold\n"
+      "fbedit: nothing was written\n";
+  struct Case {
+    std::string name, command, argument, message;
+  };
+  std::vector<Case> cases = {{"MySave.dat", "set", "3.maxHp=100", noNumber},
+                             {"MySave.dat", "max", "all", noNumber},
+                             {"Data1.dat", "max", "hp", noNumber}};
+#ifndef _WIN32
+  cases.push_back({"\r\n\r\n001.dat", "set", "3.maxHp=100", control});  // no such name on Windows
+  cases.push_back({"Da\tta001.dat", "max", "world", control});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Path save = f.dir / c.name;
+    WriteBytes(save, f.bytes);
+    const Result r = Fbedit(c.command, save, c.argument);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "fbedit: " + fbedit::PrintablePath(save.native()) + c.message);
+    EXPECT_EQ(ReadBytes(save), f.bytes);
+  }
+  EXPECT_EQ(testsupport::ReadText(f.list), f.listText);
+  EXPECT_TRUE(f.Points().empty());
+
+  // Without a list beside it the name gives no line, and the save is written.
+  std::filesystem::remove(f.list);
+  const Result written = Fbedit("set", f.dir / "MySave.dat", "3.maxHp=100");
+  EXPECT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(Shown(f.dir / "MySave.dat")["characters"][3]["maxHp"], 100);
+}
+
+// A command whose result the file already holds writes nothing: no save, no list line, no
+// restore point; it says so and succeeds.
+TEST(FbeditSet, AnEditThatChangesNothingWritesNothing) {
+  EditFolder f;
+  ASSERT_EQ(Fbedit("max", f.save, "hp").code, 0);
+  const std::vector<uint8_t> save = ReadBytes(f.save);
+  const std::string list = testsupport::ReadText(f.list);
+  ASSERT_EQ(f.Points().size(), 1u);
+  const std::string nothing = "nothing written: " + f.save.u8string() + " already holds these values\n";
+  for (const Result& r : {Fbedit("max", f.save, "hp"), Fbedit("set", f.save, "3.maxHp=130", "3.hp=130"),
+                          Fbedit("set", "--no-backup", f.save, "world.funds=123456")}) {
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, nothing);
+  }
+  EXPECT_EQ(ReadBytes(f.save), save);
+  EXPECT_EQ(testsupport::ReadText(f.list), list);
+  EXPECT_EQ(f.Points().size(), 1u);
 }
 
 }  // namespace

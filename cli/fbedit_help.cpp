@@ -34,11 +34,11 @@ const char* const kHelp =
     "      world.funds=50000, 2.item=賢者の石 (an item by its name in the character's item\n"
     "      list; 2.item= for none). Every assignment is checked against the game's rules\n"
     "      first (the range of the value, the values the character has, its item list, hp\n"
-    "      at most the maxHp it ends with); if any is refused, nothing is written. The save\n"
-    "      is written as the editor's 上書き保存 writes it, its PlayList.dat line too when\n"
-    "      the folder has one; only the values named change, with what the editor's rules\n"
-    "      tie to them (hp lowered to a lower maxHp, an item's bonuses). The changes made\n"
-    "      are printed as diff prints them.\n"
+    "      at most the maxHp it ends with; each value once); if any is refused, nothing is\n"
+    "      written. The save is written as the editor's 上書き保存 writes it, its\n"
+    "      PlayList.dat line too when the folder has one; only the values named change,\n"
+    "      with what the editor's rules tie to them (hp lowered to a lower maxHp, an\n"
+    "      item's bonuses). The changes made are printed as diff prints them.\n"
     "  fbedit max [--no-backup] FILE 0-9|all|hp|world\n"
     "      The editor's maximum commands, written as set writes: N sets every value\n"
     "      character N has to its maximum (maxHp first, then hp to it; the item stays), all\n"
@@ -82,9 +82,16 @@ const char* const kHelp =
     "A FILE that begins with '-' can be given after \"--\". A relative FILE is taken from the\n"
     "current folder; restore points keep its full path.\n"
     "\n"
-    "Exit codes: 0 done; 1 the file or an assignment was refused, or a file could not be\n"
-    "opened or written (the message is on standard error); 2 bad usage. diff: 0 no change,\n"
-    "1 changes, 2 trouble.\n";
+    "set, max and cg write nothing when the file already holds their result, and say so.\n"
+    "set and max refuse, before writing anything, a save beside a PlayList.dat whose name\n"
+    "gives no line of it (no slot number in its 5th to 7th characters, or control\n"
+    "characters); cg refuses a save or a slot list.\n"
+    "\n"
+    "Exit codes: 0 done (also when there was nothing to write); 1 the file or an assignment\n"
+    "was refused, a file could not be opened or written, a restore was not complete, or\n"
+    "the output of show, slots or backups could not be written (the message is on standard\n"
+    "error); 2 bad usage; 3 set, max, cg or restore did all its work but could not print\n"
+    "its report. diff: 0 no change, 1 changes, 2 trouble (its output failing too).\n";
 
 int UsageError(std::ostream& err, const std::string& problem) {
   err << "fbedit: " << problem << '\n' << kUsage;

@@ -1,10 +1,13 @@
 #include "cli/fbedit_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 
 #include "base/text_encoding.h"
+#include "datafiles/character_fields.h"
 #include "datafiles/edit_rules.h"
 
 namespace fbedit {
@@ -14,7 +17,8 @@ void PrintJsonLine(const Json& doc, std::ostream& out) {
 }
 
 void PrintMessage(std::ostream& stream, const std::string& sjisMessage) {
-  stream << base::Utf8FromSjis(sjisMessage) << '\n';
+  // A message may hold a path (the slot list's), and so a name's control characters.
+  stream << PrintableText(base::Utf8FromSjis(sjisMessage)) << '\n';
 }
 
 std::string Utf8Argument(const base::PathString& arg) {
@@ -41,12 +45,12 @@ std::string PrintableText(std::string_view utf8) {
 std::string PrintablePath(const base::PathString& path) { return PrintableText(Utf8Path(path)); }
 
 void PrintFileError(std::ostream& err, const base::PathString& path, const std::string& sjisMessage) {
-  err << "fbedit: " << Utf8Argument(path) << ": ";
+  err << "fbedit: " << PrintablePath(path) << ": ";
   PrintMessage(err, sjisMessage);
 }
 
 void PrintBackupFailure(std::ostream& err, const datafiles::BackupFailure& failure) {
-  err << "fbedit: cannot make a restore point: " << failure.reasonUtf8 << ": " << Utf8Path(failure.path)
+  err << "fbedit: cannot make a restore point: " << PrintableText(failure.reasonUtf8) << ": " << PrintablePath(failure.path)
       << "\nfbedit: nothing was written (--no-backup writes without a restore point)\n";
 }
 
@@ -106,12 +110,15 @@ namespace {
 
 std::string TargetText(int target) { return target == datafiles::kWorldTarget ? "world" : std::to_string(target); }
 
-// An item in JSON: its text as the list shows it, null for none.
-Json ChangeValue(const datafiles::SaveChange& c, int32_t value, const std::string& textSjis) {
+// A value in JSON: a number, or an item by its name (null for none and for an index that
+// names no item; the index and the bonuses are given beside it).
+Json ChangeValue(const datafiles::SaveChange& c, int32_t value) {
   if (c.key != datafiles::EditKey::item) return value;
-  if (value == -1 && textSjis == base::SjisFromUtf8("（なし）")) return nullptr;
-  return base::Utf8FromSjis(textSjis);
+  const std::optional<std::string> name = datafiles::ItemNameForIndex(uint32_t(value));
+  return name ? Json(base::Utf8FromSjis(*name)) : Json(nullptr);
 }
+
+Json Numbers(const std::array<int32_t, 4>& values) { return Json::array({values[0], values[1], values[2], values[3]}); }
 
 }  // namespace
 
@@ -129,8 +136,14 @@ void PrintChangesJson(const std::vector<datafiles::SaveChange>& changes, std::os
     j["target"] = c.target == datafiles::kWorldTarget ? Json("world") : Json(c.target);
     j["name"] = base::Utf8FromSjis(c.targetName);
     j["key"] = c.keyName;
-    j["old"] = ChangeValue(c, c.oldValue, c.oldText);
-    j["new"] = ChangeValue(c, c.newValue, c.newText);
+    j["old"] = ChangeValue(c, c.oldValue);
+    j["new"] = ChangeValue(c, c.newValue);
+    if (c.key == datafiles::EditKey::item) {
+      j["oldItemIndex"] = c.oldValue;
+      j["newItemIndex"] = c.newValue;
+      j["oldItemBonus"] = Numbers(c.oldItemBonus);
+      j["newItemBonus"] = Numbers(c.newItemBonus);
+    }
     list.push_back(std::move(j));
   }
   PrintJsonLine(list, out);

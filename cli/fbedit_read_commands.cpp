@@ -1,4 +1,4 @@
-// The commands that only read: show, diff, slots and backups.
+// The commands that only read: show, diff and backups (slots has a file of its own).
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,7 +13,6 @@
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/save_changes.h"
-#include "datafiles/slot_overview.h"
 
 namespace fbedit {
 
@@ -68,7 +67,7 @@ int DiffRestorePoint(const std::string& id, bool json, std::ostream& out, std::o
   for (const datafiles::RestoreFile& f : point->files) {
     const std::optional<std::string> copy = store->ReadCopy(*point, f);
     if (!copy) continue;
-    const SaveImage before = ImageOfBytes(*copy);
+    const SaveImage before = datafiles::SaveImageFromBytes(*copy);
     if (!datafiles::HasSaveData(before)) continue;
     const std::optional<SaveImage> after = ReadSaveWithData(f.path, err);
     if (!after) return kExitUsage;
@@ -76,67 +75,6 @@ int DiffRestorePoint(const std::string& id, bool json, std::ostream& out, std::o
   }
   err << "fbedit: " << PrintableText(id) << ": the restore point holds no save\n";
   return kExitUsage;
-}
-
-namespace {
-
-const char* SlotStateName(datafiles::SlotState state) {
-  switch (state) {
-    case datafiles::SlotState::Data:
-      return "data";
-    case datafiles::SlotState::Empty:
-      return "empty";
-    case datafiles::SlotState::Missing:
-      return "missing";
-    case datafiles::SlotState::Unreadable:
-      break;
-  }
-  return "unreadable";
-}
-
-}  // namespace
-
-int ListSlots(const base::Path& folder, bool json, std::ostream& out, std::ostream& err) {
-  const datafiles::SlotOverview overview = datafiles::ReadSlotOverview(base::AbsolutePath(folder.native()));
-  if (!overview.folderFound) {
-    err << "fbedit: " << PrintablePath(folder.native()) << ": the folder cannot be read\n";
-    return kExitRefused;
-  }
-  if (json) {
-    Json slots = Json::array();
-    for (const datafiles::SlotRow& row : overview.rows) {
-      Json j;
-      j["file"] = Utf8Path(row.fileName);
-      j["line"] = row.line >= 0 ? Json(row.line) : Json(nullptr);
-      j["gameDate"] = base::Utf8FromSjis(row.gameDateSjis);
-      j["savedAt"] = base::Utf8FromSjis(row.savedAtSjis);
-      j["state"] = SlotStateName(row.state);
-      const bool data = row.state == datafiles::SlotState::Data;
-      j["firstCharacter"] = data ? Json(base::Utf8FromSjis(row.firstNameSjis)) : Json(nullptr);
-      j["funds"] = data ? Json(row.funds) : Json(nullptr);
-      slots.push_back(std::move(j));
-    }
-    Json doc;
-    doc["listFound"] = overview.listFound;
-    doc["slots"] = std::move(slots);
-    PrintJsonLine(doc, out);
-    return kExitDone;
-  }
-  if (!overview.listFound) PrintMessage(out, datafiles::SlotListNotFoundText());
-  using Align = TextTable::Align;
-  const auto& titles = datafiles::SlotColumnTitles();
-  TextTable table({{base::Utf8FromSjis(titles[0]), Align::left},
-                   {base::Utf8FromSjis(titles[1]), Align::left},
-                   {base::Utf8FromSjis(titles[2]), Align::left},
-                   {base::Utf8FromSjis(titles[3]), Align::left},
-                   {base::Utf8FromSjis(titles[4]), Align::right}});
-  for (const datafiles::SlotRow& row : overview.rows) {
-    std::vector<std::string> cells;
-    for (const std::string& text : datafiles::SlotRowTexts(row)) cells.push_back(PrintableText(base::Utf8FromSjis(text)));
-    table.AddRow(std::move(cells));
-  }
-  table.Print(out, "");
-  return kExitDone;
 }
 
 int ListRestorePoints(bool json, std::ostream& out, std::ostream& err) {

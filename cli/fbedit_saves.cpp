@@ -20,11 +20,4 @@ std::optional<datafiles::SaveImage> ReadSaveWithData(const base::PathString& giv
   return image;
 }
 
-datafiles::SaveImage ImageOfBytes(const std::string& bytes) {
-  datafiles::SaveImage image;
-  image.buffer.assign(bytes.begin(), bytes.end());
-  image.bytesRead = uint32_t(bytes.size());
-  return image;
-}
-
 }  // namespace fbedit

@@ -13,7 +13,4 @@ namespace fbedit {
 // otherwise.
 std::optional<datafiles::SaveImage> ReadSaveWithData(const base::PathString& given, std::ostream& err);
 
-// An image of bytes already read.
-datafiles::SaveImage ImageOfBytes(const std::string& bytes);
-
 }  // namespace fbedit

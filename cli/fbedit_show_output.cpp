@@ -111,7 +111,7 @@ void PrintSaveJson(datafiles::SaveImage& image, std::ostream& out) {
   world["magic"] = int(w.magic);
   world["support"] = int(w.support);
   world["publicOrder"] = int(w.publicOrder);
-  world["year"] = int(w.year) + 1;  // the year as the editor shows it
+  world["year"] = datafiles::ShownYear(w.year);
   world["month"] = int(w.month);
   world["day"] = int(w.day);
   doc["world"] = std::move(world);
@@ -165,7 +165,7 @@ void PrintSaveText(datafiles::SaveImage& image, std::ostream& out) {
       {"funds", w.funds},       {"population", w.population}, {"land", w.land},
       {"development", w.development}, {"commerce", w.commerce}, {"military", w.military},
       {"magic", w.magic},       {"support", w.support},       {"publicOrder", w.publicOrder},
-      {"year", w.year + 1},     {"month", w.month},           {"day", w.day}};
+      {"year", datafiles::ShownYear(w.year)},     {"month", w.month},           {"day", w.day}};
   for (const auto& [label, value] : values) world.AddRow({label, std::to_string(value)});
   world.Print(out, indent, /*withHeader=*/false);
 }

@@ -97,4 +97,21 @@ TEST(FbeditSlots, WithoutAListTheSavesOfTheFolderAreListedAfterALineSayingSo) {
   EXPECT_EQ(gone.err, "fbedit: " + missing.u8string() + ": the folder cannot be read\n");
 }
 
+// A list too large to be the game's is there: it is called too large, not missing.
+TEST(FbeditSlots, AListTooLargeIsCalledSo) {
+  TempDir dir;
+  WriteBytes(dir / "Data000.dat", testsupport::SaveBytes(testsupport::DefaultSampleSave()));
+  testsupport::WriteText(dir / "PlayList.dat", std::string(1024 * 1024 + 1, '\n'));
+  const Result text = Fbedit("slots", dir.path());
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_EQ(Lines(text.out).at(0),
+            "セーブ一覧 (PlayList.dat) が大きすぎるため読み込みませんでした。フォルダにあるセーブファイルを表示しています。");
+  const nlohmann::json json = nlohmann::json::parse(Fbedit("slots", "--json", dir.path()).out);
+  EXPECT_EQ(json["listFound"], false);
+  EXPECT_EQ(json["list"], "tooLarge");
+  EXPECT_EQ(json["slots"].size(), 1u);
+  std::filesystem::remove(dir / "PlayList.dat");
+  EXPECT_EQ(nlohmann::json::parse(Fbedit("slots", "--json", dir.path()).out)["list"], "missing");
+}
+
 }  // namespace

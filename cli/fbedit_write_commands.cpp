@@ -1,6 +1,7 @@
 // The commands that write: set, max, cg and restore. Each keeps the bytes it overwrites in a
 // restore point first, unless told not to.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cli/fbedit_help.h"
 #include "cli/fbedit_output.h"
 #include "cli/fbedit_saves.h"
+#include "cli/fbedit_write_checks.h"
 #include "datafiles/app_error.h"
 #include "datafiles/edit_rules.h"
 #include "datafiles/file_system.h"
@@ -48,12 +50,25 @@ bool MakeRestorePoint(datafiles::RestoreAction action, const std::vector<base::P
   return false;
 }
 
-// Writes `edited` over `given` as the editor's 上書き保存 does: the file must still hold
-// `originalBytes`; a restore point of the save and its slot list first; the save written in
-// place; then the slot's line of PlayList.dat, when the folder has one.
+// Says that nothing was written because the file already holds what the command would write.
+void PrintNothingToWrite(const base::PathString& given, std::ostream& out) {
+  out << "nothing written: " << PrintablePath(given) << " already holds these values\n";
+}
+
+// Writes `edited` over `given` as the editor's 上書き保存 does: everything that can be
+// checked first is (CheckSaveWriteTarget); an edit that changes nothing writes nothing; the
+// file must still hold `originalBytes`; a restore point of the save and its slot list first;
+// the save written in place; then the slot's line of PlayList.dat, when the folder has one.
 int WriteEditedSave(const base::PathString& given, const std::string& originalBytes, const SaveImage& edited,
                     bool backup, std::ostream& out, std::ostream& err) {
-  const base::PathString path = base::AbsolutePath(given);
+  const std::optional<SaveWriteTarget> checked = CheckSaveWriteTarget(given, err);
+  if (!checked) return kExitRefused;
+  if (std::equal(edited.buffer.begin(), edited.buffer.end(), originalBytes.begin(), originalBytes.end(),
+                 [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+    PrintNothingToWrite(given, out);
+    return kExitDone;
+  }
+  const base::PathString& path = checked->path;
   std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
   if (!target) {
     PrintFileError(err, given, datafiles::messages::CannotOpenFile());
@@ -62,15 +77,10 @@ int WriteEditedSave(const base::PathString& given, const std::string& originalBy
   // Bounded as the first read was: a file that grew past any save has changed too.
   const std::optional<std::string> now = datafiles::fs::ReadWholeFileBounded(path, datafiles::kMaxSaveFileSize);
   if (!now || *now != originalBytes) {
-    err << "fbedit: " << Utf8Argument(given) << ": the file changed while it was being edited; nothing was written\n";
+    err << "fbedit: " << PrintablePath(given) << ": the file changed while it was being edited; nothing was written\n";
     return kExitRefused;
   }
-  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(path);
-  if (!parts) {
-    PrintFileError(err, given, datafiles::messages::CannotOpenFile());
-    return kExitRefused;
-  }
-  const base::PathString listPath = datafiles::SlotListPath(parts->folder);
+  const base::PathString& listPath = checked->listPath;
   if (!MakeRestorePoint(datafiles::RestoreAction::Edit, {path, listPath}, backup, err)) return kExitRefused;
 
   const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(edited, std::move(*target));
@@ -78,17 +88,15 @@ int WriteEditedSave(const base::PathString& given, const std::string& originalBy
     PrintFileError(err, given, datafiles::messages::CannotWriteFile());
     return kExitRefused;
   }
-  const std::vector<datafiles::SaveChange> changes = datafiles::ListSaveChanges(ImageOfBytes(originalBytes), edited);
-  if (changes.empty()) out << "変更はありません\n";
-  PrintChangeLines(changes, out);
+  PrintChangeLines(datafiles::ListSaveChanges(datafiles::SaveImageFromBytes(originalBytes), edited), out);
   if (datafiles::fs::FileExists(listPath)) {
     try {
-      datafiles::WriteSlotListEntry(base::SjisFromPath(parts->fileName), parts->folder,
+      datafiles::WriteSlotListEntry(base::SjisFromPath(checked->fileName), checked->folder,
                                     datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::year),
                                     datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::month),
                                     datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::day), *lastWrite);
     } catch (const datafiles::AppError& e) {
-      err << "fbedit: " << Utf8Argument(given) << ": the save was written, but not its line of PlayList.dat: ";
+      err << "fbedit: " << PrintablePath(given) << ": the save was written, but not its line of PlayList.dat: ";
       PrintMessage(err, e.what());
       return kExitRefused;
     }
@@ -109,9 +117,19 @@ int SetValues(const base::Path& file, const std::vector<std::string>& assignment
     if (const std::optional<std::string> reason = CheckAssignment(*original, assignment, value)) {
       err << "fbedit: " << PrintableText(assignment) << ": " << *reason << '\n';
       refused = true;
-    } else {
-      planned.push_back(value);
+      continue;
     }
+    // One value given twice is a mistake in either value: which one was meant is unknown.
+    const auto same = std::find_if(planned.begin(), planned.end(), [&](const PlannedValue& p) {
+      return p.target == value.target && p.key == value.key;
+    });
+    if (same != planned.end()) {
+      err << "fbedit: " << PrintableText(assignment) << ": the same value is set by " << PrintableText(same->assignment)
+          << "; give each value once\n";
+      refused = true;
+      continue;
+    }
+    planned.push_back(value);
   }
   SaveImage edited = *original;
   if (!refused) {
@@ -168,7 +186,12 @@ int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& o
   }
   const datafiles::RestoreAction action = on ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
   const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(
-      std::move(*opened), on ? 1 : 0, [&] { return MakeRestorePoint(action, {path}, backup, err); });
+      std::move(*opened), on ? 1 : 0, [&] { return MakeRestorePoint(action, {path}, backup, err); },
+      /*writeWhenUnchanged=*/false);
+  if (result == datafiles::CgRewriteResult::unchanged) {
+    PrintNothingToWrite(file.native(), out);
+    return kExitDone;
+  }
   if (result == datafiles::CgRewriteResult::rewritten) {
     PrintMessage(out, datafiles::MessageFor(result));
     return kExitDone;
@@ -192,7 +215,7 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
   const datafiles::RestorePointStore::WriteBackOutcome outcome = store->WriteBack(*point);
   for (const base::PathString& path : outcome.restored) out << "restored " << PrintablePath(path) << '\n';
   for (const datafiles::BackupFailure& failure : outcome.failed)
-    err << "fbedit: " << PrintablePath(failure.path) << ": " << failure.reasonUtf8 << '\n';
+    err << "fbedit: " << PrintablePath(failure.path) << ": " << PrintableText(failure.reasonUtf8) << '\n';
   if (!outcome.failed.empty() && !outcome.restored.empty())
     err << "fbedit: the restore is incomplete: only the files above marked restored were written back\n";
   return outcome.failed.empty() ? kExitDone : kExitRefused;

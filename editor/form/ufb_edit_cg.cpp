@@ -63,8 +63,10 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   // Read and worked out first; then written through the one guarded write, which keeps
   // the bytes it finds in a restore point and writes only over those very bytes.
   datafiles::PlannedCgRewrite plan = datafiles::PlanCgRewrite(std::move(*opened), flag);
-  if (plan.result != datafiles::CgRewriteResult::rewritten) {
-    ShowError(datafiles::MessageFor(plan.result));
+  // The window writes a file whose flags are already so (its message says 書き換えました
+  // either way).
+  if (plan.result != datafiles::CgRewriteResult::rewritten && plan.result != datafiles::CgRewriteResult::unchanged) {
+    ShowError(datafiles::MessageFor(plan.result, path));  // a save or a slot list is named
     return;
   }
   datafiles::OverwriteRequest request;
