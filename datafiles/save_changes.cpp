@@ -43,6 +43,11 @@ std::vector<SaveChange> ListSaveChanges(const SaveImage& before, const SaveImage
     c.newValue = newValue;
     c.oldText = DisplayEditValue(before, target, rule.key);
     c.newText = DisplayEditValue(after, target, rule.key);
+    c.broughtIntoRange = rule.key == EditKey::item
+                             ? !ItemAsShown(before, target) && ItemAsShown(after, target) &&
+                                   newValue == ShownEditValue(before, target, rule.key)
+                             : oldValue != ShownEditValue(before, target, rule.key) &&
+                                   newValue == ShownEditValue(before, target, rule.key);
     changes.push_back(std::move(c));
   };
   for (int character = 0; character < kCharacterCount; ++character) {
