@@ -1,5 +1,6 @@
 #include "editor/form/changes_dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -16,8 +17,15 @@ TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<
   CountLabel.SetId(kChangesCountId);
   CountLabel.SetBounds(8, 8, 300, 13);
   CountLabel.SetFont(font);
-  CountLabel.SetCaption(changes.empty() ? base::SjisFromUtf8("変更はありません")
-                                        : std::to_string(changes.size()) + base::SjisFromUtf8(" 件の変更"));
+  // A value that showing its character brought into range is marked "（補正）" after its new
+  // value, and the count says how many of the changes are such.
+  const size_t corrected = size_t(std::count_if(changes.begin(), changes.end(),
+                                                [](const datafiles::SaveChange& c) { return c.broughtIntoRange; }));
+  std::string count = changes.empty() ? base::SjisFromUtf8("変更はありません")
+                                      : std::to_string(changes.size()) + base::SjisFromUtf8(" 件の変更");
+  if (corrected > 0)
+    count += base::SjisFromUtf8("（うち ") + std::to_string(corrected) + base::SjisFromUtf8(" 件は範囲外の値の補正）");
+  CountLabel.SetCaption(count);
 
   List.SetId(kChangesListId);
   List.SetBounds(8, 28, 436, 226);
@@ -30,7 +38,8 @@ TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<
   std::vector<ui::TListView::Row> rows;
   rows.reserve(changes.size());
   for (const datafiles::SaveChange& change : changes)
-    rows.push_back({change.targetName, change.label, change.oldText, change.newText});
+    rows.push_back({change.targetName, change.label, change.oldText,
+                    change.newText + (change.broughtIntoRange ? base::SjisFromUtf8("（補正）") : std::string())});
   List.SetRows(std::move(rows));
 
   PlaceButtonRow({{&CloseButton, ui::kIdCancel, "閉じる", 356, 88}}, 262, 1);
