@@ -15,7 +15,7 @@ TChangesDialog::TChangesDialog(ui::TApplication& application, const std::vector<
   const ui::TFont font = DialogFont();
 
   CountLabel.SetId(kChangesCountId);
-  CountLabel.SetBounds(8, 8, 300, 13);
+  CountLabel.SetBounds(8, 8, 436, 13);  // as wide as the list: the count of corrections follows
   CountLabel.SetFont(font);
   // A value that showing its character brought into range is marked "（補正）" after its new
   // value, and the count says how many of the changes are such.
