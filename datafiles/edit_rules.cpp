@@ -1,5 +1,6 @@
 #include "datafiles/edit_rules.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -129,6 +130,15 @@ std::vector<std::string> ItemListFor(int32_t weaponCode) {
   return items;
 }
 
+int ItemListEntry(int32_t weaponCode, int32_t itemIndex) {
+  const std::optional<std::string> name = ItemNameForIndex(static_cast<uint32_t>(itemIndex));
+  const std::vector<std::string> list = ItemListFor(weaponCode);
+  if (!name) return static_cast<int>(list.size()) - 1;
+  for (size_t entry = 0; entry + 1 < list.size(); ++entry)
+    if (list[entry] == *name) return static_cast<int>(entry);
+  return -1;
+}
+
 int32_t ReadEditValue(const SaveImage& image, int character, EditKey key) {
   CheckImage(image, character, key);
   if (!IsWorldKey(key)) return Field(image, character, RuleOf(key).ref);
@@ -140,8 +150,36 @@ int32_t ReadEditValue(const SaveImage& image, int character, EditKey key) {
 
 ValueRange RangeOf(const SaveImage& image, int character, EditKey key) {
   const EditRule& rule = RuleOf(key);
-  if (key == EditKey::hp) return {0, ReadEditValue(image, character, EditKey::maxHp)};
+  if (key == EditKey::hp) return {0, ShownEditValue(image, character, EditKey::maxHp)};
   return {rule.min, rule.max};
+}
+
+int32_t ShownEditValue(const SaveImage& image, int character, EditKey key) {
+  const int32_t value = ReadEditValue(image, character, key);
+  if (key == EditKey::item) return value >= 0 && value < kItemCount ? value : -1;
+  const ValueRange range = RangeOf(image, character, key);
+  return std::clamp(value, range.min, range.max);
+}
+
+bool ItemAsShown(const SaveImage& image, int character) {
+  const int32_t index = ReadEditValue(image, character, EditKey::item);
+  const int32_t shown = ShownEditValue(image, character, EditKey::item);
+  const std::array<int32_t, 4> expected = shown >= 0 ? ItemBonusTable[size_t(shown)] : std::array<int32_t, 4>{};
+  const std::array<int32_t, 4> bonuses = {
+      Field(image, character, CharacterRef::itemBonus1), Field(image, character, CharacterRef::itemBonus2),
+      Field(image, character, CharacterRef::itemBonus3), Field(image, character, CharacterRef::itemBonus4)};
+  return index == shown && bonuses == expected;
+}
+
+void BringIntoRange(SaveImage& image, int character) {
+  // maxHp before hp, which is held below the maxHp shown.
+  constexpr EditKey kOrder[] = {EditKey::maxHp,  EditKey::hp,     EditKey::combat,    EditKey::intellect,
+                                EditKey::negotiation, EditKey::loyalty, EditKey::troops, EditKey::affection,
+                                EditKey::speed,  EditKey::item};
+  for (EditKey key : kOrder) {
+    if (key == EditKey::item && ItemAsShown(image, character)) continue;
+    WriteEditValue(image, character, key, ShownEditValue(image, character, key));
+  }
 }
 
 void WriteEditValue(SaveImage& image, int character, EditKey key, int32_t value) {
@@ -194,6 +232,21 @@ std::string DisplayEditValue(const SaveImage& image, int character, EditKey key)
   return text;
 }
 
+const std::vector<ValueSpan>& EditedValueSpans() {
+  static const std::vector<ValueSpan> spans = [] {
+    std::vector<ValueSpan> all;
+    for (int character = 0; character < kCharacterCount; ++character)
+      for (int ref = 0; ref < kCharacterRefCount; ++ref) all.push_back({FieldOffset(character, CharacterRef(ref)), 4});
+    for (const EditRule& rule : kRules) {
+      if (!rule.world) continue;
+      const bool amount = rule.key == EditKey::funds || rule.key == EditKey::population;
+      all.push_back({WorldOffset(rule.key), amount ? size_t(4) : size_t(1)});
+    }
+    return all;
+  }();
+  return spans;
+}
+
 void MaxCharacter(SaveImage& image, int character) {
   // maxHp before hp, so that hp goes to the new maxHp.
   constexpr EditKey kOrder[] = {EditKey::maxHp, EditKey::hp,     EditKey::combat,    EditKey::intellect,
@@ -212,7 +265,7 @@ void MaxAllCharacters(SaveImage& image) {
 void RecoverAllHp(SaveImage& image) {
   for (int character = 0; character < kCharacterCount; ++character) {
     if (!CharacterHas(character, EditKey::hp) || !CharacterHas(character, EditKey::maxHp)) continue;
-    WriteEditValue(image, character, EditKey::hp, ReadEditValue(image, character, EditKey::maxHp));
+    WriteEditValue(image, character, EditKey::hp, ShownEditValue(image, character, EditKey::maxHp));
   }
 }
 

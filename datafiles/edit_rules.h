@@ -80,17 +80,32 @@ bool CharacterHas(int character, EditKey key);
 // The item box's list for a character with `weaponCode` (Shift-JIS): its weapon's name (empty
 // when the code names none), the seven items, and "" for no item.
 std::vector<std::string> ItemListFor(int32_t weaponCode);
+// The entry of that list that names the item `itemIndex` as the item box shows it: the
+// weapon's entry for the character's own weapon, the last ("") for no item or an index that
+// names none, -1 for another weapon.
+int ItemListEntry(int32_t weaponCode, int32_t itemIndex);
 
 // --- Values in an image (which must hold save data) ---
 
 // A value as the editor shows it: the stored number; the year one more than its byte; the
 // item its itemIndex. `character` is 0-9, or kWorldTarget for a country value.
 int32_t ReadEditValue(const SaveImage& image, int character, EditKey key);
-// The range the value must lie in now (hp: 0 to this character's maxHp as stored).
+// The range the value must lie in now (hp: 0 to this character's maxHp as the window shows
+// it, so never above 255).
 struct ValueRange {
   int32_t min, max;
 };
 ValueRange RangeOf(const SaveImage& image, int character, EditKey key);
+// The value as the window's box shows it, which is what a save writes once the character has
+// been shown: the stored value brought into its range (hp into 0 to the maxHp so shown); the
+// item its itemIndex when that names one of the fourteen, else -1 (no item).
+int32_t ShownEditValue(const SaveImage& image, int character, EditKey key);
+// Whether the item's stored index and bonuses are the ones the item box would store for it
+// (an index naming none stores -1 and no bonuses).
+bool ItemAsShown(const SaveImage& image, int character);
+// Brings every value of `character` (0-9) into range as showing it in the window and storing
+// it back does: all nine numbers, had or not, and the item with its own bonuses.
+void BringIntoRange(SaveImage& image, int character);
 // Writes a value and what the window's rules tie to it, nothing else: maxHp lowers hp to it
 // when hp is above it; an item writes its itemIndex and four bonuses (-1: none). A value is
 // not checked against its range.
@@ -101,13 +116,21 @@ void WriteEditValue(SaveImage& image, int character, EditKey key, int32_t value)
 // shows them after the name.
 std::string DisplayEditValue(const SaveImage& image, int character, EditKey key);
 
+// Where the values the editor writes lie in a save, each whole (a character's fields four
+// bytes each, the country's values one or four): what an undo step keeps whole.
+struct ValueSpan {
+  size_t offset, size;
+};
+const std::vector<ValueSpan>& EditedValueSpans();
+
 // --- The maximum commands ---
 // Every value the character has to its range's maximum (maxHp first, then hp to the new
 // maxHp); the item stays.
 void MaxCharacter(SaveImage& image, int character);
 // The same for each of the ten characters.
 void MaxAllCharacters(SaveImage& image);
-// hp := maxHp for every character that has both.
+// hp := maxHp for every character that has both, the maxHp its box would show (a stored 300
+// gives 255, -5 gives 0).
 void RecoverAllHp(SaveImage& image);
 // The seven development values to 255; funds, population and the date stay.
 void MaxWorld(SaveImage& image);

@@ -88,6 +88,12 @@ TEST(EditRules, ItemListIsTheWeaponTheSevenItemsAndNone) {
   EXPECT_EQ(list[8], "");
   EXPECT_EQ(ItemListFor(7)[0], "");  // a code that names no weapon
   EXPECT_EQ(ItemListFor(-1)[0], "");
+  // The entry that names what the item box shows.
+  EXPECT_EQ(ItemListEntry(3, 7), 1);   // 賢者の石
+  EXPECT_EQ(ItemListEntry(3, 2), 0);   // its own weapon, ガムダムハンマー
+  EXPECT_EQ(ItemListEntry(3, 0), -1);  // another weapon: in no entry
+  EXPECT_EQ(ItemListEntry(3, -1), 8);  // no item
+  EXPECT_EQ(ItemListEntry(7, 20), 8);  // an index naming none shows as no item
 }
 
 TEST(EditRules, ReadsAndWritesValuesAsTheWindowShowsThem) {
@@ -132,6 +138,59 @@ TEST(EditRules, ItemDisplayNamesStrayIndexesAndBonuses) {
   EXPECT_EQ(DisplayEditValue(image, 0, EditKey::item), Sjis("賢者の石"));
   EXPECT_EQ(DisplayEditValue(image, 1, EditKey::item), Sjis("賢者の石") + " [0,0,0,0]");
   EXPECT_EQ(DisplayEditValue(image, 2, EditKey::item), Sjis("（番号 20）"));
+}
+
+TEST(EditRules, ValuesAsShownAndBroughtIntoRange) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[3].maxHp = 300;
+  save.characters[3].hp = 256;
+  save.characters[4].maxHp = -5;
+  save.characters[4].hp = -5;
+  save.characters[5].troops = 300;
+  save.characters[5].itemIndex = 20;  // names no item
+  save.characters[5].itemBonus = {1, 2, 3, 4};
+  save.world.month = 13;
+  save.world.day = 0;
+  save.world.year = 255;  // shown 256
+  save.world.funds = -5;
+  SaveImage image = ImageOf(save);
+  EXPECT_EQ(ShownEditValue(image, 3, EditKey::maxHp), 255);
+  EXPECT_EQ(ShownEditValue(image, 3, EditKey::hp), 255);  // below the maxHp shown, not the stored 300
+  EXPECT_EQ(RangeOf(image, 3, EditKey::hp).max, 255);
+  EXPECT_EQ(ShownEditValue(image, 4, EditKey::maxHp), 0);
+  EXPECT_EQ(ShownEditValue(image, 4, EditKey::hp), 0);
+  EXPECT_EQ(ShownEditValue(image, 5, EditKey::troops), 255);
+  EXPECT_EQ(ShownEditValue(image, 5, EditKey::item), -1);
+  EXPECT_FALSE(ItemAsShown(image, 5));
+  EXPECT_EQ(ShownEditValue(image, kWorldTarget, EditKey::month), 12);
+  EXPECT_EQ(ShownEditValue(image, kWorldTarget, EditKey::day), 7);
+  EXPECT_EQ(ShownEditValue(image, kWorldTarget, EditKey::year), 5);
+  EXPECT_EQ(ShownEditValue(image, kWorldTarget, EditKey::funds), 0);
+  EXPECT_EQ(ShownEditValue(image, 2, EditKey::combat), 32);  // in range: as stored
+
+  const SaveImage before = image;
+  for (int c : {3, 4, 5}) BringIntoRange(image, c);
+  for (int c : {3, 4, 5})
+    for (int k = 0; k < kCharacterKeyCount; ++k)
+      EXPECT_EQ(ReadEditValue(image, c, EditKey(k)), ShownEditValue(before, c, EditKey(k))) << c << " " << k;
+  EXPECT_TRUE(ItemAsShown(image, 5));
+  EXPECT_EQ(DisplayEditValue(image, 5, EditKey::item), Sjis("（なし）"));
+  // Another character's values stay as stored.
+  EXPECT_EQ(std::vector<uint8_t>(image.buffer.begin(), image.buffer.begin() + 3 * kCharacterRecordSize),
+            std::vector<uint8_t>(before.buffer.begin(), before.buffer.begin() + 3 * kCharacterRecordSize));
+}
+
+TEST(EditRules, RecoveringHpGivesTheMaxHpTheWindowAllows) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[3].maxHp = 300;
+  save.characters[3].hp = 256;
+  save.characters[4].maxHp = -5;
+  save.characters[4].hp = 7;
+  SaveImage image = ImageOf(save);
+  RecoverAllHp(image);
+  EXPECT_EQ(ReadEditValue(image, 3, EditKey::hp), 255);
+  EXPECT_EQ(ReadEditValue(image, 4, EditKey::hp), 0);
+  EXPECT_EQ(ReadEditValue(image, 3, EditKey::maxHp), 300);  // not edited: as stored
 }
 
 TEST(EditRules, MaxCommands) {

@@ -70,6 +70,38 @@ TEST(SaveChanges, BonusesAloneMakeAnItemChange) {
   EXPECT_EQ(changes[0].newText, Sjis("賢者の石"));
 }
 
+TEST(SaveChanges, AValueBroughtIntoRangeIsMarked) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  for (auto& c : save.characters)
+    if (c.itemIndex >= 0) c.itemBonus = datafiles::ItemBonusTable[size_t(c.itemIndex)];
+  save.characters[3].maxHp = 300;
+  save.characters[3].hp = 256;
+  save.characters[4].troops = 300;
+  save.characters[5].itemBonus = {0, 0, 0, 0};
+  save.world.month = 13;
+  const SaveImage before = ImageOf(save);
+  SaveImage after = before;
+  BringIntoRange(after, 3);
+  WriteEditValue(after, 4, EditKey::troops, 100);  // an edit, not the value shown
+  BringIntoRange(after, 5);
+  WriteEditValue(after, kWorldTarget, EditKey::month, 12);
+  WriteEditValue(after, kWorldTarget, EditKey::land, 255);
+  std::vector<std::string> lines;
+  for (const SaveChange& c : ListSaveChanges(before, after))
+    lines.push_back(Line(c) + (c.broughtIntoRange ? " (brought into range)" : ""));
+  const std::vector<std::string> expected = {
+      "3 ヒバリ hp ＨＰ 256 -> 255 (brought into range)",
+      "3 ヒバリ maxHp 最大ＨＰ 300 -> 255 (brought into range)",
+      "4 アオイ troops 兵力 300 -> 100",
+      "5 ツバキ item アイテム 守りの護符 [0,0,0,0] -> 守りの護符 (brought into range)",
+      "-1 国 month 月 13 -> 12 (brought into range)",
+      "-1 国 land 土地 11 -> 255",
+  };
+  EXPECT_EQ(lines, expected);
+  // The other way round nothing is brought into range.
+  for (const SaveChange& c : ListSaveChanges(after, before)) EXPECT_FALSE(c.broughtIntoRange) << Line(c);
+}
+
 TEST(SaveChanges, EveryValueChangedGivesEveryEntry) {
   const SaveImage before = ImageOf(testsupport::DefaultSampleSave());
   SaveImage after = before;

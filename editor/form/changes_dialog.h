@@ -1,6 +1,6 @@
 #pragma once
-// The list of changes: every value that 上書き保存 would write differently now from what it
-// would have written right after the last Open or save. Shown modally by the main window's
+// The list of changes: every value that 上書き保存 would write differently now from the file
+// as the last Open read it or the last save wrote it. Shown modally by the main window's
 // "変更の一覧(&L)...".
 #include <vector>
 

@@ -125,6 +125,69 @@ TEST_F(EditTest, WhatMakesOneStep) {
   EXPECT_EQ(form->UndoCount(), 6u);
 }
 
+TEST_F(EditTest, OneItemChoiceIsOneStep) {
+  OpenSample();
+  const auto item = [&] { return base::Utf8FromSjis(form->ComboBox.Text()); };
+  // The list's current entry is the item shown (character 0: 賢者の石, entry 1): ↓ in the
+  // closed box goes on from there, and each arrow key with the list closed is a choice.
+  EXPECT_EQ(form->ComboBox.ItemIndex(), 1);
+  backend.ClickInto(form->ComboBox);
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(item(), "エビスのうちわ");
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(form->UndoCount(), 2u);
+  // Walking the open list by keys is one choice: the entry taken when the list closes.
+  backend.DropDownCombo(form->ComboBox);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  backend.CloseComboList(form->ComboBox);
+  EXPECT_EQ(item(), "破壊神の像");
+  EXPECT_EQ(form->UndoCount(), 3u);
+  // Walked away and back again: no choice at all.
+  backend.DropDownCombo(form->ComboBox);
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, false));
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  backend.CloseComboList(form->ComboBox);
+  EXPECT_EQ(form->UndoCount(), 3u);
+
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(item(), "結界石");
+  ASSERT_TRUE(Undo());
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(item(), "賢者の石");
+  // The list follows the item the undo brought back.
+  EXPECT_EQ(form->ComboBox.ItemIndex(), 1);
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(item(), "エビスのうちわ");
+  // Another character's item: its entry (character 8 has none: the last, empty entry).
+  backend.Press(form->SpeedButton9);
+  EXPECT_EQ(form->ComboBox.ItemIndex(), 8);
+}
+
+TEST_F(EditTest, ChoosingTheItemShownLeavesTypingOneBurst) {
+  OpenSample();
+  backend.ChooseComboItem(form->ComboBox, 1);  // 賢者の石, already shown: no change
+  EXPECT_EQ(form->UndoCount(), 0u);
+  backend.SelectAll(form->ComboBox);
+  backend.TypeText(form->ComboBox, "ab");
+  EXPECT_EQ(form->UndoCount(), 1u);
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(base::Utf8FromSjis(form->ComboBox.Text()), "賢者の石");
+}
+
+TEST_F(EditTest, ASpinClickSelectsItsBoxWhereverTheFocusWas) {
+  OpenSample();
+  for (const bool focusedBefore : {false, true}) {
+    SCOPED_TRACE(focusedBefore ? "focus in the box" : "focus elsewhere");
+    TypeOver(4, "40");
+    backend.ClickInto(focusedBefore ? form->MaskEdit4 : form->MaskEdit5);  // the caret at the end
+    ASSERT_TRUE(backend.ClickSpin(form->UpDown4, ui::TUDBtnType::btNext));
+    EXPECT_TRUE(form->MaskEdit4.Focused());
+    EXPECT_EQ(form->MaskEdit4.SelText(), "41");
+    backend.TypeText(form->MaskEdit4, "7");
+    EXPECT_EQ(Text(4), "7");
+  }
+}
+
 TEST_F(EditTest, UndoShowsTheCharacterItTouchedAndFocusesItsBox) {
   testsupport::SampleSave save = testsupport::DefaultSampleSave();
   for (auto& c : save.characters) ApplyItemRules(c);  // showing a character changes nothing
@@ -260,24 +323,31 @@ TEST_F(EditTest, TheListOfChangesIsTheUnsavedChangesQuestion) {
   EXPECT_EQ(DialogLines(), std::vector<std::string>{"変更はありません"});
   EXPECT_FALSE(form->HasUnsavedChanges());
 
-  // No edit, one button pressed: Save would write 255, and the list says so.
+  // No edit, one button pressed: Save would write 255, and the list says so. No change of
+  // the person's: nothing to ask about.
   backend.Press(form->SpeedButton4);
-  EXPECT_TRUE(form->HasUnsavedChanges());
-  EXPECT_EQ(DialogLines(), (std::vector<std::string>{"1 件の変更", "ヒバリ 戦闘力 300 → 255"}));
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  EXPECT_EQ(DialogLines(), (std::vector<std::string>{"1 件の変更（うち 1 件は範囲外の値の補正）",
+                                                      "ヒバリ 戦闘力 300 → 255（補正）"}));
 
   TypeOver(2, "7");
   backend.ChooseComboItem(form->ComboBox, 8);  // no item
   TypeOver(13, "5");
   TypeOver(10, "1");
-  EXPECT_EQ(DialogLines(), (std::vector<std::string>{"6 件の変更", "ヒバリ ＨＰ 105 → 7", "ヒバリ 最大ＨＰ 130 → 7",
-                                                      "ヒバリ 戦闘力 300 → 255", "ヒバリ アイテム 古文書 → （なし）",
-                                                      "国 年 3 → 1", "国 資金 123456 → 5"}));
-  // Taken back, every change goes, and so does the question.
-  while (form->KU1.Enabled()) ASSERT_TRUE(Undo());
-  EXPECT_EQ(form->Changes().size(), 1u);  // the range, which no step made
+  EXPECT_TRUE(form->HasUnsavedChanges());
+  EXPECT_EQ(DialogLines(), (std::vector<std::string>{"6 件の変更（うち 1 件は範囲外の値の補正）", "ヒバリ ＨＰ 105 → 7",
+                                                      "ヒバリ 最大ＨＰ 130 → 7", "ヒバリ 戦闘力 300 → 255（補正）",
+                                                      "ヒバリ アイテム 古文書 → （なし）", "国 年 3 → 1",
+                                                      "国 資金 123456 → 5"}));
   backend.AnswerMessageBox(ui::kIdCancel);
   backend.CloseWindow();
   EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  // Taken back, every change of the person's goes, and so does the question.
+  while (form->KU1.Enabled()) ASSERT_TRUE(Undo());
+  EXPECT_EQ(form->Changes().size(), 1u);  // the range, which no step made
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  Open(path);
+  EXPECT_EQ(NextMessage(), "(none)");
 }
 
 }  // namespace

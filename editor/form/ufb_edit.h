@@ -218,12 +218,15 @@ class TForm1 : public ui::TForm {
   const datafiles::SaveImage* Image() const { return image_.get(); }
   // The saves the file menu lists, newest first.
   const std::vector<base::PathString>& RecentFiles() const { return recentFiles_; }
-  // Every value that Save As would write now differently from what it would have written
-  // right after the last Open or save, characters first (none while no save is held).
+  // Every value that Save As would write now differently from the file as the last Open
+  // read it or the last save wrote it, characters first (none while no save is held). A value
+  // that showing its character brought into range is one of them, marked broughtIntoRange.
   std::vector<datafiles::SaveChange> Changes() const;
-  // True when the window holds changes that are not in a file: exactly when Changes() is
-  // not empty.
+  // True when the window holds changes of the person's that are not in a file: exactly when
+  // Changes() holds one that is not marked broughtIntoRange.
   bool HasUnsavedChanges() const;
+  // The bytes Save As would write now, from a copy of the image (the image is not touched).
+  std::vector<uint8_t> ImageAsSaveAsWouldWriteIt() const;
   // The steps 元に戻す and やり直し can take now.
   size_t UndoCount() const { return undo_.size(); }
   size_t RedoCount() const { return redo_.size(); }
@@ -410,8 +413,6 @@ class TForm1 : public ui::TForm {
   // When the window holds unsaved changes, asks whether to save them first. False: the
   // action that asked (Open, closing) must stop.
   bool ConfirmDiscardChanges();
-  // The bytes Save As would write now, from a copy of the image (the image is not touched).
-  std::vector<uint8_t> ImageAsSaveAsWouldWriteIt() const;
   // The held image now matches `path`, whose bytes on disk are `bytesOnDisk` (what Open read
   // or what the save wrote): what a later guard and prompt compare with. The file goes to the
   // top of the recent files.
@@ -424,15 +425,17 @@ class TForm1 : public ui::TForm {
   void ShowRecentFiles();
   ui::TMenuItem& RecentItem(size_t i);
 
-  // Undo and redo (ufb_edit_undo.cpp). A step is the bytes it changed in the image as Save
-  // As would write it, the character it touched (-1: the country alone) and the box it
-  // touched (MaskEditN, 0 the item box, -1 none: a command).
-  struct ByteChange {
+  // Undo and redo (ufb_edit_undo.cpp). A step is every value it changed in the image as Save
+  // As would write it, each whole (all its bytes, before and after), the character it touched
+  // (-1: the country alone) and the box it touched (MaskEditN, 0 the item box, -1 none: a
+  // command).
+  struct ValueChange {
     uint32_t offset;
-    uint8_t before, after;
+    uint8_t size;  // 1 or 4
+    std::array<uint8_t, 4> before, after;
   };
   struct UndoStep {
-    std::vector<ByteChange> bytes;
+    std::vector<ValueChange> values;
     int character = -1;
     int box = -1;
   };
@@ -465,7 +468,10 @@ class TForm1 : public ui::TForm {
     DepthScope(const DepthScope&) = delete;
     DepthScope& operator=(const DepthScope&) = delete;
   };
-  bool itemChoice_ = false;
+  // The characters shown since the image was taken: Save writes their values as shown.
+  std::array<bool, datafiles::kCharacterCount> characterShown_{};
+  // A choice made while the item list is open: recorded when the list closes.
+  bool itemChoicePending_ = false;
   std::vector<UndoStep> undo_, redo_;
   std::vector<uint8_t> checkpoint_;
   bool burstOpen_ = false;  // undo_.back() is the typing burst in burstBox_

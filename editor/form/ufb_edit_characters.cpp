@@ -34,6 +34,7 @@ void TForm1::BuildCharacterFieldTable() { table_.Build(*image_); }
 void TForm1::ShowCharacter(int n) {
   if (session_.firstSelectDone) StoreCharacter();
   session_.currentCharacter = n;
+  characterShown_[size_t(n)] = true;  // from now on Save writes its values as shown
   ShowAllCharacterFields();
 
   for (const PairField& f : kShowOrder) ShowInPair(f.pair, table_.Get(n, f.ref));
@@ -45,6 +46,8 @@ void TForm1::ShowCharacter(int n) {
   ComboBox.SetItem(0, datafiles::ItemListFor(static_cast<int32_t>(weaponCode))[0]);
   const auto itemIndex = static_cast<uint32_t>(table_.Get(n, CharacterRef::itemIndex));
   ComboBox.SetText(datafiles::ItemNameForIndex(itemIndex).value_or(std::string()));
+  // The arrow keys go on from the entry of the item shown.
+  ComboBox.SetItemIndex(datafiles::ItemListEntry(static_cast<int32_t>(weaponCode), static_cast<int32_t>(itemIndex)));
 }
 
 void TForm1::ShowAllCharacterFields() {

@@ -55,7 +55,10 @@ void TForm1::AmountChange(int n) {
 void TForm1::SpinClick(int n) {
   ui::TMaskEdit& box = MaskEdit(n);
   box.SetText(std::to_string(UpDown(n).Position()));
-  box.SetFocus();  // selects the whole text, so typing replaces the value
+  // The whole text selected, so that typing replaces the value: gaining the focus selects it,
+  // but a box that has the focus already keeps its caret, so it is selected here as well.
+  box.SetFocus();
+  box.SelectAll();
 }
 
 void TForm1::ShowInPair(int n, int32_t value) {

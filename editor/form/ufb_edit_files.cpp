@@ -23,6 +23,7 @@ void TForm1::ShowError(const std::string& text) {
 
 void TForm1::HoldImage(std::unique_ptr<datafiles::SaveImage> image) {
   image_ = std::move(image);
+  characterShown_.fill(false);
   session_.dataLoaded = true;
   KS1.SetEnabled(true);
   KV1.SetEnabled(true);

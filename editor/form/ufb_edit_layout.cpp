@@ -358,10 +358,20 @@ void TForm1::BindHandlers() {
       if (changeDepth_ == 0) BoxEdited(n, true);
     };
   }
-  ComboBox.OnSelect = [this](ui::TObject*) { itemChoice_ = true; };
+  // One choice of an item is one step: with the list closed each choice (an arrow key), with
+  // the list open the entry taken when it closes, however many entries the keys walked past.
   ComboBox.OnChange = [this](ui::TObject*) {
-    BoxEdited(0, !itemChoice_);  // a choice from the list is a step of its own
-    itemChoice_ = false;
+    if (ComboBox.Choosing() && ComboBox.DroppedDown()) {
+      itemChoicePending_ = true;
+      return;
+    }
+    itemChoicePending_ = false;  // typing over a walked entry takes it into its burst
+    BoxEdited(0, !ComboBox.Choosing());
+  };
+  ComboBox.OnCloseUp = [this](ui::TObject*) {
+    if (!itemChoicePending_) return;
+    itemChoicePending_ = false;
+    BoxEdited(0, false);
   };
 
   using ClickHandler = void (TForm1::*)(ui::TObject*, ui::TUDBtnType);

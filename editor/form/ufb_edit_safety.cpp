@@ -215,8 +215,10 @@ void TForm1::RememberFileState(const base::PathString& path, std::string bytesOn
   AddRecentFile(path);
   heldFile_ = path;
   heldFileBytes_ = std::move(bytesOnDisk);
-  savedImage_ = ImageAsSaveAsWouldWriteIt();
-  ShowOverwriteTarget(KV1, heldFile_);
+  // The list of changes starts from the file itself, not from the window's view of it: a
+  // value that showing a character brings into range is a change Save would write.
+  const size_t imageSize = std::min<size_t>(heldFileBytes_.size(), image_->bytesRead);
+  savedImage_.assign(heldFileBytes_.begin(), heldFileBytes_.begin() + imageSize);
 }
 
 }  // namespace editor

@@ -3,10 +3,11 @@
 //
 // A step is what one action of the person changed in the image as Save As would write it:
 // a typing burst in one box while it keeps the focus, one spin click, one item choice, one
-// command. It keeps the bytes before and after, so every value a rule changed with it (hp
-// capped by a lower maxHp, an item's bonuses) comes back with it. Showing a character (which
-// may bring stored values into range) and Open are no steps: they move the checkpoint the
-// next step starts from.
+// command. It keeps every value it changed whole, before and after, so every value a rule
+// changed with it (hp capped by a lower maxHp, an item's bonuses) comes back with it. Showing
+// a character (which may bring stored values into range) and Open are no steps: they move the
+// checkpoint the next step starts from. A character once shown keeps its values as shown,
+// also after an undo.
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -29,7 +30,13 @@ std::vector<datafiles::SaveChange> TForm1::Changes() const {
   return datafiles::ListSaveChanges(BytesOf(savedImage_), BytesOf(ImageAsSaveAsWouldWriteIt()));
 }
 
-bool TForm1::HasUnsavedChanges() const { return !Changes().empty(); }
+bool TForm1::HasUnsavedChanges() const {
+  // A value merely brought into range is the window's, not the person's: the file keeps
+  // what the game wrote, and the window shows the same when it is opened again.
+  const std::vector<datafiles::SaveChange> changes = Changes();
+  return std::any_of(changes.begin(), changes.end(),
+                     [](const datafiles::SaveChange& change) { return !change.broughtIntoRange; });
+}
 
 void TForm1::UpdateEditMenu() {
   const bool held = ImageHeld();
@@ -64,23 +71,29 @@ void TForm1::RecordStep(int character, int box, bool burst) {
                          burstFocusMoves_ == FocusMoves() && undo_.back().character == character;
   UndoStep fresh;
   UndoStep& step = continues ? undo_.back() : fresh;
-  for (size_t i = 0; i < now.size() && i < checkpoint_.size(); ++i) {
-    if (now[i] == checkpoint_[i]) continue;
-    bool known = false;
-    for (ByteChange& change : step.bytes) {
-      if (change.offset != i) continue;
-      change.after = now[i];
-      known = true;
-      break;
+  // Whole values, never single bytes: a step undone after a value was brought into range in
+  // between must not mix the bytes of two values.
+  for (const datafiles::ValueSpan& span : datafiles::EditedValueSpans()) {
+    if (span.offset + span.size > now.size() || span.offset + span.size > checkpoint_.size()) continue;
+    const uint8_t* was = checkpoint_.data() + span.offset;
+    const uint8_t* is = now.data() + span.offset;
+    if (std::equal(was, was + span.size, is)) continue;
+    auto known = std::find_if(step.values.begin(), step.values.end(),
+                              [&](const ValueChange& c) { return c.offset == span.offset; });
+    if (known == step.values.end()) {
+      ValueChange change{uint32_t(span.offset), uint8_t(span.size), {}, {}};
+      std::copy(was, was + span.size, change.before.begin());
+      step.values.push_back(change);
+      known = step.values.end() - 1;
     }
-    if (!known) step.bytes.push_back({uint32_t(i), checkpoint_[i], now[i]});
+    std::copy(is, is + span.size, known->after.begin());
   }
   checkpoint_ = now;
-  // Bytes a burst changed and then changed back are no change of the step.
-  std::vector<ByteChange>& bytes = step.bytes;
-  bytes.erase(std::remove_if(bytes.begin(), bytes.end(), [](const ByteChange& c) { return c.before == c.after; }),
-              bytes.end());
-  if (continues && bytes.empty()) {
+  // Values a burst changed and then changed back are no change of the step.
+  std::vector<ValueChange>& values = step.values;
+  values.erase(std::remove_if(values.begin(), values.end(), [](const ValueChange& c) { return c.before == c.after; }),
+               values.end());
+  if (continues && values.empty()) {
     // The burst has come back to where it began: no step; typing on starts a new one.
     undo_.pop_back();
     burstOpen_ = false;
@@ -88,7 +101,7 @@ void TForm1::RecordStep(int character, int box, bool burst) {
     return;
   }
   if (!continues) {
-    if (fresh.bytes.empty()) {
+    if (fresh.values.empty()) {
       // Nothing changed (a text that reads as the same value, a spin at its end): no step,
       // and no burst to continue either.
       burstOpen_ = false;
@@ -122,7 +135,15 @@ void TForm1::ShowFromImage(int character) {
 
 void TForm1::ApplyStep(const UndoStep& step, bool undo) {
   StoreControlsIntoImage();
-  for (const ByteChange& change : step.bytes) image_->buffer[change.offset] = undo ? change.before : change.after;
+  for (const ValueChange& change : step.values) {
+    const std::array<uint8_t, 4>& value = undo ? change.before : change.after;
+    std::copy(value.begin(), value.begin() + change.size, image_->buffer.begin() + change.offset);
+  }
+  // A value the step gives back may lie out of range where showing a character has brought
+  // its neighbours into range since (hp above a maxHp shown lower): every character shown
+  // is held as the window shows it, so that Save never writes a value half taken back.
+  for (int character = 0; character < datafiles::kCharacterCount; ++character)
+    if (characterShown_[size_t(character)]) datafiles::BringIntoRange(*image_, character);
   // The character the step touched is shown, as its button shows it; a step on the country
   // alone leaves the shown character.
   ShowFromImage(step.character >= 0 ? step.character : session_.currentCharacter);

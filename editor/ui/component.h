@@ -65,6 +65,7 @@ enum class Property {
   Position,    // up-down
   Range,       // up-down Min, Max or Increment
   Items,       // combo box list (index = the replaced entry, -1 = the whole list); list rows
+  ItemIndex,   // combo box: the list's current entry
   Columns,     // list view columns
   Bounds,      // control place or size; the form's Width/Height
   Font,        // control or form font

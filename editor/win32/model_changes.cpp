@@ -153,6 +153,9 @@ void Win32Backend::ControlChanged(Native& native, ui::Property property, int ind
       SendMessageW(native.hwnd, UDM_SETPOS32, 0, spin.Position());
       break;
     }
+    case ui::Property::ItemIndex:
+      ShowItemIndex(native);
+      break;
     case ui::Property::Items:
       if (control.Kind() == ui::ComponentKind::ListView) {
         ShowRows(native);
@@ -189,6 +192,21 @@ void Win32Backend::ShowText(Native& native) {
     SetWindowTextW(native.hwnd, text.c_str());
   }
   // Setting the text moves the caret; put it where the model has it.
+  ShowSelection(native);
+  // A new text in a combo box may clear its list's current entry.
+  if (native.control->Kind() == ui::ComponentKind::ComboBox) ShowItemIndex(native);
+}
+
+void Win32Backend::ShowItemIndex(Native& native) {
+  auto& combo = static_cast<ui::TComboBox&>(*native.control);
+  const int index = combo.ItemIndex();
+  // CB_SETCURSEL puts its entry's text into the box (none: empties it), so the entry is set
+  // only when it is what the box shows, or it is none while the box is empty.
+  const bool shows = index < 0 ? combo.Text().empty()
+                               : static_cast<size_t>(index) < combo.Items().size() &&
+                                     combo.Items()[static_cast<size_t>(index)] == combo.Text();
+  if (!shows || SendMessageW(native.hwnd, CB_GETCURSEL, 0, 0) == index) return;
+  SendMessageW(native.hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   ShowSelection(native);
 }
 

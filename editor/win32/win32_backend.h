@@ -181,6 +181,8 @@ class Win32Backend : public ui::Backend {
   void ShowText(Native& native);
   void ShowSelection(Native& native);
   void ShowItems(Native& native, int index);
+  // The combo box's list: its current entry as the model has it.
+  void ShowItemIndex(Native& native);
   void ShowColumns(Native& native);
   // `fitColumns` false: the caller fits the columns itself right after (a control being made
   // gets its font first, and the columns fitted in that font).

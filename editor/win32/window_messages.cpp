@@ -12,6 +12,7 @@
 #include "editor/win32/dpi.h"
 #include "editor/win32/hand_over.h"
 #include "editor/win32/native_dialogs.h"
+#include "editor/win32/native_text.h"
 #include "editor/win32/system_colors.h"
 
 namespace editor::win32 {
@@ -254,12 +255,26 @@ void Win32Backend::OnControlCommand(Native& native, int code) {
     case ui::ComponentKind::ComboBox:
       if (code == CBN_EDITCHANGE) ReportEdited(native);
       if (code == CBN_SETFOCUS) ReportFocus(native);
+      if (code == CBN_DROPDOWN) static_cast<ui::TComboBox&>(control).UserDropDown();
       if (code == CBN_SELCHANGE) {
         const LRESULT index = SendMessageW(native.hwnd, CB_GETCURSEL, 0, 0);
         auto& combo = static_cast<ui::TComboBox&>(control);
         if (index != CB_ERR && static_cast<size_t>(index) < combo.Items().size()) {
           combo.UserChooseItem(static_cast<size_t>(index));
         }
+      }
+      if (code == CBN_CLOSEUP) {
+        // The entry walked to is taken as the list closes; a list that put another entry's
+        // text back as it closed (Esc) is followed.
+        auto& combo = static_cast<ui::TComboBox&>(control);
+        const LRESULT index = SendMessageW(native.hwnd, CB_GETCURSEL, 0, 0);
+        if (index != CB_ERR && static_cast<size_t>(index) < combo.Items().size() &&
+            static_cast<int>(index) != combo.ItemIndex() &&
+            WindowText(native.edit != nullptr ? native.edit : native.hwnd) ==
+                Wide(combo.Items()[static_cast<size_t>(index)])) {
+          combo.UserChooseItem(static_cast<size_t>(index));
+        }
+        combo.UserCloseUp();
       }
       break;
     case ui::ComponentKind::SpeedButton:

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/byte_order.h"
+#include "datafiles/character_fields.h"
+#include "datafiles/save_image.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace gui::testing {
@@ -73,31 +76,95 @@ TEST_F(GuiEdit, TheListOfChangesIsADialogOfTheWindow) {
   EXPECT_FALSE(IsWindowEnabled(app().Main()));
   wchar_t text[64] = {};
   GetDlgItemTextW(dialog, kChangesCount, text, 64);
-  EXPECT_EQ(U8(text), "変更はありません");
-  EXPECT_TRUE(app().ListRows(GetDlgItem(dialog, kChangesList)).empty());
+  // The sample's first item has bonuses not its own: what Save would write, marked.
+  EXPECT_EQ(U8(text), "1 件の変更（うち 1 件は範囲外の値の補正）");
+  EXPECT_EQ(app().ListRows(GetDlgItem(dialog, kChangesList)),
+            (std::vector<std::vector<std::wstring>>{
+                {SampleName(0), L8("アイテム"), L8("賢者の石 [0,0,0,0]"), L8("賢者の石（補正）")}}));
   app().PressDialogButton(dialog, IDCANCEL);  // 閉じる
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_TRUE(IsWindowEnabled(app().Main()));
 
-  // Every value each character has, at its maximum: 8 + 6 * 9 + 2 + 6 + 1 rows.
+  // Every value each character has, at its maximum: 8 + 6 * 9 + 2 + 6 + 1 rows, and the item.
   app().ChooseMenu(L'e', L'a');  // 全員を最大にする
   EXPECT_EQ(app().WaitForText(ids::MaskEdit(3), L"255"), L"255");
   app().ChooseMenu(L'e', L'l');
   dialog = app().WaitForDialog(kChangesList);
   GetDlgItemTextW(dialog, kChangesCount, text, 64);
-  EXPECT_EQ(U8(text), "71 件の変更");
+  EXPECT_EQ(U8(text), "72 件の変更（うち 1 件は範囲外の値の補正）");
   const std::vector<std::vector<std::wstring>> rows = app().ListRows(GetDlgItem(dialog, kChangesList));
-  ASSERT_EQ(rows.size(), 71u);
+  ASSERT_EQ(rows.size(), 72u);
   EXPECT_EQ(rows[0], (std::vector<std::wstring>{SampleName(0), L8("ＨＰ"), L"90", L"255"}));
-  EXPECT_EQ(rows[70], (std::vector<std::wstring>{SampleName(9), L8("好感度"), L"89", L"255"}));
+  EXPECT_EQ(rows[71], (std::vector<std::wstring>{SampleName(9), L8("好感度"), L"89", L"255"}));
   Screenshot(app(), L"changes-dialog.bmp", dialog);
   app().PressDialogButton(dialog, IDCANCEL);
   EXPECT_FALSE(IsWindow(dialog));
 }
 
+TEST_F(GuiEdit, TheItemListWalkedByKeysIsOneStep) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");  // character 0: 賢者の石, entry 1
+  Start();
+  Open(path.wstring());
+  const HWND combo = app().Control(ids::kComboBox);
+  // The list's current entry is the item shown.
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+
+  // F4, ↓ four times, Enter: one choice, taken back by one undo.
+  app().PickComboEntry(5);
+  EXPECT_EQ(app().Text(ids::kComboBox), L8("ナニワ語の辞典"));
+  app().PressShortCut(L'Z');
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("賢者の石")), L8("賢者の石"));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "the list follows the item the undo brought back";
+  app().PressShortCut(L'Z');  // nothing more to take back
+  app().Flush();
+  EXPECT_EQ(app().Text(ids::kComboBox), L8("賢者の石"));
+
+  // With the list closed, ↓ goes on from the item shown, and each key is a choice.
+  ASSERT_EQ(app().FocusedId(), ids::kComboBox);
+  app().PressKeyInFocus(VK_DOWN);
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("エビスのうちわ")), L8("エビスのうちわ"));
+  app().PressKeyInFocus(VK_DOWN);
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("結界石")), L8("結界石"));
+  app().PressShortCut(L'Z');
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("エビスのうちわ")), L8("エビスのうちわ"));
+  EXPECT_FALSE(app().MessageBoxShown());
+}
+
+TEST_F(GuiEdit, UndoAfterAValueWasBroughtIntoRange) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[3].maxHp = 300;  // out of range, and character 3 not shown
+  save.characters[3].hp = 256;
+  const Path path = WriteSave(dir.path(), "Data001.dat", save);
+  Start();
+  Open(path.wstring());
+  app().ChooseMenu(L'e', L'h');  // 全員のＨＰを回復する
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(1), L"100"), L"100");
+  app().PressButton(ids::SpeedButton(4));  // character 3: its values brought into range
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(2), L"255"), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"255");
+  app().PressShortCut(L'Z');
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(1), L"90"), L"90");  // character 0, where the command was chosen
+  app().PressButton(ids::SpeedButton(4));
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(2), L"255"), L"255");
+  EXPECT_EQ(app().Text(ids::MaskEdit(1)), L"255") << "256 as its box shows it";
+  app().PressShortCut(L'Y');
+  app().PressButton(ids::SpeedButton(4));
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(1), L"255"), L"255");
+  app().PressShortCut(L'S');
+  app().Flush();
+  EXPECT_FALSE(app().MessageBoxShown());
+  const std::vector<uint8_t> written = testsupport::ReadBytes(path);
+  const auto field = [&](datafiles::CharacterRef ref) {
+    return datafiles::LoadInt32(written.data() + datafiles::kCharacterRecordSize * 3 +
+                                datafiles::kCharacterFieldOffsets[size_t(ref)]);
+  };
+  EXPECT_EQ(field(datafiles::CharacterRef::hp), 255);
+  EXPECT_EQ(field(datafiles::CharacterRef::maxHp), 255);
+}
+
 // Not a check: the figures of scripts/benchmark.sh (run there with
 // --gtest_also_run_disabled_tests). The time from choosing 変更の一覧 on a save with every value
-// changed (111 rows: all but character 0's affection, which it does not have) to its dialog ready, against バックアップから復元 with ten restore points.
+// changed (112 rows: character 0's affection, which it does not have, brought into range) to its dialog ready, against バックアップから復元 with ten restore points.
 TEST_F(GuiEdit, DISABLED_BenchmarkListOfChangesAgainstRestoreDialog) {
   testsupport::SampleSave save = testsupport::DefaultSampleSave();
   for (testsupport::SampleCharacter& c : save.characters) {
@@ -147,7 +214,7 @@ TEST_F(GuiEdit, DISABLED_BenchmarkListOfChangesAgainstRestoreDialog) {
     changes.push_back(timeDialog(L'l', kChangesList, changeRows));
     restore.push_back(timeDialog(L'r', 1101, restoreRows));
   }
-  EXPECT_EQ(changeRows, 111u);
+  EXPECT_EQ(changeRows, 112u);
   std::printf("list of changes (%zu rows): median %.1f ms; restore dialog (%zu rows): median %.1f ms; "
               "list of changes (%zu rows): median %.1f ms; %zu runs each\n",
               changeRows, median(changes), restoreRows, median(restore), emptyRows, median(empty), changes.size());

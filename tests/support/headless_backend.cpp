@@ -178,7 +178,29 @@ void HeadlessBackend::ChooseComboItem(TComboBox& combo, size_t index) {
   RequireUsable(combo, "choosing a list entry");
   if (index >= combo.Items().size()) Fail("list entry " + std::to_string(index) + " of " + combo.Name());
   if (!combo.Focused()) combo.Owner().UserFocus(&combo, FocusCause::Mouse);
+  combo.UserDropDown();
   combo.UserChooseItem(index);
+  combo.UserCloseUp();
+}
+
+void HeadlessBackend::DropDownCombo(TComboBox& combo) {
+  RequireUsable(combo, "opening the list");
+  if (!combo.Focused()) combo.Owner().UserFocus(&combo, FocusCause::Mouse);
+  combo.UserDropDown();
+}
+
+void HeadlessBackend::CloseComboList(TComboBox& combo) {
+  RequireUsable(combo, "closing the list");
+  combo.UserCloseUp();
+}
+
+bool HeadlessBackend::PressComboArrow(TComboBox& combo, bool down) {
+  RequireUsable(combo, "arrow key");
+  if (!combo.Focused()) Fail("arrow key: " + combo.Name() + " has no focus");
+  const int next = combo.ItemIndex() < 0 ? (down ? 0 : -1) : combo.ItemIndex() + (down ? 1 : -1);
+  if (next < 0 || next >= static_cast<int>(combo.Items().size())) return false;
+  combo.UserChooseItem(static_cast<size_t>(next));
+  return true;
 }
 
 bool HeadlessBackend::ClickSpin(TUpDown& updown, TUDBtnType button) {

@@ -129,7 +129,15 @@ class HeadlessBackend : public Backend {
   void ClickInto(TTextControl& control, std::optional<size_t> caret = std::nullopt);
   // The Tab key on `form`: the focus moves to the next control in tab order.
   TControl* PressTab(TForm& form);
+  // A click on entry `index` of the combo box's list: the list opens, the entry is taken and
+  // the list closes.
   void ChooseComboItem(TComboBox& combo, size_t index);
+  // The list opened with F4 (the box focused first) and closed with Enter.
+  void DropDownCombo(TComboBox& combo);
+  void CloseComboList(TComboBox& combo);
+  // ↓ (`down`) or ↑ in the box, its list open or closed: the entry after or before the current
+  // one is chosen (after none: the first). False at either end of the list.
+  bool PressComboArrow(TComboBox& combo, bool down);
   bool ClickSpin(TUpDown& updown, TUDBtnType button);
   // A mouse click on the button (which leaves the focus where it is).
   void Press(TSpeedButton& button);
