@@ -46,6 +46,10 @@ std::vector<SaveChange> ListSaveChanges(const SaveImage& before, const SaveImage
     c.newValue = newValue;
     c.oldText = DisplayEditValue(before, target, rule.key);
     c.newText = DisplayEditValue(after, target, rule.key);
+    if (rule.key == EditKey::item) {
+      c.oldItemBonus = ItemBonuses(before, target);
+      c.newItemBonus = ItemBonuses(after, target);
+    }
     c.broughtIntoRange = rule.key == EditKey::item
                              ? !ItemAsShown(before, target) && ItemAsShown(after, target) &&
                                    newValue == ShownEditValue(before, target, rule.key)

@@ -23,6 +23,8 @@ struct SaveChange {
   int32_t newValue = 0;
   std::string oldText;        // Shift-JIS, as DisplayEditValue gives it (items by name)
   std::string newText;
+  // An item's four bonuses as stored (zero for every other value).
+  std::array<int32_t, 4> oldItemBonus{}, newItemBonus{};
   // The older value lies outside what the window shows (a number out of its range, an item
   // with bonuses not its own) and the newer one is that value as the window shows it: what
   // showing the character and saving make of it, no edit.
