@@ -7,6 +7,7 @@
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
+#include "datafiles/restore_preview.h"
 #include "datafiles/saved_game_summary.h"
 #include "datafiles/messages.h"
 
@@ -71,20 +72,34 @@ std::string FileList(const std::vector<base::PathString>& paths) {
 TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::RestorePointStore store,
                                RestoreDialogHost host)
     : ui::TForm(application, "RestoreDialog"), store_(std::move(store)), host_(std::move(host)) {
-  StyleAsDialog(*this, "バックアップから復元", 560, 330);
+  StyleAsDialog(*this, "バックアップから復元", 560, 480);
   const ui::TFont font = DialogFont();
 
   List.SetId(kRestoreListId);
-  List.SetBounds(8, 8, 536, 246);
+  List.SetBounds(8, 8, 536, 200);
   List.SetFont(font);
   List.SetTabOrder(0);
   List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
 
-  // The buttons along the bottom, left to right in tab order after the list.
+  // What a restore of the chosen point would change, under the list.
+  PreviewCount.SetId(kRestorePreviewCountId);
+  PreviewCount.SetBounds(8, 216, 536, 13);
+  PreviewCount.SetFont(font);
+  PreviewList.SetId(kRestorePreviewListId);
+  PreviewList.SetBounds(8, 234, 536, 178);
+  PreviewList.SetFont(font);
+  PreviewList.SetTabOrder(1);
+  PreviewList.SetColumns({{base::SjisFromUtf8("ファイル"), 88},
+                          {base::SjisFromUtf8("対象"), 88},
+                          {base::SjisFromUtf8("項目"), 88},
+                          {base::SjisFromUtf8("今"), 134},
+                          {base::SjisFromUtf8("復元後"), 134}});
+
+  // The buttons along the bottom, left to right in tab order after the lists.
   PlaceButtonRow({{&RestoreButton, kRestoreButtonId, "復元", 8, 88},
                   {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く", 104, 176},
                   {&CloseButton, kCloseButtonId, "閉じる", 456, 88}},
-                 262, 1);
+                 420, 2);
   RestoreButton.SetEnabled(false);  // until a restore point is chosen
   CloseButton.SetModalResult(ui::kIdCancel);
 
@@ -132,6 +147,26 @@ std::string TRestoreDialog::Describe(const datafiles::RestorePoint& point) const
 
 void TRestoreDialog::ListSelectItem(ui::TObject*) {
   RestoreButton.SetEnabled(List.ItemIndex() >= 0 && List.ItemIndex() < static_cast<int>(points_.size()));
+  ShowPreview();
+}
+
+void TRestoreDialog::ShowPreview() {
+  const int row = List.ItemIndex();
+  std::vector<ui::TListView::Row> rows;
+  std::string count;
+  if (row >= static_cast<int>(points_.size())) {
+    // Listed after the points: one whose manifest this version cannot read.
+    count = base::SjisFromUtf8("この版では読めないバックアップなので、復元したときの違いを表示できません");
+  } else if (row >= 0) {
+    const std::vector<datafiles::KeptFileComparison> comparisons =
+        datafiles::CompareWithFilesNow(store_, points_[size_t(row)], datafiles::CompareFrom::Now);
+    for (datafiles::ComparisonRow& r : datafiles::ComparisonRows(comparisons, datafiles::CompareFrom::Now))
+      rows.push_back({std::move(r.file), std::move(r.target), std::move(r.item), std::move(r.before), std::move(r.after)});
+    count = rows.empty() ? base::SjisFromUtf8("違いはありません")
+                         : std::to_string(rows.size()) + base::SjisFromUtf8(" 件の違い");
+  }
+  PreviewList.SetRows(std::move(rows));
+  PreviewCount.SetCaption(count);
 }
 
 void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
@@ -142,6 +177,14 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   for (const datafiles::RestoreFile& file : point.files) paths.push_back(file.path);
 
   ui::TApplication& app = Application();
+  // Compared again: the game may have written meanwhile. Files just like the point's copies
+  // are not written at all.
+  if (datafiles::NothingDiffers(datafiles::CompareWithFilesNow(store_, point, datafiles::CompareFrom::Now))) {
+    ShowPreview();
+    app.MessageBox(base::SjisFromUtf8("ファイルは今もこのバックアップと同じです。復元しても何も変わりません。"),
+                   app.Title(), ui::kMbOk | ui::kMbIconInformation);
+    return;
+  }
   const std::string question =
       base::SjisFromUtf8("次のファイルをバックアップの内容に戻しますか？\n") + FileList(paths);
   if (app.MessageBox(question, app.Title(), ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
