@@ -1,6 +1,7 @@
 #include "datafiles/restore_preview.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "base/text_encoding.h"
@@ -35,22 +36,21 @@ uint64_t LargestOfKind(KeptFileKind kind) {
   return kMaxSaveFileSize;
 }
 
-// A line's texts as one: "03年05月14日 1998/07/21  09:05:33 PM".
-std::string LineText(const SlotRow& row) {
-  if (row.savedAtSjis.empty()) return row.gameDateSjis;
-  return row.gameDateSjis + " " + row.savedAtSjis;
-}
+constexpr char kGameDateKey[] = "gameDate";
+constexpr char kSavedAtKey[] = "savedAt";
 
 std::vector<SlotLineChange> SlotLinesThatDiffer(std::string_view before, std::string_view after) {
   const std::vector<SlotRow> a = SlotListRows(before), b = SlotListRows(after);
   std::vector<SlotLineChange> changes;
   for (size_t n = 0; n < std::max(a.size(), b.size()); ++n) {
-    SlotLineChange change;
-    change.line = int(n);
-    change.slot = (n < a.size() ? a[n] : b[n]).fileName;
-    if (n < a.size()) change.beforeSjis = LineText(a[n]);
-    if (n < b.size()) change.afterSjis = LineText(b[n]);
-    if (change.beforeSjis != change.afterSjis) changes.push_back(std::move(change));
+    for (const char* key : {kGameDateKey, kSavedAtKey}) {
+      const auto text = [&](const std::vector<SlotRow>& rows) -> std::optional<std::string> {
+        if (n >= rows.size()) return std::nullopt;
+        return std::string_view(key) == kGameDateKey ? rows[n].gameDateSjis : rows[n].savedAtSjis;
+      };
+      SlotLineChange change{int(n), (n < a.size() ? a[n] : b[n]).fileName, key, text(a), text(b)};
+      if (change.beforeSjis != change.afterSjis) changes.push_back(std::move(change));
+    }
   }
   return changes;
 }
@@ -182,8 +182,8 @@ std::vector<ComparisonRow> ComparisonRows(const std::vector<KeptFileComparison>&
     for (const SaveChange& s : c.saveChanges) add(s.targetName, s.label, s.oldText, s.newText);
     const std::string noLine = Sjis("（行なし）");
     for (const SlotLineChange& line : c.slotLines)
-      add(base::SjisFromPath(line.slot), Sjis("セーブの日付"), line.beforeSjis.value_or(noLine),
-          line.afterSjis.value_or(noLine));
+      add(base::SjisFromPath(line.slot), SlotColumnTitles()[std::string_view(line.key) == kGameDateKey ? 1 : 2],
+          line.beforeSjis.value_or(noLine), line.afterSjis.value_or(noLine));
     if (c.galleryBefore)
       add(Sjis("ＣＧ"), Sjis("ONのフラグ"), GalleryText(*c.galleryBefore), GalleryText(*c.galleryAfter));
     if (c.otherBytesDiffer) add("", Sjis("その他のデータ"), Sjis("（違います）"), Sjis("（違います）"));

@@ -22,12 +22,13 @@ KeptFileKind KindOfKeptFile(const base::PathString& path);
 // is now, "after" the point's copy), or the point's copy (what changed since: the other way).
 enum class CompareFrom { Now, Point };
 
-// One line of the slot list that differs.
+// One text of a slot list's line that differs: its in-game date or its time of saving.
 struct SlotLineChange {
   int line = 0;            // from 0
   base::PathString slot;   // the save's own name for the line, "Data003.dat"
-  // The line's texts, "03年05月14日 1998/07/21  09:05:33 PM" (Shift-JIS); nullopt: the list
-  // has no such line on that side.
+  const char* key = "";    // "gameDate" or "savedAt", as fbedit slots --json names them
+  // The text as the slot dialog shows it (Shift-JIS); nullopt: the list has no such line on
+  // that side.
   std::optional<std::string> beforeSjis, afterSjis;
 };
 
@@ -45,7 +46,7 @@ struct KeptFileComparison {
   // Compared: whether any byte differs. Everything else counts as a difference.
   bool bytesDiffer = false;
   // Compared, by kind: the values of a save (old: the "before" side; empty when either is
-  // no save), the lines of the slot list, the gallery flags that are on (when both sides
+  // no save), the texts of the slot list's lines, the gallery flags that are on (when both sides
   // are long enough to hold them and the counts differ).
   std::vector<SaveChange> saveChanges;
   std::vector<SlotLineChange> slotLines;

@@ -88,8 +88,17 @@ TEST_F(RestorePreviewTest, TheSlotListShowsEachLineThatDiffers) {
   testsupport::WriteText(list, text);
   EXPECT_EQ(Rows(CompareFrom::Now),
             (std::vector<std::string>{
-                "PlayList.dat|Data001.dat|セーブの日付|03年05月14日 2026/12/13  10:15:22 PM|01年01月07日 2020/01/02  03:04:05 AM",
-                "PlayList.dat|Data003.dat|セーブの日付|01年01月07日 2020/01/02  03:04:05 AM|（行なし）"}));
+                "PlayList.dat|Data001.dat|ゲーム内の日付|03年05月14日|01年01月07日",
+                "PlayList.dat|Data001.dat|保存した日時|2026/12/13  10:15:22 PM|2020/01/02  03:04:05 AM",
+                "PlayList.dat|Data003.dat|ゲーム内の日付|01年01月07日|（行なし）",
+                "PlayList.dat|Data003.dat|保存した日時|2020/01/02  03:04:05 AM|（行なし）"}));
+  // Only the time of saving rewritten: one row.
+  text = testsupport::PlayListText(3);
+  const std::string oldTime = "2020/01/02  03:04:05 AM";
+  text.replace(text.find(oldTime), oldTime.size(), "2020/01/02  03:04:06 AM");
+  testsupport::WriteText(list, text);
+  EXPECT_EQ(Rows(CompareFrom::Now),
+            (std::vector<std::string>{"PlayList.dat|Data000.dat|保存した日時|2020/01/02  03:04:06 AM|2020/01/02  03:04:05 AM"}));
 }
 
 TEST_F(RestorePreviewTest, MemoryDatShowsTheGalleryFlagsOnNowAndAfter) {

@@ -24,6 +24,9 @@
 # folder of 99 saves with their slot list and on an empty folder, from the command to the
 # dialog on the screen with all its rows; aim: the 99 saves' median within 200 ms of the empty
 # folder's.
+# Last, the restore dialog's preview: tests/gui/restore_preview_probe selects RUNS points of
+# 200 listed and times each from the selection to the preview showing what restoring that
+# point would change; aim: the median within 50 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -46,6 +49,7 @@ bare=build/win64/tools/bare_window.exe
 controls=build/win64/tools/bare_controls.exe
 probe=build/win64/tools/startup_probe.exe
 slot_probe=build/win64/tests/gui/slot_dialog_probe.exe
+preview_probe=build/win64/tests/gui/restore_preview_probe.exe
 editor32=build/win32/editor/fb_edit.exe
 logs=$root/build/bench-logs
 report=$root/build/benchmark.txt
@@ -63,9 +67,9 @@ if [ ! -f build/win64/CMakeCache.txt ]; then
   echo "configuring build/win64..."
   cmake --preset win64 >"$logs/configure.log" 2>&1 || { tail -n 40 "$logs/configure.log"; exit 1; }
 fi
-echo "building fb_edit, bare_window, bare_controls, startup_probe, gui_tests and slot_dialog_probe (win64 preset)..."
+echo "building fb_edit, bare_window, bare_controls, startup_probe, gui_tests, slot_dialog_probe and restore_preview_probe (win64 preset)..."
 cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe gui_tests \
-  slot_dialog_probe \
+  slot_dialog_probe restore_preview_probe \
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
 echo "preparing wine in ${prefix#"$root"/} under Xvfb at $dpi DPI..."
@@ -82,6 +86,8 @@ echo "timing the list of changes against the restore dialog..."
 dialogs=$(grep -a '^list of changes' "$logs/dialogs.txt" || echo "list of changes: not measured (see ${logs#"$root"/}/dialogs.txt)")
 echo "measuring: the slot dialog on 99 saves and on an empty folder, $runs showings each..."
 "$wine" "$slot_probe" "$runs" >"$logs/slot-dialog.txt" </dev/null
+echo "measuring: the restore dialog's preview with 200 restore points, $runs selections..."
+"$wine" "$preview_probe" "$runs" >"$logs/restore-preview.txt" </dev/null
 
 column_of() { awk -v p="$1" -v c="$2" '$1 == p { print $c }' <<<"$table"; } # 3/4 ms min/median, 5/6 KiB
 imports() { "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' '; }
@@ -116,6 +122,8 @@ against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to
   echo "$dialogs"
   echo "The slot dialog (スロットから開く): from the command to the dialog on the screen with all its rows."
   grep '^slot-dialog' "$logs/slot-dialog.txt"
+  echo "The restore dialog's preview: from selecting a point to the dialog showing what restoring it would change."
+  grep '^restore-preview' "$logs/restore-preview.txt" || echo "restore-preview: not measured (see ${logs#"$root"/}/restore-preview.txt)"
   echo
   printf '%-34s %9s %8s  %s\n' "exe" "bytes" "KiB" "imported DLLs"
   size_line "$editor" x86_64-w64-mingw32-objdump "fb_edit.exe (x86_64)"

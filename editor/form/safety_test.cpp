@@ -683,8 +683,9 @@ TEST_F(RestorePreviewTest, ShowsTheValuesLinesAndGalleryFlagsARestoreWouldChange
                              "|99|" + std::to_string(sample.world.land);
     EXPECT_NE(std::find(rows.begin(), rows.end(), land), rows.end());
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back().substr(0, rows.back().find("|", 26)), "PlayList.dat|Data001.dat|セーブの日付");
-    EXPECT_NE(rows.back().find("|01年01月07日 2020/01/02  03:04:05 AM"), std::string::npos) << "the line as it was";
+    EXPECT_EQ(rows.back().substr(0, rows.back().rfind("|", rows.back().rfind("|") - 1)),
+              "PlayList.dat|Data001.dat|保存した日時");
+    EXPECT_EQ(rows.back().substr(rows.back().rfind("|")), "|2020/01/02  03:04:05 AM") << "the line as it was";
     EXPECT_EQ(Count(d), std::to_string(rows.size()) + " 件の違い");
 
     backend.SelectRow(d.List, -1);
