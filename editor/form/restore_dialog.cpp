@@ -72,33 +72,34 @@ std::string FileList(const std::vector<base::PathString>& paths) {
 TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::RestorePointStore store,
                                RestoreDialogHost host)
     : ui::TForm(application, "RestoreDialog"), store_(std::move(store)), host_(std::move(host)) {
-  StyleAsDialog(*this, "バックアップから復元", 600, 480);
+  StyleAsDialog(*this, "バックアップから復元", 650, 480);
   const ui::TFont font = DialogFont();
 
   List.SetId(kRestoreListId);
-  List.SetBounds(8, 8, 576, 200);
+  List.SetBounds(8, 8, 626, 200);
   List.SetFont(font);
   List.SetTabOrder(0);
-  List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
+  List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 330}, {base::SjisFromUtf8("セーブ"), 148}});
 
   // What a restore of the chosen point would change, under the list.
   PreviewCount.SetId(kRestorePreviewCountId);
-  PreviewCount.SetBounds(8, 216, 576, 13);
+  PreviewCount.SetBounds(8, 216, 626, 13);
   PreviewCount.SetFont(font);
   PreviewList.SetId(kRestorePreviewListId);
-  PreviewList.SetBounds(8, 234, 576, 178);
+  PreviewList.SetBounds(8, 234, 626, 178);
   PreviewList.SetFont(font);
   PreviewList.SetTabOrder(1);
-  PreviewList.SetColumns({{base::SjisFromUtf8("ファイル"), 84},
-                          {base::SjisFromUtf8("対象"), 84},
-                          {base::SjisFromUtf8("項目"), 96},
-                          {base::SjisFromUtf8("今"), 144},
-                          {base::SjisFromUtf8("復元後"), 144}});
+  // A slot list's time of saving ("2026/12/13  10:15:22 PM") is the widest text of 今 and 復元後.
+  PreviewList.SetColumns({{base::SjisFromUtf8("ファイル"), 80},
+                          {base::SjisFromUtf8("対象"), 80},
+                          {base::SjisFromUtf8("項目"), 92},
+                          {base::SjisFromUtf8("今"), 160},
+                          {base::SjisFromUtf8("復元後"), 160}});
 
   // The buttons along the bottom, left to right in tab order after the lists.
   PlaceButtonRow({{&RestoreButton, kRestoreButtonId, "復元", 8, 88},
                   {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く", 104, 176},
-                  {&CloseButton, kCloseButtonId, "閉じる", 496, 88}},
+                  {&CloseButton, kCloseButtonId, "閉じる", 546, 88}},
                  420, 2);
   RestoreButton.SetEnabled(false);  // until a restore point is chosen
   CloseButton.SetModalResult(ui::kIdCancel);

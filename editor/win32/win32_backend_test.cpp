@@ -806,7 +806,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     const double scale = DpiForWindow(d) / 96.0;
     RECT outer{};
     GetWindowRect(d, &outer);
-    EXPECT_NEAR(outer.right - outer.left, 600 * scale, 1);
+    EXPECT_NEAR(outer.right - outer.left, 650 * scale, 1);
     EXPECT_NEAR(outer.bottom - outer.top, 480 * scale, 1);
 
     HWND list = GetDlgItem(d, kRestoreListId);
@@ -816,7 +816,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     EXPECT_EQ(LVS_REPORT, style & LVS_TYPEMASK);
     EXPECT_TRUE(style & LVS_SINGLESEL);
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
-    // The model's columns (128, 240 and 148 wide at 96 DPI), side by side within the list.
+    // The model's columns (128, 330 and 148 wide at 96 DPI), side by side within the list.
     const wchar_t* const headers[] = {L"日時", L"内容", L"セーブ"};
     LONG total = 0;
     for (int c = 0; c < 3; ++c) {
@@ -826,7 +826,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     RECT inside{};
     GetClientRect(list, &inside);
     EXPECT_LE(total, inside.right);
-    EXPECT_GE(total, std::lround((128 + 240 + 148) * scale) - 4 * scale) << "the columns take the list's width";
+    EXPECT_GE(total, std::lround((128 + 330 + 148) * scale) - 4 * scale) << "the columns take the list's width";
     const auto& rows = dialog->List.Rows();
     ASSERT_EQ(2u, rows.size());
     ASSERT_EQ(2, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
