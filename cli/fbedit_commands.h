@@ -12,16 +12,30 @@
 
 namespace fbedit {
 
-// Exit codes.
+// Exit codes. Every command but diff: 0 done, 1 refused, 2 bad usage, 3 written but not
+// reported. diff follows diff(1) instead: 0 no change, 1 changes, 2 trouble (its output
+// failing included).
 constexpr int kExitDone = 0;
-constexpr int kExitRefused = 1;  // refused, not opened, or not written; message on stderr
-constexpr int kExitUsage = 2;    // bad usage; a short usage text on stderr
+// Refused, a file not opened or not written, a restore not complete, or (for show, slots
+// and backups) the output not written; the message is on stderr. What a writing command
+// wrote before a failure it says on stderr (a restore names each file written back).
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;  // bad usage; a short usage text on stderr
+// A writing command (set, max, cg, restore) did all it had to, but its report could not be
+// written to standard output: its files are as it would have reported them.
+constexpr int kExitNotReported = 3;
+
+// What the program's entry needs to know of a command to hand its output on.
+struct RunInfo {
+  bool json = false;     // `out` received JSON (which stays UTF-8 wherever it goes)
+  bool diff = false;     // the command was diff: trouble with its output is kExitUsage
+  bool writes = false;   // set, max, cg or restore: a failed report after kExitDone is kExitNotReported
+};
 
 // The whole tool: `args` are the arguments after the program name, as the platform gives
-// them (UTF-16 on Windows, bytes elsewhere). `outIsJson`, when given, tells whether `out`
-// received JSON (which stays UTF-8 wherever it goes).
+// them (UTF-16 on Windows, bytes elsewhere).
 int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std::ostream& err,
-              bool* outIsJson = nullptr);
+              RunInfo* info = nullptr);
 
 // fbedit show [--json] FILE: everything the editor knows of a save. Never changes the file.
 int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err);
@@ -55,7 +69,8 @@ int MaxValues(const base::Path& file, const std::string& what, bool backup, std:
 
 // fbedit diff [--json] OLD NEW: the changes from save OLD to save NEW, as the editor's list of
 // changes gives them. kExitDone when there is none, kExitChanges when there are, kExitUsage
-// on trouble (as diff does).
+// on trouble (as diff does). kExitChanges has the value of kExitRefused: which one a 1 means
+// depends on the command.
 constexpr int kExitChanges = 1;
 int DiffSaves(const base::Path& oldFile, const base::Path& newFile, bool json, std::ostream& out,
               std::ostream& err);

@@ -82,14 +82,24 @@ bool WriteErr(const std::string& text) { return WriteTo(stderr, text); }
 
 #endif
 
+// The exit code when standard output failed: diff's trouble; a writing command's work done
+// but not reported; any other command's output not written.
+int CodeAfterFailedOutput(const fbedit::RunInfo& info, int code) {
+  if (info.diff) return fbedit::kExitUsage;
+  if (code != fbedit::kExitDone) return code;
+  return info.writes ? fbedit::kExitNotReported : fbedit::kExitRefused;
+}
+
 int Run(std::vector<base::PathString> args) {
   std::ostringstream out, err;
-  bool json = false;
-  int code = fbedit::RunFbedit(args, out, err, &json);
+  fbedit::RunInfo info;
+  int code = fbedit::RunFbedit(args, out, err, &info);
   const bool errWritten = WriteErr(err.str());
-  if (!WriteOut(out.str(), json) && code == fbedit::kExitDone) {
-    WriteErr("fbedit: cannot write to standard output\n");
-    code = fbedit::kExitRefused;
+  if (!WriteOut(out.str(), info.json)) {
+    code = CodeAfterFailedOutput(info, code);
+    WriteErr(code == fbedit::kExitNotReported
+                 ? "fbedit: cannot write to standard output; the command was carried out\n"
+                 : "fbedit: cannot write to standard output\n");
   }
   (void)errWritten;  // nowhere left to report it
   return code;

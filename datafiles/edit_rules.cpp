@@ -134,8 +134,8 @@ int32_t ReadEditValue(const SaveImage& image, int character, EditKey key) {
   if (!IsWorldKey(key)) return Field(image, character, RuleOf(key).ref);
   const size_t offset = WorldOffset(key);
   if (key == EditKey::funds || key == EditKey::population) return LoadInt32(image.buffer.data() + offset);
-  const int32_t byte = image.buffer[offset];
-  return key == EditKey::year ? byte + 1 : byte;
+  const uint8_t byte = image.buffer[offset];
+  return key == EditKey::year ? ShownYear(byte) : byte;
 }
 
 ValueRange RangeOf(const SaveImage& image, int character, EditKey key) {
@@ -151,7 +151,7 @@ void WriteEditValue(SaveImage& image, int character, EditKey key, int32_t value)
     if (key == EditKey::funds || key == EditKey::population)
       StoreInt32(p, value);
     else
-      *p = static_cast<uint8_t>((key == EditKey::year ? value - 1 : value) & 0xFF);
+      *p = key == EditKey::year ? StoredYear(value) : static_cast<uint8_t>(value & 0xFF);
     return;
   }
   if (key == EditKey::item) {

@@ -70,7 +70,9 @@ void RemoveStaleTemps(const std::string& folder, const std::string& fileName) {
 
 std::optional<base::PathString> DefaultBackupRoot() {
   if (const char* dir = NonEmptyEnv("FB_EDIT_BACKUP_DIR")) return base::PathString(dir);
-  if (const char* state = NonEmptyEnv("XDG_STATE_HOME")) return Join(state, "fbedit/backups");
+  // A relative XDG_STATE_HOME is invalid and ignored, as the base-directory rules say.
+  const char* state = NonEmptyEnv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return Join(state, "fbedit/backups");
   if (const char* home = NonEmptyEnv("HOME")) return Join(home, ".local/state/fbedit/backups");
   return std::nullopt;
 }

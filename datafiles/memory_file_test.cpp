@@ -80,6 +80,37 @@ TEST_F(MemoryFileTest, TheHookBeforeTheWriteSeesTheOldBytesAndMayStopIt) {
   EXPECT_FALSE(called);
 }
 
+// A save or a slot list of the gallery's size is no gallery: refused before the hook, unchanged.
+TEST_F(MemoryFileTest, ASaveOrASlotListIsRefusedUnchanged) {
+  std::string list;
+  while (list.size() < 1300) list += testsupport::PlayListText(1);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    CgRewriteResult result;
+  } cases[] = {
+      {"Data001.dat", testsupport::SaveBytes(testsupport::DefaultSampleSave()), CgRewriteResult::saveFile},
+      {"Memory.dat", testsupport::SaveBytes(testsupport::DefaultSampleSave()), CgRewriteResult::saveFile},
+      {"Memory.dat", std::vector<uint8_t>(list.begin(), list.end()), CgRewriteResult::slotList},
+      {"playlist.DAT", testsupport::MemoryBytes(1300), CgRewriteResult::slotList},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const base::Path path = dir_ / c.name;
+    testsupport::WriteBytes(path, c.bytes);
+    std::optional<OpenedMemoryFile> opened = OpenMemoryFile(path);
+    ASSERT_TRUE(opened);
+    bool called = false;
+    EXPECT_EQ(RewriteOpenedMemoryFile(std::move(*opened), 1, [&] { return called = true; }), c.result);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(testsupport::ReadBytes(path), c.bytes);
+    fs::remove(path);
+  }
+  EXPECT_EQ(base::Utf8FromSjis(MessageFor(CgRewriteResult::saveFile, (dir_ / "Data001.dat").native())),
+            "「Data001.dat」はセーブファイルです。ＣＧデータの入ったファイル (Memory.dat) ではないので書き換えません");
+  EXPECT_EQ(MessageFor(CgRewriteResult::notMemoryFile, path_.native()), messages::NotMemoryFile());
+}
+
 TEST_F(MemoryFileTest, LargerFileKeepsItsLengthAndTail) {
   const std::vector<uint8_t> original = testsupport::MemoryBytes(70000);
   testsupport::WriteBytes(path_, original);

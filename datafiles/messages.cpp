@@ -19,6 +19,9 @@ FB_MESSAGE(CannotWriteFile, "ファイルに書き込めません")
 FB_MESSAGE(CannotReadFile, "ファイルが読めません")
 FB_MESSAGE(NotMemoryFile, "ＣＧデータの入ったファイルではありません")
 FB_MESSAGE(Rewritten, "書き換えました")
+FB_MESSAGE(SaveNotMemoryFile, "セーブファイルです。ＣＧデータの入ったファイル (Memory.dat) ではないので書き換えません")
+FB_MESSAGE(SlotListNotMemoryFile,
+           "セーブ一覧 (PlayList.dat) です。ＣＧデータの入ったファイル (Memory.dat) ではないので書き換えません")
 
 #undef FB_MESSAGE
 

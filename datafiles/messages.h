@@ -13,5 +13,8 @@ const std::string& CannotWriteFile();   // "ファイルに書き込めません
 const std::string& CannotReadFile();    // "ファイルが読めません"
 const std::string& NotMemoryFile();     // "ＣＧデータの入ったファイルではありません"
 const std::string& Rewritten();         // "書き換えました"
+// What the CG commands say of a file that is no Memory.dat, after "「NAME」は" in the window.
+const std::string& SaveNotMemoryFile();      // "セーブファイルです。ＣＧデータの..."
+const std::string& SlotListNotMemoryFile();  // "セーブ一覧 (PlayList.dat) です。ＣＧデータの..."
 
 }  // namespace datafiles::messages

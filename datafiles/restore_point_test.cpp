@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "datafiles/file_system.h"
-#include "datafiles/saved_game_summary.h"
+#include "datafiles/kept_save_summary.h"
 #include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"

@@ -182,7 +182,7 @@ std::vector<ComparisonRow> ComparisonRows(const std::vector<KeptFileComparison>&
     for (const SaveChange& s : c.saveChanges) add(s.targetName, s.label, s.oldText, s.newText);
     const std::string noLine = Sjis("（行なし）");
     for (const SlotLineChange& line : c.slotLines)
-      add(base::SjisFromPath(line.slot), SlotColumnTitles()[std::string_view(line.key) == kGameDateKey ? 1 : 2],
+      add(base::SjisFromPath(line.slot), Sjis(std::string_view(line.key) == kGameDateKey ? "ゲーム内の日付" : "保存した日時"),
           line.beforeSjis.value_or(noLine), line.afterSjis.value_or(noLine));
     if (c.galleryBefore)
       add(Sjis("ＣＧ"), Sjis("ONのフラグ"), GalleryText(*c.galleryBefore), GalleryText(*c.galleryAfter));

@@ -27,7 +27,7 @@ struct SlotLineChange {
   int line = 0;            // from 0
   base::PathString slot;   // the save's own name for the line, "Data003.dat"
   const char* key = "";    // "gameDate" or "savedAt", as fbedit slots --json names them
-  // The text as the slot dialog shows it (Shift-JIS); nullopt: the list has no such line on
+  // The text as the line has it (Shift-JIS, blanks around it taken off); nullopt: the list has no such line on
   // that side.
   std::optional<std::string> beforeSjis, afterSjis;
 };

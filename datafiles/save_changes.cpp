@@ -6,6 +6,16 @@
 namespace datafiles {
 namespace {
 
+std::array<int32_t, 4> ItemBonuses(const SaveImage& image, int character) {
+  std::array<int32_t, 4> bonuses{};
+  constexpr CharacterRef kRefs[] = {CharacterRef::itemBonus1, CharacterRef::itemBonus2, CharacterRef::itemBonus3,
+                                    CharacterRef::itemBonus4};
+  for (size_t i = 0; i < bonuses.size(); ++i)
+    bonuses[i] = LoadInt32(image.buffer.data() + kCharacterRecordSize * size_t(character) +
+                           kCharacterFieldOffsets[size_t(kRefs[i])]);
+  return bonuses;
+}
+
 bool ItemDiffers(const SaveImage& a, const SaveImage& b, int character) {
   constexpr CharacterRef kRefs[] = {CharacterRef::itemIndex, CharacterRef::itemBonus1, CharacterRef::itemBonus2,
                                     CharacterRef::itemBonus3, CharacterRef::itemBonus4};
@@ -14,13 +24,6 @@ bool ItemDiffers(const SaveImage& a, const SaveImage& b, int character) {
     if (LoadInt32(a.buffer.data() + offset) != LoadInt32(b.buffer.data() + offset)) return true;
   }
   return false;
-}
-
-SaveImage ImageOf(std::string_view bytes) {
-  SaveImage image;
-  image.buffer.assign(bytes.begin(), bytes.end());
-  image.bytesRead = static_cast<uint32_t>(bytes.size());
-  return image;
 }
 
 }  // namespace
@@ -43,6 +46,10 @@ std::vector<SaveChange> ListSaveChanges(const SaveImage& before, const SaveImage
     c.newValue = newValue;
     c.oldText = DisplayEditValue(before, target, rule.key);
     c.newText = DisplayEditValue(after, target, rule.key);
+    if (rule.key == EditKey::item) {
+      c.oldItemBonus = ItemBonuses(before, target);
+      c.newItemBonus = ItemBonuses(after, target);
+    }
     changes.push_back(std::move(c));
   };
   for (int character = 0; character < kCharacterCount; ++character) {
@@ -56,7 +63,7 @@ std::vector<SaveChange> ListSaveChanges(const SaveImage& before, const SaveImage
 }
 
 std::vector<SaveChange> ListSaveChanges(std::string_view before, std::string_view after) {
-  return ListSaveChanges(ImageOf(before), ImageOf(after));
+  return ListSaveChanges(SaveImageFromBytes(before), SaveImageFromBytes(after));
 }
 
 }  // namespace datafiles

@@ -2,6 +2,7 @@
 // The list of changes between two saves: one entry per value (of the table in edit_rules.h)
 // that differs, characters 0 to 9 first, each in the order of EditKey, then the country's
 // values. The window's list of changes and `fbedit diff` both show it.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct SaveChange {
   int32_t newValue = 0;
   std::string oldText;        // Shift-JIS, as DisplayEditValue gives it (items by name)
   std::string newText;
+  // An item's four bonuses as stored (zero for every other value).
+  std::array<int32_t, 4> oldItemBonus{}, newItemBonus{};
 };
 
 // Both images must hold save data (HasSaveData, or at least kMinSaveFileSize bytes). An item

@@ -7,6 +7,13 @@
 
 namespace datafiles {
 
+SaveImage SaveImageFromBytes(std::string_view bytes) {
+  SaveImage image;
+  image.buffer.assign(bytes.begin(), bytes.end());
+  image.bytesRead = static_cast<uint32_t>(bytes.size());
+  return image;
+}
+
 std::optional<OpenedSave> OpenSaveForReading(const base::PathString& path) {
   std::optional<GameFile> file = GameFile::OpenExisting(path);
   if (!file) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datafiles/file_access.h"
@@ -27,6 +28,9 @@ struct SaveImage {
 };
 
 // Reading happens in two halves, because Open releases the previous image between them.
+// An image of bytes already read (a kept copy, a first read): all of them count as delivered.
+SaveImage SaveImageFromBytes(std::string_view bytes);
+
 // First half: an existing file opened for reading and writing (shared), and its size.
 struct OpenedSave {
   GameFile file;

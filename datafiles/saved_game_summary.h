@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "datafiles/restore_point.h"
-
 namespace datafiles {
 
 struct SavedGameSummary {
@@ -18,9 +16,5 @@ struct SavedGameSummary {
 
 // nullopt for bytes that are no save with data (a slot list, a Memory.dat, a short file).
 std::optional<SavedGameSummary> SummarizeSavedGame(std::string_view bytes);
-
-// The summary of a restore point's copy; nullopt when the copy is missing, damaged or no save.
-std::optional<SavedGameSummary> SummarizeCopy(const RestorePointStore& store, const RestorePoint& point,
-                                              const RestoreFile& file);
 
 }  // namespace datafiles

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/text_encoding.h"
+#include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
 #include "datafiles/save_image.h"
 #include "datafiles/saved_game_summary.h"
@@ -167,15 +168,24 @@ void RowsFromFolder(const base::PathString& folder, std::vector<fs::FileEntry> f
   }
 }
 
+// Why a list could not be read: not there, too large to be the game's, or unreadable.
+SlotListState WhyNotRead(const base::PathString& listPath) {
+  if (!fs::FileExists(listPath)) return SlotListState::Missing;
+  std::optional<GameFile> file = GameFile::OpenExistingForReading(listPath);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  return size && *size > kMaxSlotListSize ? SlotListState::TooLarge : SlotListState::Unreadable;
+}
+
 }  // namespace
 
 SlotOverview ReadSlotOverview(const base::PathString& folder) {
   SlotOverview overview;
   const std::optional<std::vector<fs::FileEntry>> files = fs::ListFiles(folder);
   overview.folderFound = files.has_value();
-  const std::optional<std::string> list = fs::ReadWholeFileBounded(fs::Join(folder, base::PathFromAscii("PlayList.dat")),
-                                                                    kMaxSlotListSize);
+  const base::PathString listPath = fs::Join(folder, base::PathFromAscii("PlayList.dat"));
+  const std::optional<std::string> list = fs::ReadWholeFileBounded(listPath, kMaxSlotListSize);
   overview.listFound = list.has_value();
+  overview.listState = list ? SlotListState::Found : WhyNotRead(listPath);
   if (list) {
     RowsFromList(folder, *list, files, overview);
   } else if (files) {
@@ -209,37 +219,6 @@ int MostRecentlySavedRow(const SlotOverview& overview) {
     if (best < 0 || row.savedOrder > overview.rows[size_t(best)].savedOrder) best = int(i);
   }
   return best;
-}
-
-const std::array<std::string, kSlotColumnCount>& SlotColumnTitles() {
-  static const std::array<std::string, kSlotColumnCount> titles = {
-      base::SjisFromUtf8("スロット"), base::SjisFromUtf8("ゲーム内の日付"), base::SjisFromUtf8("保存した日時"),
-      base::SjisFromUtf8("1 人目"), base::SjisFromUtf8("資金")};
-  return titles;
-}
-
-std::array<std::string, kSlotColumnCount> SlotRowTexts(const SlotRow& row) {
-  std::string first, funds;
-  switch (row.state) {
-    case SlotState::Data:
-      first = row.firstNameSjis;
-      funds = std::to_string(row.funds);
-      break;
-    case SlotState::Unreadable:
-      first = base::SjisFromUtf8("(読めません)");
-      break;
-    case SlotState::Empty:
-    case SlotState::Missing:
-      first = base::SjisFromUtf8("(空き)");
-      break;
-  }
-  return {base::SjisFromPath(row.fileName), row.gameDateSjis, row.savedAtSjis, first, funds};
-}
-
-const std::string& SlotListNotFoundText() {
-  static const std::string text =
-      base::SjisFromUtf8("セーブ一覧 (PlayList.dat) が見つかりません。フォルダにあるセーブファイルを表示しています。");
-  return text;
 }
 
 }  // namespace datafiles

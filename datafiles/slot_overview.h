@@ -6,7 +6,6 @@
 //
 // Listing only reads: no file is created, changed or locked against the game. Every read is
 // bounded, so a huge or forged file gives a row that says so, never a long wait.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,11 +37,20 @@ struct SlotRow {
   int64_t savedOrder = 0;
 };
 
+// What became of the folder's PlayList.dat.
+enum class SlotListState {
+  Found,
+  Missing,     // there is no such file
+  TooLarge,    // it is there but larger than any list of the game's (kMaxSlotListSize)
+  Unreadable,  // it is there but cannot be read
+};
+
 struct SlotOverview {
   bool folderFound = false;  // the folder is there and can be listed
   // False when PlayList.dat is missing or cannot be read: the rows are then the folder's
-  // Data*.dat files, by name.
+  // Data*.dat files, by name. `listState` says why.
   bool listFound = false;
+  SlotListState listState = SlotListState::Missing;
   std::vector<SlotRow> rows;
 };
 
@@ -62,15 +70,5 @@ std::vector<SlotRow> SlotListRows(std::string_view list);
 // The row of the save written last (a save with data and the latest time of saving that can
 // be read); -1 when there is none.
 int MostRecentlySavedRow(const SlotOverview& overview);
-
-// The table as the slot dialog and the command-line tool show it, in Shift-JIS: the column
-// titles "スロット", "ゲーム内の日付", "保存した日時", "1 人目", "資金", and a row's texts (the
-// first character "(空き)" for a missing or empty save, "(読めません)" for one that cannot be
-// read; the funds only for a save with data).
-constexpr size_t kSlotColumnCount = 5;
-const std::array<std::string, kSlotColumnCount>& SlotColumnTitles();
-std::array<std::string, kSlotColumnCount> SlotRowTexts(const SlotRow& row);
-// What is said when the list was not found.
-const std::string& SlotListNotFoundText();
 
 }  // namespace datafiles

@@ -24,11 +24,27 @@ using testsupport::SaveBytes;
 
 std::string Sjis(const char* utf8) { return base::SjisFromUtf8(utf8); }
 
-// A row as the table shows it, in UTF-8: "name|date|saved|first|funds".
+// A row in UTF-8: "name|date|saved|first|funds", the first character and funds of a save
+// without data as its state ("<empty>", "<missing>", "<unreadable>").
 std::string Shown(const SlotRow& row) {
-  std::string text;
-  for (const std::string& cell : SlotRowTexts(row)) text += (text.empty() ? "" : "|") + base::Utf8FromSjis(cell);
-  return text;
+  std::string first, funds;
+  switch (row.state) {
+    case SlotState::Data:
+      first = base::Utf8FromSjis(row.firstNameSjis);
+      funds = std::to_string(row.funds);
+      break;
+    case SlotState::Empty:
+      first = "<empty>";
+      break;
+    case SlotState::Missing:
+      first = "<missing>";
+      break;
+    case SlotState::Unreadable:
+      first = "<unreadable>";
+      break;
+  }
+  return base::Utf8FromSjis(base::SjisFromPath(row.fileName)) + "|" + base::Utf8FromSjis(row.gameDateSjis) + "|" +
+         base::Utf8FromSjis(row.savedAtSjis) + "|" + first + "|" + funds;
 }
 
 // Every file of the folder with its bytes: what listing must leave as it was.
@@ -76,13 +92,10 @@ TEST_F(SlotOverviewTest, OneRowPerLineWithWhatTheLineAndTheSaveHold) {
   ASSERT_EQ(overview.rows.size(), 6u);  // the break after the last line starts no row
   EXPECT_EQ(Shown(overview.rows[0]), "Data000.dat|01年04月07日|2020/01/02  11:04:05 PM|ユキノ|123456");
   EXPECT_EQ(Shown(overview.rows[1]), "Data001.dat|03年05月14日|2021/03/04  09:05:33 AM|カエデ|42");
-  EXPECT_EQ(Shown(overview.rows[2]), "Data002.dat|||(空き)|");
-  EXPECT_EQ(Shown(overview.rows[3]), "Data003.dat|02年01月07日|2019/12/31  12:00:00 PM|(空き)|");
-  EXPECT_EQ(Shown(overview.rows[4]), "Data004.dat|||(読めません)|");
+  EXPECT_EQ(Shown(overview.rows[2]), "Data002.dat|||<empty>|");
+  EXPECT_EQ(Shown(overview.rows[3]), "Data003.dat|02年01月07日|2019/12/31  12:00:00 PM|<missing>|");
+  EXPECT_EQ(Shown(overview.rows[4]), "Data004.dat|||<unreadable>|");
   EXPECT_EQ(Shown(overview.rows[5]), "data005.DAT|05年12月28日|2020/01/02  11:04:04 PM|ユキノ|123456");
-  EXPECT_EQ(overview.rows[2].state, SlotState::Empty);
-  EXPECT_EQ(overview.rows[3].state, SlotState::Missing);
-  EXPECT_EQ(overview.rows[4].state, SlotState::Unreadable);
   for (int n = 0; n < 6; ++n) EXPECT_EQ(overview.rows[size_t(n)].line, n);
   // 2021/03/04 09:05 AM is the latest; the missing slot's later-looking 12:00 PM of 2019 is not.
   EXPECT_EQ(MostRecentlySavedRow(overview), 1);
@@ -98,11 +111,11 @@ TEST_F(SlotOverviewTest, TheSaveWhoseNameHoldsTheLineNumberBelongsToIt) {
   testsupport::WriteText(dir / "PlayList.dat", "a\r\nb\r\nc\r\nd");
   const SlotOverview overview = ReadSlotOverview(dir.folder());
   ASSERT_EQ(overview.rows.size(), 4u);
-  EXPECT_EQ(Shown(overview.rows[0]), "Data000.dat|a||(空き)|");  // a line without separators: its text
+  EXPECT_EQ(Shown(overview.rows[0]), "Data000.dat|a||<missing>|");  // a line without separators: its text
   EXPECT_EQ(overview.rows[1].fileName, base::PathFromAscii("Data001.dat"));
   EXPECT_EQ(overview.rows[2].fileName, base::PathFromAscii("Data002 old.dat"));
   EXPECT_EQ(overview.rows[2].state, SlotState::Data);
-  EXPECT_EQ(Shown(overview.rows[3]), "Data003.dat|d||(空き)|");
+  EXPECT_EQ(Shown(overview.rows[3]), "Data003.dat|d||<missing>|");
   EXPECT_EQ(MostRecentlySavedRow(overview), -1);  // no time of saving could be read
 }
 
@@ -127,12 +140,15 @@ TEST_F(SlotOverviewTest, WithoutAListTheFolderSavesAreShownByName) {
   EXPECT_EQ(base::Utf8FromSjis(row.gameDateSjis), "03年05月14日");
   EXPECT_EQ(row.savedAtSjis.size(), std::string("2020/01/02  11:04:04 PM").size());
   EXPECT_EQ(MostRecentlySavedRow(overview), 1);
-  EXPECT_EQ(base::Utf8FromSjis(SlotListNotFoundText()),
-            "セーブ一覧 (PlayList.dat) が見つかりません。フォルダにあるセーブファイルを表示しています。");
+  EXPECT_EQ(overview.listState, SlotListState::Missing);
 
   // A list that cannot be one of the game's counts as not found; a missing folder has nothing.
+  // It says why: a list too large is told from one that is not there.
   testsupport::WriteText(dir / "PlayList.dat", std::string(kMaxSlotListSize + 1, '\n'));
-  EXPECT_FALSE(ReadSlotOverview(dir.folder()).listFound);
+  const SlotOverview tooLarge = ReadSlotOverview(dir.folder());
+  EXPECT_FALSE(tooLarge.listFound);
+  EXPECT_EQ(tooLarge.listState, SlotListState::TooLarge);
+  EXPECT_EQ(tooLarge.rows.size(), 2u);
   const SlotOverview none = ReadSlotOverview((dir / "gone").native());
   EXPECT_FALSE(none.folderFound);
   EXPECT_FALSE(none.listFound);
@@ -149,12 +165,6 @@ TEST_F(SlotOverviewTest, AForgedListIsBounded) {
   EXPECT_EQ(overview.rows[0].gameDateSjis, std::string(64, '9'));
   EXPECT_EQ(Shown(overview.rows[0]).find("|あ|"), 76u);
   EXPECT_EQ(overview.rows.back().fileName, base::PathFromAscii("Data999.dat"));
-}
-
-TEST(SlotOverviewTexts, ColumnTitles) {
-  std::string titles;
-  for (const std::string& t : SlotColumnTitles()) titles += base::Utf8FromSjis(t) + "|";
-  EXPECT_EQ(titles, "スロット|ゲーム内の日付|保存した日時|1 人目|資金|");
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ struct WorldBlock {
   uint8_t year = 0, month = 0, day = 0;
 };
 
+// The year as the game and the editor show it is one more than its stored byte.
+constexpr int32_t ShownYear(uint8_t storedYear) { return int32_t(storedYear) + 1; }
+constexpr uint8_t StoredYear(int32_t shownYear) { return uint8_t((shownYear - 1) & 0xFF); }
+
 // Both require HasSaveData(image).
 WorldBlock ReadWorldBlock(const SaveImage& image);
 // Writes the twelve fields, and no other byte.

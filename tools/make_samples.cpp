@@ -16,6 +16,7 @@
 #include "datafiles/character_fields.h"
 #include "datafiles/file_time.h"
 #include "datafiles/slot_list.h"
+#include "datafiles/world_block.h"
 #include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 
@@ -89,7 +90,7 @@ std::vector<DemoFile> DemoFiles() {
     files.push_back({name, testsupport::SaveBytes(saves[n])});
     const datafiles::WorldBlock& w = saves[n].world;
     const datafiles::LocalDateTime savedAt{2024, 3, int(10 + n), int(9 + 4 * n), 15, 30};
-    playList += datafiles::SlotEntryLine(name, w.year + 1, w.month, w.day, savedAt) + "\r\n";
+    playList += datafiles::SlotEntryLine(name, datafiles::ShownYear(w.year), w.month, w.day, savedAt) + "\r\n";
   }
   files.push_back({"PlayList.dat", std::vector<uint8_t>(playList.begin(), playList.end())});
   files.push_back({"Memory.dat", testsupport::MemoryBytes(1300)});

@@ -57,6 +57,23 @@ TEST_F(CgCommands, AllOnThenClearRewriteTheFlagsInPlace) {
   EXPECT_EQ(backend.DialogsShown().back().initialDir, Folder(dir / "cg"));
 }
 
+// A save or a slot list chosen in the dialog is named and left as it is.
+TEST_F(CgCommands, ASaveOrASlotListIsRefusedByName) {
+  const Path save = WriteSave("Data001.dat");
+  const std::vector<uint8_t> saveBytes = testsupport::ReadBytes(save);
+  Choose(form->KONN1, save);
+  EXPECT_EQ(NextMessage(), "エラー|「Data001.dat」はセーブファイルです。ＣＧデータの入ったファイル (Memory.dat) "
+                           "ではないので書き換えません|48");
+  EXPECT_EQ(testsupport::ReadBytes(save), saveBytes);
+
+  const Path list = dir / "PlayList.dat";
+  testsupport::WriteBytes(list, testsupport::MemoryBytes(1300));
+  Choose(form->KC1, list);
+  EXPECT_EQ(NextMessage(), "エラー|「PlayList.dat」はセーブ一覧 (PlayList.dat) です。ＣＧデータの入ったファイル "
+                           "(Memory.dat) ではないので書き換えません|48");
+  EXPECT_EQ(testsupport::ReadBytes(list), testsupport::MemoryBytes(1300));
+}
+
 // The dialog's filter and file name are put back on every path, so the next Open shows
 // its own again; InitialDir is not put back.
 TEST_F(CgCommands, TheOpenDialogGetsItsFilterAndFileNameBack) {

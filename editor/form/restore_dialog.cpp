@@ -7,8 +7,8 @@
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
+#include "datafiles/kept_save_summary.h"
 #include "datafiles/restore_preview.h"
-#include "datafiles/saved_game_summary.h"
 #include "datafiles/messages.h"
 
 namespace editor {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
@@ -18,6 +19,40 @@ std::string SaveQuestion(const datafiles::SlotRow& row) {
                                                      : base::SjisFromUtf8("ゲーム内の日付 ") + row.gameDateSjis;
   return base::SjisFromUtf8("「") + base::SjisFromPath(row.fileName) + base::SjisFromUtf8("」（") + holds +
          base::SjisFromUtf8("）を今のデータで上書きしますか？");
+}
+
+// A row as the list shows it (Shift-JIS): the first character "(空き)" for a missing or
+// empty save, "(読めません)" for one that cannot be read; the funds only for a save with data.
+std::vector<std::string> RowTexts(const datafiles::SlotRow& row) {
+  std::string first, funds;
+  switch (row.state) {
+    case datafiles::SlotState::Data:
+      first = row.firstNameSjis;
+      funds = std::to_string(row.funds);
+      break;
+    case datafiles::SlotState::Unreadable:
+      first = base::SjisFromUtf8("(読めません)");
+      break;
+    case datafiles::SlotState::Empty:
+    case datafiles::SlotState::Missing:
+      first = base::SjisFromUtf8("(空き)");
+      break;
+  }
+  return {base::SjisFromPath(row.fileName), row.gameDateSjis, row.savedAtSjis, first, funds};
+}
+
+// The line shown when the folder's list was not read, and why (UTF-8).
+const char* ListNotReadText(datafiles::SlotListState state) {
+  switch (state) {
+    case datafiles::SlotListState::Found:
+    case datafiles::SlotListState::Missing:
+      break;
+    case datafiles::SlotListState::TooLarge:
+      return "セーブ一覧 (PlayList.dat) が大きすぎるため読み込みませんでした。フォルダにあるセーブファイルを表示しています。";
+    case datafiles::SlotListState::Unreadable:
+      return "セーブ一覧 (PlayList.dat) を読み込めません。フォルダにあるセーブファイルを表示しています。";
+  }
+  return "セーブ一覧 (PlayList.dat) が見つかりません。フォルダにあるセーブファイルを表示しています。";
 }
 
 base::PathString WithSeparator(base::PathString folder) {
@@ -42,8 +77,11 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   List.SetFont(font);
   List.SetTabOrder(0);
   List.SetAccessibleName(base::SjisFromUtf8("セーブの一覧"));
-  const auto& titles = datafiles::SlotColumnTitles();
-  List.SetColumns({{titles[0], 96}, {titles[1], 100}, {titles[2], 160}, {titles[3], 112}, {titles[4], 80, true}});
+  List.SetColumns({{base::SjisFromUtf8("スロット"), 96},
+                   {base::SjisFromUtf8("ゲーム内の日付"), 100},
+                   {base::SjisFromUtf8("保存した日時"), 160},
+                   {base::SjisFromUtf8("1 人目"), 112},
+                   {base::SjisFromUtf8("資金"), 80, true}});
 
   NoticeLabel.SetId(kSlotNoticeLabelId);
   NoticeLabel.SetAutoSize(false);
@@ -86,15 +124,14 @@ void TSlotDialog::Refresh(const base::PathString& select) {
   if (!overview_.folderFound) {
     NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
   } else if (!overview_.listFound) {
-    NoticeLabel.SetCaption(datafiles::SlotListNotFoundText());
+    NoticeLabel.SetCaption(base::SjisFromUtf8(ListNotReadText(overview_.listState)));
   }
   NoticeLabel.SetVisible(!overview_.listFound);
 
   std::vector<ui::TListView::Row> rows;
   rows.reserve(overview_.rows.size());
   for (const datafiles::SlotRow& row : overview_.rows) {
-    const auto texts = datafiles::SlotRowTexts(row);
-    rows.emplace_back(texts.begin(), texts.end());
+    rows.push_back(RowTexts(row));
   }
   List.SetRows(std::move(rows));
 

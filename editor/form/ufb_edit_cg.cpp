@@ -61,7 +61,7 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   if (result == datafiles::CgRewriteResult::rewritten)
     Application().MessageBox(datafiles::MessageFor(result), datafiles::messages::NoticeTitle(), ui::kMbOk);
   else
-    ShowError(datafiles::MessageFor(result));
+    ShowError(datafiles::MessageFor(result, path));  // a save or a slot list is named
 }
 
 }  // namespace editor

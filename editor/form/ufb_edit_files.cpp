@@ -120,10 +120,10 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
   TakeCheckpoint();
 }
 
-// Each box's text before its spin's position; the year is shown one more than stored.
+// Each box's text before its spin's position.
 void TForm1::FillWorldControls() {
   const datafiles::WorldBlock w = datafiles::ReadWorldBlock(*image_);
-  ShowInPair(10, int32_t(w.year) + 1);
+  ShowInPair(10, datafiles::ShownYear(w.year));
   ShowInPair(11, w.month);
   ShowInPair(12, w.day);
   MaskEdit13.SetText(std::to_string(w.funds));
@@ -144,7 +144,7 @@ void TForm1::StoreWorldControls() { StoreWorldControlsInto(*image_); }
 void TForm1::StoreWorldControlsInto(datafiles::SaveImage& image) const {
   const auto low8 = [](int position) { return static_cast<uint8_t>(position & 0xFF); };
   datafiles::WorldBlock w;
-  w.year = low8(UpDown10.Position() - 1);
+  w.year = datafiles::StoredYear(UpDown10.Position());
   w.month = low8(UpDown11.Position());
   w.day = low8(UpDown12.Position());
   w.funds = ParseClamped(MaskEdit13.Text(), 0, std::numeric_limits<int32_t>::max());

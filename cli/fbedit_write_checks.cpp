@@ -1,0 +1,60 @@
+#include "cli/fbedit_write_checks.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "base/text_encoding.h"
+#include "cli/fbedit_output.h"
+#include "datafiles/file_system.h"
+#include "datafiles/messages.h"
+#include "datafiles/slot_list.h"
+
+namespace fbedit {
+
+namespace {
+
+// The bytes of a name that go into its PlayList.dat line.
+constexpr size_t kLineNameBytes = 7;
+
+bool HasControlBytes(const std::string& bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
+}  // namespace
+
+std::optional<SaveWriteTarget> CheckSaveWriteTarget(const base::PathString& given, std::ostream& err) {
+  SaveWriteTarget target;
+  target.path = base::AbsolutePath(given);
+  const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(target.path);
+  if (!parts) {
+    PrintFileError(err, given, datafiles::messages::CannotOpenFile());
+    return std::nullopt;
+  }
+  target.folder = parts->folder;
+  target.fileName = parts->fileName;
+  target.listPath = datafiles::SlotListPath(target.folder);
+  target.hasList = datafiles::fs::FileExists(target.listPath);
+  if (!target.hasList) return target;
+
+  const std::string nameSjis = base::SjisFromPath(target.fileName);
+  if (HasControlBytes(nameSjis.substr(0, kLineNameBytes))) {
+    err << "fbedit: " << PrintablePath(given)
+        << ": the file's name begins with control characters, which its line of PlayList.dat cannot hold\n"
+           "fbedit: nothing was written\n";
+    return std::nullopt;
+  }
+  if (!datafiles::SlotNumber(nameSjis)) {
+    err << "fbedit: " << PrintablePath(given)
+        << ": the file's name has no slot number (its 5th to 7th characters, as in Data001.dat), so the "
+           "PlayList.dat beside it has no line for it\n"
+           "fbedit: nothing was written\n";
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace fbedit
