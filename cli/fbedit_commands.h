@@ -41,7 +41,8 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
 int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err);
 
 // fbedit cg on|off FILE: sets (1) or clears (0) every gallery flag of a Memory.dat in place,
-// after keeping its bytes in a restore point (unless `backup` is false).
+// after keeping its bytes in a restore point (unless `backup` is false). A save or a slot
+// list is refused; flags already so are not written again.
 int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err);
 
 // fbedit backups [--json]: the restore points, newest first, then those this version cannot
@@ -58,7 +59,9 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
 // are checked against the game's editing rules first; any refused one writes nothing. The
 // save is then written in place as the editor's 上書き保存 writes it (its PlayList.dat line
 // rewritten when the folder has one), after a restore point (unless `backup` is false).
-// Only the named values change, and what the rules tie to them.
+// Only the named values change, and what the rules tie to them. A value given twice is
+// refused; a save whose name cannot give its PlayList.dat line is refused before anything
+// is written; a result the file already holds writes nothing (kExitDone, and says so).
 int SetValues(const base::Path& file, const std::vector<std::string>& assignments, bool backup, std::ostream& out,
               std::ostream& err);
 

@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "cli/fbedit_test_support.h"
@@ -35,6 +37,7 @@ TEST(FbeditMessages, PathsInErrorsReachTheTerminalCleaned) {
   EXPECT_NE(missing.err.find("ファイルが開けません"), std::string::npos) << missing.err;
   EXPECT_FALSE(HasControlCharacters(missing.err)) << missing.err;
 
+#ifndef _WIN32  // Windows allows no control characters in a name
   // No restore point can be made: the store's path is named, cleaned.
   EditFolder f;
   const Path store = f.dir / kHostileName;
@@ -45,6 +48,7 @@ TEST(FbeditMessages, PathsInErrorsReachTheTerminalCleaned) {
   EXPECT_NE(noPoint.err.find("cannot make a restore point"), std::string::npos) << noPoint.err;
   EXPECT_FALSE(HasControlCharacters(noPoint.err)) << noPoint.err;
   EXPECT_EQ(ReadBytes(f.save), f.bytes);
+#endif
 }
 
 #ifndef _WIN32
@@ -105,6 +109,7 @@ std::string Quoted(const Path& path) { return "'" + path.string() + "'"; }
 
 TEST(FbeditExitCodes, OutputThatCannotBeWrittenIsNeverNothingWrittenAfterWriting) {
   if (!fsys::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (::access(FBEDIT_PROGRAM, X_OK) != 0) GTEST_SKIP() << "the program is out of reach: " << FBEDIT_PROGRAM;
   EditFolder f;
   const Path copy = f.dir / "Data002.dat";
   WriteBytes(copy, f.bytes);

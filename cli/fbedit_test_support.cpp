@@ -112,6 +112,14 @@ nlohmann::json Shown(const Path& save) {
   return nlohmann::json::parse(r.out);
 }
 
+std::vector<uint8_t> MemoryWithoutFlagValues(size_t size) {
+  std::vector<uint8_t> bytes = testsupport::MemoryBytes(size);
+  for (uint8_t& b : bytes)
+    if (b <= 1) b = 0xA5;
+  return bytes;
+}
+
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> FolderContents(const Path& folder) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> all;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -112,6 +112,9 @@ struct EditFolder {
 // The values a save shows, by `show --json`.
 nlohmann::json Shown(const Path& save);
 
+// A Memory.dat whose bytes are neither 0 nor 1, so that every flag byte shows its change.
+std::vector<uint8_t> MemoryWithoutFlagValues(size_t size);
+
 // Every file of a folder with its bytes: what a command that only reads must leave alone.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> FolderContents(const Path& folder);
 
