@@ -16,6 +16,7 @@
 #include "base/text_encoding.h"
 #include "cli/fbedit_output.h"
 #include "cli/fbedit_test_support.h"
+#include "datafiles/cg_flags.h"
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
@@ -63,10 +64,16 @@ TEST(FbeditSet, ChangesOnlyTheNamedValuesAndWhatTheRulesTieToThemAsOverwriteSave
   EXPECT_EQ(store.ReadCopy(points[0], points[0].files[0]), std::string(f.bytes.begin(), f.bytes.end()));
   EXPECT_EQ(store.ReadCopy(points[0], points[0].files[1]), f.listText);
 
-  // diff ID shows what the command changed.
+  // diff ID shows what the command changed: the save's values as set printed them, then
+  // the slot line.
   const Result diff = Fbedit("diff", points[0].id);
   EXPECT_EQ(diff.code, 1) << diff.err;
-  EXPECT_EQ(diff.out, r.out);
+  std::string lines;
+  for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines += "Data001.dat: " + r.out.substr(at, end + 1 - at);
+  EXPECT_EQ(diff.out.substr(0, lines.size()), lines);
+  EXPECT_NE(diff.out.find("\nPlayList.dat: Data001.dat ゲーム内の日付 01年01月07日 \u2192 05年"), std::string::npos)
+      << diff.out;
 }
 
 TEST(FbeditSet, HpIsHeldAgainstTheMaxHpTheCommandEndsWithInEitherOrder) {
@@ -299,14 +306,67 @@ TEST(FbeditDiff, ExitsAsDiffDoesWithLinesOrJson) {
   const Result noPoint = Fbedit("diff", "20200101-000000-000");
   EXPECT_EQ(noPoint.code, 2);
   EXPECT_EQ(noPoint.err, "fbedit: 20200101-000000-000: no such restore point\n");
-  const Path memory = f.dir / "Memory.dat";
-  WriteBytes(memory, testsupport::MemoryBytes());
-  ASSERT_EQ(Fbedit("cg", "on", memory).code, 0);
-  const Result cgPoint = Fbedit("diff", f.Points().at(0).id);
-  EXPECT_EQ(cgPoint.code, 2);
-  EXPECT_EQ(cgPoint.err, "fbedit: " + f.Points().at(0).id + ": the restore point holds no save\n");
   EXPECT_EQ(Fbedit("diff").code, 2);
   EXPECT_EQ(Fbedit("diff", f.save, copy, copy).code, 2);
+}
+
+// diff ID compares every file of the point with the file now: a save's values, the slot
+// list's lines, the gallery flags on, a file gone since.
+TEST(FbeditDiff, IdComparesEveryFileOfThePointWithTheFileNow) {
+  EditFolder f;
+  const Path memory = f.dir / "Memory.dat";
+  const std::vector<uint8_t> gallery = testsupport::MemoryBytes();
+  WriteBytes(memory, gallery);
+  datafiles::RestorePointStore store((f.dir / "backups").native());
+  const datafiles::MadeRestorePoint made = store.Make(datafiles::RestoreAction::Save,
+                                                      {f.save.native(), f.list.native(), memory.native()});
+  ASSERT_TRUE(made.point);
+  const std::string id = made.point->id;
+  const Result same = Fbedit("diff", id);
+  EXPECT_EQ(same.code, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(Fbedit("diff", "--json", id).out, "[]\n");
+
+  std::vector<uint8_t> changed = f.bytes;
+  PutInt32(changed, datafiles::WorldBlockOffsets::funds, 7);
+  WriteBytes(f.save, changed);
+  testsupport::WriteText(f.list, testsupport::PlayListText(4));
+  std::vector<uint8_t> allOn = gallery;
+  datafiles::ApplyCgFlags(allOn, 1);
+  WriteBytes(memory, allOn);
+  const int onBefore = *datafiles::CountCgFlagsOn(std::string(gallery.begin(), gallery.end()));
+  const Result text = Fbedit("diff", id);
+  EXPECT_EQ(text.code, 1) << text.err;
+  EXPECT_EQ(text.out, "Data001.dat: world 国 資金 123456 \u2192 7\n"
+                      "PlayList.dat: Data003.dat ゲーム内の日付 （行なし） \u2192 01年01月07日\n"
+                      "PlayList.dat: Data003.dat 保存した日時 （行なし） \u2192 2020/01/02  03:04:05 AM\n"
+                      "Memory.dat: ＣＧ ONのフラグ " + std::to_string(onBefore) + " / 184 \u2192 184 / 184\n");
+  const Result json = Fbedit("diff", "--json", id);
+  EXPECT_EQ(json.code, 1);
+  const nlohmann::json items = nlohmann::json::parse(json.out);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0], (nlohmann::json{{"file", f.save.u8string()}, {"target", "world"}, {"name", "国"},
+                                       {"key", "funds"}, {"old", 123456}, {"new", 7}}));
+  EXPECT_EQ(items[1]["target"], "Data003.dat");
+  EXPECT_EQ(items[1]["key"], "gameDate");
+  EXPECT_TRUE(items[1]["old"].is_null());
+  EXPECT_EQ(items[2]["key"], "savedAt");
+  EXPECT_EQ(items[3]["key"], "galleryFlagsOn");
+  EXPECT_EQ(items[3]["old"], onBefore);
+  EXPECT_EQ(items[3]["new"], 184);
+
+  // A file gone since is a difference; a damaged copy is trouble, after what could be said.
+  std::filesystem::remove(memory);
+  const Result gone = Fbedit("diff", id);
+  EXPECT_EQ(gone.code, 1) << gone.err;
+  EXPECT_NE(gone.out.find("\nMemory.dat: ファイル " + std::to_string(onBefore) + " / 184 \u2192 （今はありません）\n"),
+            std::string::npos)
+      << gone.out;
+  std::filesystem::remove(store.CopyOf(*made.point, made.point->files[1]));
+  const Result damaged = Fbedit("diff", id);
+  EXPECT_EQ(damaged.code, 2);
+  EXPECT_NE(damaged.out.find("Data001.dat: world 国 資金"), std::string::npos);
+  EXPECT_EQ(damaged.err, "fbedit: " + f.list.u8string() + ": its copy in restore point " + id + " is missing or damaged\n");
 }
 
 // A save whose name cannot give its line of the PlayList.dat beside it: refused before the

@@ -122,30 +122,35 @@ Json Numbers(const std::array<int32_t, 4>& values) { return Json::array({values[
 
 }  // namespace
 
+std::string ChangeLine(const datafiles::SaveChange& c) {
+  return TargetText(c.target) + ' ' + PrintableText(base::Utf8FromSjis(c.targetName)) + ' ' +
+         base::Utf8FromSjis(c.label) + ' ' + PrintableText(base::Utf8FromSjis(c.oldText)) + " \u2192 " +
+         PrintableText(base::Utf8FromSjis(c.newText));
+}
+
+Json ChangeJson(const datafiles::SaveChange& c) {
+  Json j;
+  j["target"] = c.target == datafiles::kWorldTarget ? Json("world") : Json(c.target);
+  j["name"] = base::Utf8FromSjis(c.targetName);
+  j["key"] = c.keyName;
+  j["old"] = ChangeValue(c, c.oldValue);
+  j["new"] = ChangeValue(c, c.newValue);
+  if (c.key == datafiles::EditKey::item) {
+    j["oldItemIndex"] = c.oldValue;
+    j["newItemIndex"] = c.newValue;
+    j["oldItemBonus"] = Numbers(c.oldItemBonus);
+    j["newItemBonus"] = Numbers(c.newItemBonus);
+  }
+  return j;
+}
+
 void PrintChangeLines(const std::vector<datafiles::SaveChange>& changes, std::ostream& out) {
-  for (const datafiles::SaveChange& c : changes)
-    out << TargetText(c.target) << ' ' << PrintableText(base::Utf8FromSjis(c.targetName)) << ' '
-        << base::Utf8FromSjis(c.label) << ' ' << PrintableText(base::Utf8FromSjis(c.oldText)) << " \u2192 "
-        << PrintableText(base::Utf8FromSjis(c.newText)) << '\n';
+  for (const datafiles::SaveChange& c : changes) out << ChangeLine(c) << '\n';
 }
 
 void PrintChangesJson(const std::vector<datafiles::SaveChange>& changes, std::ostream& out) {
   Json list = Json::array();
-  for (const datafiles::SaveChange& c : changes) {
-    Json j;
-    j["target"] = c.target == datafiles::kWorldTarget ? Json("world") : Json(c.target);
-    j["name"] = base::Utf8FromSjis(c.targetName);
-    j["key"] = c.keyName;
-    j["old"] = ChangeValue(c, c.oldValue);
-    j["new"] = ChangeValue(c, c.newValue);
-    if (c.key == datafiles::EditKey::item) {
-      j["oldItemIndex"] = c.oldValue;
-      j["newItemIndex"] = c.newValue;
-      j["oldItemBonus"] = Numbers(c.oldItemBonus);
-      j["newItemBonus"] = Numbers(c.newItemBonus);
-    }
-    list.push_back(std::move(j));
-  }
+  for (const datafiles::SaveChange& c : changes) list.push_back(ChangeJson(c));
   PrintJsonLine(list, out);
 }
 

@@ -62,5 +62,8 @@ class TextTable {
 // 5000"), or as a JSON array of {"target", "name", "key", "old", "new"}.
 void PrintChangeLines(const std::vector<datafiles::SaveChange>& changes, std::ostream& out);
 void PrintChangesJson(const std::vector<datafiles::SaveChange>& changes, std::ostream& out);
+// One change as one line (no line break) and as one JSON object.
+std::string ChangeLine(const datafiles::SaveChange& change);
+Json ChangeJson(const datafiles::SaveChange& change);
 
 }  // namespace fbedit

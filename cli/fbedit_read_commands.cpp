@@ -12,6 +12,7 @@
 #include "cli/fbedit_show_output.h"
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
+#include "datafiles/restore_preview.h"
 #include "datafiles/save_changes.h"
 
 namespace fbedit {
@@ -57,6 +58,60 @@ int DiffSaves(const base::Path& oldFile, const base::Path& newFile, bool json, s
   return PrintDiff(*before, *after, json, out);
 }
 
+namespace {
+
+using datafiles::KeptFileComparison;
+
+// A text of the preview's rows as JSON: null for a line the list does not have.
+Json SideJson(const std::optional<std::string>& sjis) {
+  return sjis ? Json(base::Utf8FromSjis(*sjis)) : Json(nullptr);
+}
+
+// The JSON objects of one file: a save's changes as diff OLD NEW gives them, the other
+// differences as {"target", "name", "key", "old", "new"} of their own, each with "file".
+void AddComparisonJson(const KeptFileComparison& c, Json& list) {
+  const std::string file = Utf8Path(c.path);
+  const auto add = [&](Json j) {
+    Json withFile;
+    withFile["file"] = file;
+    for (const auto& item : j.items()) withFile[item.key()] = item.value();
+    list.push_back(std::move(withFile));
+  };
+  if (c.state != KeptFileComparison::State::Compared) {
+    for (const datafiles::ComparisonRow& r : datafiles::ComparisonRows({c}, datafiles::CompareFrom::Point))
+      add({{"target", nullptr}, {"name", nullptr}, {"key", "file"},
+           {"old", base::Utf8FromSjis(r.before)}, {"new", base::Utf8FromSjis(r.after)}});
+    return;
+  }
+  for (const datafiles::SaveChange& change : c.saveChanges) add(ChangeJson(change));
+  for (const datafiles::SlotLineChange& line : c.slotLines)
+    add({{"target", Utf8Path(line.slot)}, {"name", nullptr}, {"key", line.key},
+         {"old", SideJson(line.beforeSjis)}, {"new", SideJson(line.afterSjis)}});
+  if (c.galleryBefore)
+    add({{"target", "gallery"}, {"name", nullptr}, {"key", "galleryFlagsOn"},
+         {"old", *c.galleryBefore}, {"new", *c.galleryAfter}});
+  if (c.otherBytesDiffer)
+    add({{"target", nullptr}, {"name", nullptr}, {"key", "otherData"}, {"old", nullptr}, {"new", nullptr}});
+}
+
+// One file's lines: "Data001.dat: " before each, a save's changes as diff OLD NEW prints
+// them, the other rows as the restore dialog shows them.
+void PrintComparisonLines(const KeptFileComparison& c, std::ostream& out) {
+  const std::string file = PrintablePath(base::FileNamePart(c.path)) + ": ";
+  if (c.state == KeptFileComparison::State::Compared)
+    for (const datafiles::SaveChange& change : c.saveChanges) out << file << ChangeLine(change) << '\n';
+  for (const datafiles::ComparisonRow& r : datafiles::ComparisonRows({c}, datafiles::CompareFrom::Point)) {
+    if (c.state == KeptFileComparison::State::Compared && c.kind == datafiles::KeptFileKind::Save &&
+        !c.saveChanges.empty())
+      break;  // printed above, with the character's number
+    const std::string target = r.target.empty() ? "" : PrintableText(base::Utf8FromSjis(r.target)) + ' ';
+    out << file << target << base::Utf8FromSjis(r.item) << ' ' << PrintableText(base::Utf8FromSjis(r.before))
+        << " \u2192 " << PrintableText(base::Utf8FromSjis(r.after)) << '\n';
+  }
+}
+
+}  // namespace
+
 int DiffRestorePoint(const std::string& id, bool json, std::ostream& out, std::ostream& err) {
   std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
   const std::optional<datafiles::RestorePoint> point = store ? store->Find(id) : std::nullopt;
@@ -64,17 +119,28 @@ int DiffRestorePoint(const std::string& id, bool json, std::ostream& out, std::o
     err << "fbedit: " << PrintableText(id) << ": no such restore point\n";
     return kExitUsage;
   }
-  for (const datafiles::RestoreFile& f : point->files) {
-    const std::optional<std::string> copy = store->ReadCopy(*point, f);
-    if (!copy) continue;
-    const SaveImage before = datafiles::SaveImageFromBytes(*copy);
-    if (!datafiles::HasSaveData(before)) continue;
-    const std::optional<SaveImage> after = ReadSaveWithData(f.path, err);
-    if (!after) return kExitUsage;
-    return PrintDiff(before, *after, json, out);
+  // From the point's copies to the files now, as diff OLD NEW goes from OLD to NEW.
+  const std::vector<KeptFileComparison> comparisons =
+      datafiles::CompareWithFilesNow(*store, *point, datafiles::CompareFrom::Point);
+  Json list = Json::array();
+  bool trouble = false;
+  for (const KeptFileComparison& c : comparisons) {
+    if (json)
+      AddComparisonJson(c, list);
+    else
+      PrintComparisonLines(c, out);
+    if (c.state == KeptFileComparison::State::UnreadableNow) {
+      PrintFileError(err, c.path, datafiles::messages::CannotOpenFile());
+      trouble = true;
+    } else if (c.state == KeptFileComparison::State::CopyDamaged) {
+      err << "fbedit: " << PrintablePath(c.path) << ": its copy in restore point " << PrintableText(id)
+          << " is missing or damaged\n";
+      trouble = true;
+    }
   }
-  err << "fbedit: " << PrintableText(id) << ": the restore point holds no save\n";
-  return kExitUsage;
+  if (json) PrintJsonLine(list, out);
+  if (trouble) return kExitUsage;
+  return datafiles::NothingDiffers(comparisons) ? kExitDone : kExitChanges;
 }
 
 int ListRestorePoints(bool json, std::ostream& out, std::ostream& err) {

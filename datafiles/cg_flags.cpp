@@ -23,29 +23,46 @@ namespace {
 constexpr size_t kRowStep = 90;
 constexpr size_t kSlotStep = 6;
 
-// Sets the flag bytes of table row `row`, whose slot 0 begins at `base`.
-void WriteFlagRow(std::vector<uint8_t>& image, size_t row, size_t base, uint8_t flag) {
-  for (size_t j = 0; j < CgCountTable[row].size(); ++j) {
-    const size_t start = base + kSlotStep * j;
-    for (size_t i = 0; i < CgCountTable[row][j]; ++i) image[start + i] = flag;
-  }
+// Calls `visit` with the offset of every flag byte (byte 1 not among them), in file order.
+// Every offset is less than kMinMemoryFileSize.
+template <typename Visit>
+void ForEachFlagByte(Visit visit) {
+  const auto row = [&](size_t r, size_t base) {
+    for (size_t j = 0; j < CgCountTable[r].size(); ++j)
+      for (size_t i = 0; i < CgCountTable[r][j]; ++i) visit(base + kSlotStep * j + i);
+  };
+  size_t r = 0;
+  size_t base = 2;
+  for (int i = 0; i < 8; ++i, ++r, base += kRowStep) row(r, base);
+  base += 2 * kRowStep;  // rows at 722 and 812 hold no flags
+  for (int i = 0; i < 3; ++i, ++r, base += kRowStep) row(r, base);
+  base -= kSlotStep;  // the last row begins one slot early, at 1166
+  row(r, base);
 }
 
 }  // namespace
 
 bool ApplyCgFlags(std::vector<uint8_t>& image, uint8_t flag) {
-  // Every offset written below is less than kMinMemoryFileSize.
   if (image.size() < kMinMemoryFileSize) return false;
-
   image[1] = flag;
-  size_t row = 0;
-  size_t base = 2;
-  for (int i = 0; i < 8; ++i, ++row, base += kRowStep) WriteFlagRow(image, row, base, flag);
-  base += 2 * kRowStep;  // rows at 722 and 812 hold no flags
-  for (int i = 0; i < 3; ++i, ++row, base += kRowStep) WriteFlagRow(image, row, base, flag);
-  base -= kSlotStep;  // the last row begins one slot early, at 1166
-  WriteFlagRow(image, row, base, flag);
+  ForEachFlagByte([&](size_t at) { image[at] = flag; });
   return true;
+}
+
+std::optional<int> CountCgFlagsOn(std::string_view image) {
+  if (image.size() < kMinMemoryFileSize) return std::nullopt;
+  int on = 0;
+  ForEachFlagByte([&](size_t at) { on += image[at] != 0; });
+  return on;
+}
+
+int CgFlagCount() {
+  static const int count = [] {
+    int n = 0;
+    ForEachFlagByte([&](size_t) { ++n; });
+    return n;
+  }();
+  return count;
 }
 
 }  // namespace datafiles

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace datafiles {
@@ -17,5 +19,11 @@ constexpr size_t kMinMemoryFileSize = 1234;
 // Sets byte 1 and every flag byte of `image` to `flag`. Returns false, changing nothing,
 // when the image is shorter than kMinMemoryFileSize.
 bool ApplyCgFlags(std::vector<uint8_t>& image, uint8_t flag);
+
+// How many of the flag bytes (byte 1 not counted) are not 0: the pictures viewable.
+// nullopt when the image is shorter than kMinMemoryFileSize.
+std::optional<int> CountCgFlagsOn(std::string_view image);
+// The number of flag bytes (184).
+int CgFlagCount();
 
 }  // namespace datafiles

@@ -107,5 +107,21 @@ TEST(CgFlags, ImageShorterThanTheLastFlagByteIsRefusedUntouched) {
   EXPECT_EQ(exact[1233], 1);
 }
 
+TEST(CgFlags, CountsTheFlagBytesThatAreOnButNotByteOne) {
+  EXPECT_EQ(CgFlagCount(), 184);
+  std::vector<uint8_t> image(1300, 0);
+  const auto count = [&] { return CountCgFlagsOn(std::string_view(reinterpret_cast<const char*>(image.data()), image.size())); };
+  EXPECT_EQ(count(), 0);
+  image[1] = 1;
+  image[0] = image[56] = image[1234] = 9;  // no flag bytes
+  image[2] = 1;
+  image[1233] = 7;  // any value but 0 is on
+  EXPECT_EQ(count(), 2);
+  ASSERT_TRUE(ApplyCgFlags(image, 1));
+  EXPECT_EQ(count(), 184);
+  image.resize(kMinMemoryFileSize - 1);
+  EXPECT_EQ(count(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace datafiles

@@ -140,22 +140,12 @@ void RowsFromList(const base::PathString& folder, const std::string& list,
         taken = file.name;
     }
   }
-  const std::string text = WithCrLfLineBreaks(list);
-  size_t start = 0;
-  for (int n = 0; n < kMaxSlotRows && start < text.size(); ++n) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    SlotRow row;
-    row.line = n;
-    row.fileName = names[size_t(n)].empty() ? DefaultName(n) : names[size_t(n)];
-    TakeLine(std::string_view(text).substr(start, end - start), row);
-    if (files && names[size_t(n)].empty()) {
-      row.state = SlotState::Missing;  // the listing has no such file: nothing to read
-    } else {
-      ReadSave(folder, row);
-    }
+  for (SlotRow& row : SlotListRows(list)) {
+    const base::PathString& name = names[size_t(row.line)];
+    if (!name.empty()) row.fileName = name;
+    // Without the file in the listing there is nothing to read: the row stays Missing.
+    if (!files || !name.empty()) ReadSave(folder, row);
     overview.rows.push_back(std::move(row));
-    start = end + 2;  // past the end: the text ended without a line break after this line
   }
 }
 
@@ -202,6 +192,23 @@ SlotOverview ReadSlotOverview(const base::PathString& folder) {
     RowsFromFolder(folder, *files, overview);
   }
   return overview;
+}
+
+std::vector<SlotRow> SlotListRows(std::string_view list) {
+  std::vector<SlotRow> rows;
+  const std::string text = WithCrLfLineBreaks(list);
+  size_t start = 0;
+  for (int n = 0; n < kMaxSlotRows && start < text.size(); ++n) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    SlotRow row;
+    row.line = n;
+    row.fileName = DefaultName(n);
+    TakeLine(std::string_view(text).substr(start, end - start), row);
+    rows.push_back(std::move(row));
+    start = end + 2;  // past the end: the text ended without a line break after this line
+  }
+  return rows;
 }
 
 int MostRecentlySavedRow(const SlotOverview& overview) {

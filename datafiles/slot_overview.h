@@ -8,6 +8,7 @@
 // bounded, so a huge or forged file gives a row that says so, never a long wait.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/paths.h"
@@ -60,6 +61,11 @@ constexpr uint64_t kMaxSlotListSize = 1024 * 1024;
 
 // The slots of `folder` (with or without a separator at its end).
 SlotOverview ReadSlotOverview(const base::PathString& folder);
+
+// One row per line of a slot list's bytes, as ReadSlotOverview takes them: the line, the
+// save's own name for it ("Data007.dat") and the line's texts; no save is read (the state
+// stays Missing).
+std::vector<SlotRow> SlotListRows(std::string_view list);
 
 // The row of the save written last (a save with data and the latest time of saving that can
 // be read); -1 when there is none.

@@ -28,6 +28,9 @@
 # unless FB_IDLE_SECONDS says otherwise) with no save and then with a demo save open (its one
 # look a second at the save's size and time), and the CPU time that its Linux process and the
 # prefix's wine server took meanwhile is read from /proc (schedstat: nanoseconds, every thread).
+# Last, the restore dialog's preview: tests/gui/restore_preview_probe selects RUNS points of
+# 200 listed and times each from the selection to the preview showing what restoring that
+# point would change; aim: the median within 50 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -52,6 +55,7 @@ probe=build/win64/tools/startup_probe.exe
 slot_probe=build/win64/tests/gui/slot_dialog_probe.exe
 make_samples=build/win64/tools/make_samples.exe
 idle_seconds=${FB_IDLE_SECONDS:-30}
+preview_probe=build/win64/tests/gui/restore_preview_probe.exe
 editor32=build/win32/editor/fb_edit.exe
 logs=$root/build/bench-logs
 report=$root/build/benchmark.txt
@@ -69,9 +73,9 @@ if [ ! -f build/win64/CMakeCache.txt ]; then
   echo "configuring build/win64..."
   cmake --preset win64 >"$logs/configure.log" 2>&1 || { tail -n 40 "$logs/configure.log"; exit 1; }
 fi
-echo "building fb_edit, bare_window, bare_controls, startup_probe, gui_tests and slot_dialog_probe (win64 preset)..."
+echo "building fb_edit, bare_window, bare_controls, startup_probe, gui_tests, slot_dialog_probe and restore_preview_probe (win64 preset)..."
 cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)" --target fb_edit bare_window bare_controls startup_probe gui_tests \
-  slot_dialog_probe make_samples \
+  slot_dialog_probe make_samples restore_preview_probe \
   >"$logs/build.log" 2>&1 || { tail -n 40 "$logs/build.log"; exit 1; }
 
 echo "preparing wine in ${prefix#"$root"/} under Xvfb at $dpi DPI..."
@@ -88,6 +92,8 @@ echo "timing the list of changes against the restore dialog..."
 dialogs=$(grep -a '^list of changes' "$logs/dialogs.txt" || echo "list of changes: not measured (see ${logs#"$root"/}/dialogs.txt)")
 echo "measuring: the slot dialog on 99 saves and on an empty folder, $runs showings each..."
 "$wine" "$slot_probe" "$runs" >"$logs/slot-dialog.txt" </dev/null
+echo "measuring: the restore dialog's preview with 200 restore points, $runs selections..."
+"$wine" "$preview_probe" "$runs" >"$logs/restore-preview.txt" </dev/null
 
 # CPU time in ns of every process of this prefix named like $1 (the Linux processes wine runs
 # the exe in, and the wine server), all their threads.
@@ -156,6 +162,8 @@ against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to
   echo "Idle, ${idle_seconds} s each, CPU time (schedstat) of the editor's process and of the wine server:"
   echo "  no save open (nothing followed):       $idle_none"
   echo "  a save open (one look a second at it): $idle_save"
+  echo "The restore dialog's preview: from selecting a point to the dialog showing what restoring it would change."
+  grep '^restore-preview' "$logs/restore-preview.txt" || echo "restore-preview: not measured (see ${logs#"$root"/}/restore-preview.txt)"
   echo
   printf '%-34s %9s %8s  %s\n' "exe" "bytes" "KiB" "imported DLLs"
   size_line "$editor" x86_64-w64-mingw32-objdump "fb_edit.exe (x86_64)"

@@ -10,6 +10,7 @@
 #include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
 #include "datafiles/kept_save_summary.h"
+#include "datafiles/restore_preview.h"
 #include "datafiles/messages.h"
 
 namespace editor {
@@ -75,25 +76,40 @@ std::string FileList(const std::vector<base::PathString>& paths) {
 TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::RestorePointStore store,
                                RestoreDialogHost host)
     : ui::TForm(application, "RestoreDialog"), store_(std::move(store)), host_(std::move(host)) {
-  StyleAsDialog(*this, "バックアップから復元", 560, 330);
+  StyleAsDialog(*this, "バックアップから復元", 650, 480);
   const ui::TFont font = DialogFont();
 
   List.SetId(kRestoreListId);
-  List.SetBounds(8, 8, 536, 246);
+  List.SetBounds(8, 8, 626, 200);
   List.SetFont(font);
   List.SetTabOrder(0);
   List.SetAccessibleName(base::SjisFromUtf8("復元ポイントの一覧"));
-  List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 240}, {base::SjisFromUtf8("セーブ"), 148}});
+  List.SetColumns({{base::SjisFromUtf8("日時"), 128}, {base::SjisFromUtf8("内容"), 330}, {base::SjisFromUtf8("セーブ"), 148}});
 
-  // The buttons along the bottom, left to right in tab order after the list.
+  // What a restore of the chosen point would change, under the list.
+  PreviewCount.SetId(kRestorePreviewCountId);
+  PreviewCount.SetBounds(8, 216, 626, 13);
+  PreviewCount.SetFont(font);
+  PreviewList.SetId(kRestorePreviewListId);
+  PreviewList.SetBounds(8, 234, 626, 178);
+  PreviewList.SetFont(font);
+  PreviewList.SetTabOrder(1);
+  // A slot list's time of saving ("2026/12/13  10:15:22 PM") is the widest text of 今 and 復元後.
+  PreviewList.SetColumns({{base::SjisFromUtf8("ファイル"), 80},
+                          {base::SjisFromUtf8("対象"), 80},
+                          {base::SjisFromUtf8("項目"), 92},
+                          {base::SjisFromUtf8("今"), 160},
+                          {base::SjisFromUtf8("復元後"), 160}});
+
+  // The buttons along the bottom, left to right in tab order after the lists.
   PlaceButtonRow({{&RestoreButton, kRestoreButtonId, "復元(&R)", 8, 88},
                   {&OpenFolderButton, kOpenBackupFolderButtonId, "バックアップフォルダを開く(&B)", 104, 176},
-                  {&CloseButton, kCloseButtonId, "閉じる", 456, 88}},
-                 262, 1);
+                  {&CloseButton, kCloseButtonId, "閉じる", 546, 88}},
+                 420, 2);
   RestoreButton.SetEnabled(false);  // until a restore point is chosen
   CloseButton.SetModalResult(ui::kIdCancel);
   EmptyLabel.SetId(kRestoreEmptyLabelId);
-  EmptyLabel.SetBounds(288, 268, 160, 13);
+  EmptyLabel.SetBounds(288, 426, 250, 13);
   EmptyLabel.SetFont(font);
   EmptyLabel.SetCaption(base::SjisFromUtf8("復元ポイントはありません"));
   EmptyLabel.SetVisible(false);
@@ -148,6 +164,26 @@ std::string TRestoreDialog::Describe(const datafiles::RestorePoint& point) const
 
 void TRestoreDialog::ListSelectItem(ui::TObject*) {
   RestoreButton.SetEnabled(List.ItemIndex() >= 0 && List.ItemIndex() < static_cast<int>(points_.size()));
+  ShowPreview();
+}
+
+void TRestoreDialog::ShowPreview() {
+  const int row = List.ItemIndex();
+  std::vector<ui::TListView::Row> rows;
+  std::string count;
+  if (row >= static_cast<int>(points_.size())) {
+    // Listed after the points: one whose manifest this version cannot read.
+    count = base::SjisFromUtf8("この版では読めないバックアップなので、復元したときの違いを表示できません");
+  } else if (row >= 0) {
+    const std::vector<datafiles::KeptFileComparison> comparisons =
+        datafiles::CompareWithFilesNow(store_, points_[size_t(row)], datafiles::CompareFrom::Now);
+    for (datafiles::ComparisonRow& r : datafiles::ComparisonRows(comparisons, datafiles::CompareFrom::Now))
+      rows.push_back({std::move(r.file), std::move(r.target), std::move(r.item), std::move(r.before), std::move(r.after)});
+    count = rows.empty() ? base::SjisFromUtf8("違いはありません")
+                         : std::to_string(rows.size()) + base::SjisFromUtf8(" 件の違い");
+  }
+  PreviewList.SetRows(std::move(rows));
+  PreviewCount.SetCaption(count);
 }
 
 void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
@@ -158,6 +194,14 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   for (const datafiles::RestoreFile& file : point.files) paths.push_back(file.path);
 
   ui::TApplication& app = Application();
+  // Compared again: the game may have written meanwhile. Files just like the point's copies
+  // are not written at all.
+  if (datafiles::NothingDiffers(datafiles::CompareWithFilesNow(store_, point, datafiles::CompareFrom::Now))) {
+    ShowPreview();
+    app.MessageBox(base::SjisFromUtf8("ファイルは今もこのバックアップと同じです。復元しても何も変わりません。"),
+                   app.Title(), ui::kMbOk | ui::kMbIconInformation);
+    return;
+  }
   const std::string question =
       base::SjisFromUtf8("次のファイルをバックアップの内容に戻しますか？\n") + FileList(paths);
   if (app.MessageBox(question, app.Title(), ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)

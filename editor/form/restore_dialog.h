@@ -5,6 +5,9 @@
 // Every restore first keeps the files it is about to overwrite in a restore point of its
 // own, so that a restore can be undone the same way. The dialog stays open after a restore,
 // its list brought up to date.
+//
+// Below the list it shows what restoring the chosen point would change against the files
+// as they are now (datafiles/restore_preview.h), row by row, and how many rows that is.
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@ namespace editor {
 constexpr int kRestoreListId = 1101;
 constexpr int kRestoreButtonId = 1102;
 constexpr int kOpenBackupFolderButtonId = 1103;
+constexpr int kRestorePreviewListId = 1104;
+constexpr int kRestorePreviewCountId = 1105;
 constexpr int kCloseButtonId = 2;
 constexpr int kRestoreEmptyLabelId = 1110;
 
@@ -45,6 +50,10 @@ class TRestoreDialog : public ui::TForm {
   ui::TButton OpenFolderButton{*this, "OpenFolderButton"};
   ui::TButton CloseButton{*this, "CloseButton"};
   ui::TLabel EmptyLabel{*this, "EmptyLabel"};  // "復元ポイントはありません" while the list is empty
+  // ファイル, 対象, 項目, 今, 復元後: what a restore of the chosen point would change.
+  ui::TListView PreviewList{*this, "PreviewList"};
+  // "N 件の違い", "違いはありません", or why nothing is shown.
+  ui::TLabel PreviewCount{*this, "PreviewCount"};
 
   // The restore points the list shows, row by row.
   const std::vector<datafiles::RestorePoint>& Points() const { return points_; }
@@ -58,6 +67,8 @@ class TRestoreDialog : public ui::TForm {
   // Reads the restore points again and selects the first.
   void Refresh();
   std::string Describe(const datafiles::RestorePoint& point) const;
+  // Compares the chosen point with the files now and shows the rows below the list.
+  void ShowPreview();
 
   datafiles::RestorePointStore store_;
   RestoreDialogHost host_;

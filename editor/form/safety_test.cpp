@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "datafiles/cg_flags.h"
+#include "datafiles/edit_rules.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/world_block.h"
 #include "editor/form/restore_dialog.h"
@@ -667,6 +669,94 @@ TEST_F(RestoreDialogTest, NoLeavesEverythingAndAFailedRestoreSaysWhichFilesCameB
   });
   EXPECT_EQ(ReadBytes(save), saved);
   EXPECT_EQ(ReadText(dir / "PlayList.dat"), ReadText(dir / "backups" / point.id / point.files[1].copy));
+}
+
+// Below the list: what restoring the chosen point would change against the files now.
+class RestorePreviewTest : public RestoreDialogTest {
+ protected:
+  // The preview's rows, "file|target|item|now|after" each, and its count line.
+  static std::vector<std::string> PreviewRows(const TRestoreDialog& d) {
+    std::vector<std::string> rows;
+    for (const ui::TListView::Row& r : d.PreviewList.Rows()) {
+      std::string text;
+      for (const std::string& cell : r) text += (text.empty() ? "" : "|") + base::Utf8FromSjis(cell);
+      rows.push_back(text);
+    }
+    return rows;
+  }
+  static std::string Count(const TRestoreDialog& d) { return base::Utf8FromSjis(d.PreviewCount.Caption()); }
+};
+
+TEST_F(RestorePreviewTest, ShowsTheValuesLinesAndGalleryFlagsARestoreWouldChange) {
+  const SampleSave sample = DefaultSampleSave();
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  SaveAs(save);  // point 1: the save and its slot list as they were
+  const Path memory = dir / "Memory.dat";
+  const std::vector<uint8_t> galleryBefore = testsupport::MemoryBytes();
+  testsupport::WriteBytes(memory, galleryBefore);
+  backend.AnswerFileDialog(memory.native());
+  ASSERT_TRUE(backend.ChooseMenu(form->KONN1));  // point 0: Memory.dat before all on
+  NextMessage();
+  const int onBefore = *datafiles::CountCgFlagsOn(std::string(galleryBefore.begin(), galleryBefore.end()));
+
+  InDialog([&](TRestoreDialog& d) {
+    ASSERT_EQ(d.PreviewList.Columns().size(), 5u);
+    EXPECT_EQ(base::Utf8FromSjis(d.PreviewList.Columns()[3].Caption), "今");
+    EXPECT_EQ(base::Utf8FromSjis(d.PreviewList.Columns()[4].Caption), "復元後");
+    EXPECT_EQ(PreviewRows(d),
+              (std::vector<std::string>{"Memory.dat|ＣＧ|ONのフラグ|184 / 184|" + std::to_string(onBefore) + " / 184"}));
+    EXPECT_EQ(Count(d), "1 件の違い");
+
+    backend.SelectRow(d.List, 1);
+    // The save's values that 上書き保存 changed (also what it wrote of an item's bonuses),
+    // then the slot list's line.
+    const std::vector<std::string> rows = PreviewRows(d);
+    const std::string land = "Data001.dat|国|" + base::Utf8FromSjis(datafiles::EditLabel(datafiles::EditKey::land)) +
+                             "|99|" + std::to_string(sample.world.land);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), land), rows.end());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().substr(0, rows.back().rfind("|", rows.back().rfind("|") - 1)),
+              "PlayList.dat|Data001.dat|保存した日時");
+    EXPECT_EQ(rows.back().substr(rows.back().rfind("|")), "|2020/01/02  03:04:05 AM") << "the line as it was";
+    EXPECT_EQ(Count(d), std::to_string(rows.size()) + " 件の違い");
+
+    backend.SelectRow(d.List, -1);
+    EXPECT_TRUE(d.PreviewList.Rows().empty());
+    EXPECT_EQ(Count(d), "");
+  });
+
+  // A file gone now is a difference of its own.
+  fs::remove(save);
+  InDialog([&](TRestoreDialog& d) {
+    backend.SelectRow(d.List, 1);
+    ASSERT_FALSE(PreviewRows(d).empty());
+    EXPECT_EQ(PreviewRows(d)[0], "Data001.dat||ファイル|（今はありません）|" + std::to_string(sample.world.year + 1) + "年" +
+                                     std::to_string(sample.world.month) + "月" + std::to_string(sample.world.day) +
+                                     "日 " + sample.characters[0].nameUtf8);
+  });
+}
+
+TEST_F(RestorePreviewTest, NoDifferenceIsSaidAndRestoreWritesNothing) {
+  datafiles::RestorePointStore store((dir / "backups").native());
+  ASSERT_TRUE(store.Make(datafiles::RestoreAction::Edit, {save.native(), (dir / "PlayList.dat").native()}));
+  // A point of a newer version, listed last.
+  fs::create_directories(dir / "backups" / "20250102-030405-006");
+  testsupport::WriteText(dir / "backups" / "20250102-030405-006" / datafiles::kManifestName,
+                         R"({"created":"2025-01-02T03:04:05+09:00","action":"merge","version":"9","files":[]})");
+  InDialog([&](TRestoreDialog& d) {
+    EXPECT_TRUE(d.PreviewList.Rows().empty());
+    EXPECT_EQ(Count(d), "違いはありません");
+    EXPECT_TRUE(d.RestoreButton.Enabled());
+    backend.Click(d.RestoreButton);
+    EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|ファイルは今もこのバックアップと同じです。復元しても何も変わりません。|64");
+    EXPECT_EQ(NextMessage(), "(none)");  // no question, nothing written
+
+    backend.SelectRow(d.List, 1);
+    EXPECT_TRUE(d.PreviewList.Rows().empty());
+    EXPECT_EQ(Count(d), "この版では読めないバックアップなので、復元したときの違いを表示できません");
+  });
+  EXPECT_EQ(RestorePoints().size(), 1u) << "no restore, no restore point";
 }
 
 }  // namespace

@@ -810,6 +810,8 @@ class RestoreDialogTest : public Win32BackendTest {
     datafiles::RestorePointStore store(backups.native());
     ASSERT_TRUE(store.Make(datafiles::RestoreAction::SaveAs, {save.native()}));
     ASSERT_TRUE(store.Make(datafiles::RestoreAction::Save, {save.native(), (files / "PlayList.dat").native()}));
+    // A line added since: restoring the newest point would change the slot list.
+    testsupport::WriteText(files / "PlayList.dat", testsupport::PlayListText(6));
     dialog = std::make_unique<TRestoreDialog>(app, store, RestoreDialogHost{});
   }
   void TearDown() override {
@@ -832,8 +834,8 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     const double scale = DpiForWindow(d) / 96.0;
     RECT outer{};
     GetWindowRect(d, &outer);
-    EXPECT_NEAR(outer.right - outer.left, 560 * scale, 1);
-    EXPECT_NEAR(outer.bottom - outer.top, 330 * scale, 1);
+    EXPECT_NEAR(outer.right - outer.left, 650 * scale, 1);
+    EXPECT_NEAR(outer.bottom - outer.top, 480 * scale, 1);
 
     HWND list = GetDlgItem(d, kRestoreListId);
     ASSERT_NE(list, nullptr);
@@ -842,7 +844,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     EXPECT_EQ(LVS_REPORT, style & LVS_TYPEMASK);
     EXPECT_TRUE(style & LVS_SINGLESEL);
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
-    // The model's columns (128, 240 and 148 wide at 96 DPI), side by side within the list.
+    // The model's columns (128, 330 and 148 wide at 96 DPI), side by side within the list.
     const wchar_t* const headers[] = {L"日時", L"内容", L"セーブ"};
     LONG total = 0;
     for (int c = 0; c < 3; ++c) {
@@ -852,7 +854,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     RECT inside{};
     GetClientRect(list, &inside);
     EXPECT_LE(total, inside.right);
-    EXPECT_GE(total, std::lround((128 + 240 + 148) * scale) - 4 * scale) << "the columns take the list's width";
+    EXPECT_GE(total, std::lround((128 + 330 + 148) * scale) - 4 * scale) << "the columns take the list's width";
     const auto& rows = dialog->List.Rows();
     ASSERT_EQ(2u, rows.size());
     ASSERT_EQ(2, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -886,6 +888,25 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     HWND restore = GetDlgItem(d, kRestoreButtonId);
     EXPECT_TRUE(IsWindowEnabled(restore));
 
+    // The second list: what restoring the selected point would change, and how many rows.
+    HWND preview = GetDlgItem(d, kRestorePreviewListId);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(L"SysListView32", ClassOf(preview));
+    EXPECT_EQ(LVS_REPORT, GetWindowLongW(preview, GWL_STYLE) & LVS_TYPEMASK);
+    const wchar_t* const previewHeaders[] = {L"ファイル", L"対象", L"項目", L"今", L"復元後"};
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(previewHeaders[c], ColumnText(preview, c));
+    ASSERT_EQ(2, SendMessageW(preview, LVM_GETITEMCOUNT, 0, 0));  // line 5's two texts
+    EXPECT_EQ(L"PlayList.dat", CellText(preview, 0, 0));
+    EXPECT_EQ(L"Data005.dat", CellText(preview, 0, 1));
+    EXPECT_EQ(L"（行なし）", CellText(preview, 1, 4));
+    for (int c = 0; c < 5; ++c) {
+      const std::wstring text = CellText(preview, 1, c);
+      EXPECT_GT(SendMessageW(preview, LVM_GETCOLUMNWIDTH, c, 0),
+                SendMessageW(preview, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())))
+          << "column " << c;
+    }
+    EXPECT_EQ(L"2 件の違い", TextOf(GetDlgItem(d, kRestorePreviewCountId)));
+
     // The person moves down a row: the model hears of it, and nothing echoes back.
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(list, WM_KEYUP, VK_DOWN, 0);
@@ -893,6 +914,8 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     EXPECT_EQ(1, dialog->List.ItemIndex());
     EXPECT_EQ(1, SelectedRow(list));
     EXPECT_TRUE(IsWindowEnabled(restore));
+    EXPECT_EQ(0, SendMessageW(preview, LVM_GETITEMCOUNT, 0, 0)) << "the save alone is as it was";
+    EXPECT_EQ(L"違いはありません", TextOf(GetDlgItem(d, kRestorePreviewCountId)));
     // A click below the rows leaves none selected: 復元 cannot be pressed.
     RECT client{};
     GetClientRect(list, &client);

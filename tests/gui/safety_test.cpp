@@ -1,6 +1,7 @@
 // Saving without losing anything, in the real window: the restore dialog puts an overwritten
 // save back, 上書き保存 with Ctrl+S, and the question before unsaved changes are lost.
 #include "datafiles/character_fields.h"
+#include "datafiles/restore_point.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace gui::testing {
@@ -15,6 +16,8 @@ using testsupport::SaveBytes;
 // The restore dialog's list and buttons.
 constexpr int kRestoreList = 1101;
 constexpr int kRestoreButton = 1102;
+constexpr int kRestorePreview = 1104;
+constexpr int kRestorePreviewCount = 1105;
 
 using GuiSafety = GuiTest;
 
@@ -72,6 +75,47 @@ TEST_F(GuiSafety, TheRestoreDialogPutsAnOverwrittenSaveBackAndReloadsIt) {
   EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"77");
   EXPECT_EQ(app().Text(ids::MaskEdit(13)), L"5");
   EXPECT_FALSE(app().MessageBoxShown());
+}
+
+// Under the list, what a restore would change against the files now, and with no
+// difference 復元 says so and writes nothing.
+TEST_F(GuiSafety, TheRestoreDialogShowsWhatARestoreWouldChange) {
+  const Path save = WriteSave(dir.path(), "Data001.dat");
+  datafiles::RestorePointStore store((backups.path() / "backups").native());
+  ASSERT_TRUE(store.Make(datafiles::RestoreAction::Save, {save.native()}));
+  SampleSave now = DefaultSampleSave();
+  now.world.funds = 5;
+  testsupport::WriteBytes(save, SaveBytes(now));
+  Start();
+
+  app().ChooseMenu(L'f', L'r');
+  HWND dialog = app().WaitForDialog(kRestoreList);
+  wchar_t className[32] = {};
+  GetClassNameW(GetDlgItem(dialog, kRestorePreview), className, 32);
+  EXPECT_EQ(std::wstring(className), L"SysListView32");
+  const std::vector<std::vector<std::wstring>> rows = app().ListRows(GetDlgItem(dialog, kRestorePreview));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"Data001.dat", L8("国"), L8("資金"), L"5",
+                                                std::to_wstring(DefaultSampleSave().world.funds)}));
+  wchar_t count[64] = {};
+  GetWindowTextW(GetDlgItem(dialog, kRestorePreviewCount), count, 64);
+  EXPECT_EQ(std::wstring(count), L8("1 件の違い"));
+  Screenshot(app(), L"restore-preview.bmp", dialog);
+  app().PressDialogButton(dialog, IDCANCEL);
+
+  testsupport::WriteBytes(save, SaveBytes(DefaultSampleSave()));  // as the point holds it
+  app().ChooseMenu(L'f', L'r');
+  dialog = app().WaitForDialog(kRestoreList);
+  GetWindowTextW(GetDlgItem(dialog, kRestorePreviewCount), count, 64);
+  EXPECT_EQ(std::wstring(count), L8("違いはありません"));
+  EXPECT_TRUE(app().ListRows(GetDlgItem(dialog, kRestorePreview)).empty());
+  app().PressDialogButton(dialog, kRestoreButton);
+  const MessageBoxSeen box = app().WaitForMessageBox();
+  EXPECT_EQ(box.owner, dialog);
+  EXPECT_EQ(U8(box.text), "ファイルは今もこのバックアップと同じです。復元しても何も変わりません。");
+  app().PressMessageButton(box, IDOK);
+  EXPECT_EQ(app().ListRows(GetDlgItem(dialog, kRestoreList)).size(), 1u) << "no restore, no restore point";
+  app().PressDialogButton(dialog, IDCANCEL);
 }
 
 TEST_F(GuiSafety, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
