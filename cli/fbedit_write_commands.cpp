@@ -18,6 +18,7 @@
 #include "datafiles/app_error.h"
 #include "datafiles/edit_rules.h"
 #include "datafiles/file_system.h"
+#include "datafiles/guarded_write.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
@@ -32,22 +33,63 @@ using datafiles::SaveImage;
 
 namespace {
 
-// Makes the restore point of `paths` (full paths) before they are overwritten; false (with
-// the reason on `err`) when there is none and one is wanted. None of them existing is no
-// failure: there is nothing to keep.
-bool MakeRestorePoint(datafiles::RestoreAction action, const std::vector<base::PathString>& paths, bool backup,
-                      std::ostream& err) {
-  if (!backup) return true;
-  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
-  if (!store) {
-    PrintBackupFailure(err, {datafiles::BackupFailure::Kind::MakingRestorePoint,
-                             "no folder for restore points is known (set FB_EDIT_BACKUP_DIR)", {}});
-    return false;
+// The restore points' store for a command that keeps one; with --no-backup none is made.
+datafiles::OverwriteRequest GuardedRequest(const base::PathString& path, datafiles::RestoreAction action, bool backup) {
+  datafiles::OverwriteRequest request;
+  request.path = path;
+  request.action = action;
+  request.keepRestorePoint = backup;
+  request.store = datafiles::RestorePointStore::AtDefaultRoot();
+  return request;
+}
+
+// Says why a guarded write wrote nothing, or what went wrong once it had written; the exit
+// code. Only Written is kExitDone.
+int ReportOutcome(const datafiles::OverwriteOutcome& outcome, const base::PathString& given, std::ostream& err) {
+  const std::string name = PrintablePath(given);
+  switch (outcome.status) {
+    case datafiles::OverwriteStatus::Written:
+      return kExitDone;
+    case datafiles::OverwriteStatus::Busy:
+      err << "fbedit: " << name << ": another FB_EDIT (the window or fbedit) is writing; try again; nothing was written\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::LockFailed:
+      err << "fbedit: " << name << ": the writers' lock cannot be taken; nothing was written\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::CannotOpen:
+      PrintFileError(err, given, datafiles::messages::CannotOpenFile());
+      return kExitRefused;
+    case datafiles::OverwriteStatus::Changed:
+      err << "fbedit: " << name
+          << ": the file was changed, replaced or deleted by another program after fbedit read it; nothing was written\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::SlotListRefused:
+      err << "fbedit: " << name << ": its line of PlayList.dat cannot be written: ";
+      PrintMessage(err, outcome.slotListMessageSjis);
+      err << "fbedit: nothing was written\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::NoRestorePoint:
+      PrintBackupFailure(err, outcome.backupFailure);
+      return kExitRefused;
+    case datafiles::OverwriteStatus::WriteFailed:
+      PrintFileError(err, given, datafiles::messages::CannotWriteFile());
+      err << "fbedit: the file may be partly written; its bytes before are in the restore point\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::Replaced:
+      err << "fbedit: " << name
+          << ": written, but another program replaced or deleted the file at once; its bytes before are in the "
+             "restore point\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::ChangedAfterWrite:
+      err << "fbedit: " << name
+          << ": written, but another program wrote the file at once; its bytes before are in the restore point\n";
+      return kExitRefused;
+    case datafiles::OverwriteStatus::SlotListFailed:
+      err << "fbedit: " << name << ": the save was written, but not its line of PlayList.dat: ";
+      PrintMessage(err, outcome.slotListMessageSjis);
+      return kExitRefused;
   }
-  const datafiles::MadeRestorePoint made = store->Make(action, paths);
-  if (made) return true;
-  PrintBackupFailure(err, made.failure);
-  return false;
+  return kExitRefused;
 }
 
 // Says that nothing was written because the file already holds what the command would write.
@@ -68,40 +110,20 @@ int WriteEditedSave(const base::PathString& given, const std::string& originalBy
     PrintNothingToWrite(given, out);
     return kExitDone;
   }
-  const base::PathString& path = checked->path;
-  std::optional<datafiles::GameFile> target = datafiles::OpenSaveTarget(path);
-  if (!target) {
-    PrintFileError(err, given, datafiles::messages::CannotOpenFile());
-    return kExitRefused;
-  }
-  // Bounded as the first read was: a file that grew past any save has changed too.
-  const std::optional<std::string> now = datafiles::fs::ReadWholeFileBounded(path, datafiles::kMaxSaveFileSize);
-  if (!now || *now != originalBytes) {
-    err << "fbedit: " << PrintablePath(given) << ": the file changed while it was being edited; nothing was written\n";
-    return kExitRefused;
-  }
-  const base::PathString& listPath = checked->listPath;
-  if (!MakeRestorePoint(datafiles::RestoreAction::Edit, {path, listPath}, backup, err)) return kExitRefused;
-
-  const std::optional<datafiles::FileTime> lastWrite = datafiles::WriteSaveImage(edited, std::move(*target));
-  if (!lastWrite) {
-    PrintFileError(err, given, datafiles::messages::CannotWriteFile());
-    return kExitRefused;
-  }
-  PrintChangeLines(datafiles::ListSaveChanges(datafiles::SaveImageFromBytes(originalBytes), edited), out);
-  if (datafiles::fs::FileExists(listPath)) {
-    try {
-      datafiles::WriteSlotListEntry(base::SjisFromPath(checked->fileName), checked->folder,
-                                    datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::year),
-                                    datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::month),
-                                    datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::day), *lastWrite);
-    } catch (const datafiles::AppError& e) {
-      err << "fbedit: " << PrintablePath(given) << ": the save was written, but not its line of PlayList.dat: ";
-      PrintMessage(err, e.what());
-      return kExitRefused;
-    }
-  }
-  return kExitDone;
+  // One guarded write: under the writers' lock, the file compared with the first read
+  // through the handle that writes it, the restore point made from those bytes, the line of
+  // PlayList.dat checked before and rewritten after (see datafiles/guarded_write.h).
+  datafiles::OverwriteRequest request = GuardedRequest(checked->path, datafiles::RestoreAction::Edit, backup);
+  request.expected = originalBytes;
+  request.bytes.assign(edited.buffer.begin(), edited.buffer.begin() + edited.bytesRead);
+  request.slotList = datafiles::OverwriteRequest::SlotList::IfThere;
+  request.year = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::year);
+  request.month = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::month);
+  request.day = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::day);
+  const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
+  if (outcome.written() && outcome.status != datafiles::OverwriteStatus::WriteFailed)
+    PrintChangeLines(datafiles::ListSaveChanges(datafiles::SaveImageFromBytes(originalBytes), edited), out);
+  return ReportOutcome(outcome, given, err);
 }
 
 }  // namespace
@@ -184,20 +206,23 @@ int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& o
     PrintFileError(err, file.native(), datafiles::messages::CannotOpenFile());
     return kExitRefused;
   }
-  const datafiles::RestoreAction action = on ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
-  const datafiles::CgRewriteResult result = datafiles::RewriteOpenedMemoryFile(
-      std::move(*opened), on ? 1 : 0, [&] { return MakeRestorePoint(action, {path}, backup, err); },
-      /*writeWhenUnchanged=*/false);
-  if (result == datafiles::CgRewriteResult::unchanged) {
+  datafiles::PlannedCgRewrite plan = datafiles::PlanCgRewrite(std::move(*opened), on ? 1 : 0);
+  if (plan.result == datafiles::CgRewriteResult::unchanged) {
     PrintNothingToWrite(file.native(), out);
     return kExitDone;
   }
-  if (result == datafiles::CgRewriteResult::rewritten) {
-    PrintMessage(out, datafiles::MessageFor(result));
-    return kExitDone;
+  if (plan.result != datafiles::CgRewriteResult::rewritten) {
+    PrintFileError(err, file.native(), datafiles::MessageFor(plan.result));
+    return kExitRefused;
   }
-  if (result != datafiles::CgRewriteResult::declined) PrintFileError(err, file.native(), datafiles::MessageFor(result));
-  return kExitRefused;
+  datafiles::OverwriteRequest request =
+      GuardedRequest(path, on ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff, backup);
+  request.expected = std::move(plan.before);
+  request.bytes = std::move(plan.after);
+  const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
+  if (outcome.status == datafiles::OverwriteStatus::Written)
+    PrintMessage(out, datafiles::MessageFor(datafiles::CgRewriteResult::rewritten));
+  return ReportOutcome(outcome, file.native(), err);
 }
 
 int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err) {
@@ -209,10 +234,21 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
     err << "fbedit: " << PrintableText(id) << ": no such restore point\n";
     return kExitRefused;
   }
-  std::vector<base::PathString> paths;
-  for (const datafiles::RestoreFile& f : point->files) paths.push_back(f.path);
-  if (!MakeRestorePoint(datafiles::RestoreAction::Restore, paths, backup, err)) return kExitRefused;
-  const datafiles::RestorePointStore::WriteBackOutcome outcome = store->WriteBack(*point);
+  // Under the writers' lock: no other copy of the program prunes the chosen point or
+  // writes these files until every one is back.
+  const datafiles::GuardedRestoreOutcome guarded = datafiles::RestoreGuarded(*store, *point, backup, nullptr);
+  switch (guarded.status) {
+    case datafiles::GuardedRestoreOutcome::Status::Done:
+      break;
+    case datafiles::GuardedRestoreOutcome::Status::Busy:
+    case datafiles::GuardedRestoreOutcome::Status::LockFailed:
+      err << "fbedit: another FB_EDIT (the window or fbedit) is writing; try again; nothing was written\n";
+      return kExitRefused;
+    case datafiles::GuardedRestoreOutcome::Status::NoRestorePoint:
+      PrintBackupFailure(err, guarded.backupFailure);
+      return kExitRefused;
+  }
+  const datafiles::RestorePointStore::WriteBackOutcome& outcome = guarded.writeBack;
   for (const base::PathString& path : outcome.restored) out << "restored " << PrintablePath(path) << '\n';
   for (const datafiles::BackupFailure& failure : outcome.failed)
     err << "fbedit: " << PrintablePath(failure.path) << ": " << PrintableText(failure.reasonUtf8) << '\n';

@@ -145,7 +145,9 @@ TEST_F(DialogKeys, TheListOfChangesStartsOnItsFirstRowAndEnterCloses) {
   });
   backend.ChooseMenu(form->KU1);
   InDialogOf<TChangesDialog>(form->KL1, [&](TChangesDialog& d) {
-    EXPECT_EQ(d.List.ItemIndex(), -1) << "no change, no row";
+    // What is left is only what showing the first character brings into range (its item's
+    // bonuses), if anything: the first row again, or none.
+    EXPECT_EQ(d.List.ItemIndex(), d.List.Rows().empty() ? -1 : 0);
     backend.PressEscape(d);
   });
 }

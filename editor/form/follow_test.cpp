@@ -206,7 +206,7 @@ TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
   SaveAs(save);
   Looks(3);
   EXPECT_EQ(NextMessage(), "(none)");
-  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Status().find("ゲーム"), std::string::npos) << "only the save's own report: " << Status();
   std::vector<datafiles::RestorePoint> points = Points();
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].action, datafiles::RestoreAction::SaveAs);
@@ -222,7 +222,7 @@ TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
   EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
   Looks(3);
   EXPECT_EQ(NextMessage(), "(none)");
-  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Status().find("ゲーム"), std::string::npos) << "only the restore's own report: " << Status();
   points = Points();
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].action, datafiles::RestoreAction::Restore);

@@ -219,6 +219,7 @@ void TForm1::RememberFileState(const base::PathString& path, std::string bytesOn
   // value that showing a character brings into range is a change Save would write.
   const size_t imageSize = std::min<size_t>(heldFileBytes_.size(), image_->bytesRead);
   savedImage_.assign(heldFileBytes_.begin(), heldFileBytes_.begin() + imageSize);
+  ShowOverwriteTarget(KV1, heldFile_);
 }
 
 }  // namespace editor
