@@ -264,8 +264,8 @@ TEST_F(RestorePointTest, AClockSetBackNeverMakesANewPointRemoveTheOneBefore) {
 TEST_F(RestorePointTest, AZoneADayOrMoreFromUtcStillMakesARestorablePoint) {
   // glibc takes TZ='ABC-24:30'; the manifest's form has no place for such an offset.
   WriteText(game / "Memory.dat", "flags");
-  RestorePointStore far(P(root), [] { return fs::LocalNow{2026, 12, 14, 10, 0, 0, 0, 24 * 60 + 30}; });
-  const MadeRestorePoint made = far.Make(RestoreAction::CgOn, {P(game / "Memory.dat")});
+  RestorePointStore farZone(P(root), [] { return fs::LocalNow{2026, 12, 14, 10, 0, 0, 0, 24 * 60 + 30}; });
+  const MadeRestorePoint made = farZone.Make(RestoreAction::CgOn, {P(game / "Memory.dat")});
   ASSERT_EQ(made.outcome, MadeRestorePoint::Outcome::Made) << made.failure.reasonUtf8;
   EXPECT_EQ(made.point->created, "2026-12-13T09:30:00+00:00");
   const RestorePointListing listing = store.ListAll();
