@@ -244,6 +244,9 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
     case datafiles::GuardedRestoreOutcome::Status::LockFailed:
       err << "fbedit: another FB_EDIT (the window or fbedit) is writing; try again; nothing was written\n";
       return kExitRefused;
+    case datafiles::GuardedRestoreOutcome::Status::PointGone:
+      err << "fbedit: " << PrintableText(id) << ": no such restore point (another command removed it meanwhile)\n";
+      return kExitRefused;
     case datafiles::GuardedRestoreOutcome::Status::NoRestorePoint:
       PrintBackupFailure(err, guarded.backupFailure);
       return kExitRefused;

@@ -84,7 +84,8 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
     if (touchList) kept.push_back({listPath, std::nullopt});
     MadeRestorePoint made;
     if (request.store) {
-      made = request.store->Make(request.action, std::move(kept));
+      // Older points are pruned only once the write is done: a refusal evicts nothing.
+      made = request.store->Make(request.action, std::move(kept), false);
     } else {
       made.failure = {BackupFailure::Kind::MakingRestorePoint, "no folder for restore points is known", {}};
     }
@@ -100,13 +101,23 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
     }
   }
 
-  // Once more, immediately before the write: making the point took time.
-  if (!StillNames(request.path, *file)) return finish(OverwriteStatus::Changed);
+  // Once more, immediately before the write: making the point took time. A refusal now
+  // takes its point back (it kept the bytes of an edit that never happened).
+  const auto refuse = [&](OverwriteStatus status) {
+    if (outcome.point && request.store) {
+      fs::RemoveFlatFolder(request.store->FolderOf(*outcome.point));
+      outcome.point.reset();
+    }
+    return finish(status);
+  };
+  if (!StillNames(request.path, *file)) return refuse(OverwriteStatus::Changed);
   switch (CompareHeld(*file, request.expected)) {
     case Compare::Same: break;
-    case Compare::Different: return finish(OverwriteStatus::Changed);
-    case Compare::Unreadable: return finish(OverwriteStatus::CannotOpen);
+    case Compare::Different: return refuse(OverwriteStatus::Changed);
+    case Compare::Unreadable: return refuse(OverwriteStatus::CannotOpen);
   }
+  // Written from here on: the older points may go.
+  if (outcome.point && request.store) request.store->PruneAfter(*outcome.point);
   const auto* data = reinterpret_cast<const uint8_t*>(request.bytes.data());
   if (!file->WriteFromStart(data, request.bytes.size()) || !file->Sync()) return finish(OverwriteStatus::WriteFailed);
   outcome.fileNow = request.bytes;
@@ -146,10 +157,25 @@ GuardedRestoreOutcome RestoreGuarded(RestorePointStore& store, const RestorePoin
     outcome.status = GuardedRestoreOutcome::Status::LockFailed;
     return outcome;
   }
+  // Under the lock the chosen point is looked up again: another command may have pruned it
+  // before this one took the lock.
+  const std::optional<RestorePoint> still = store.Find(point.id);
+  if (!still) {
+    outcome.status = GuardedRestoreOutcome::Status::PointGone;
+    return outcome;
+  }
+  // What each file holds now is what the point of this restore keeps, and what the write-back
+  // must still find there.
+  RestorePointStore::ExpectedFiles expected;
+  std::vector<RestorePointStore::KeptFile> kept;
+  for (const RestoreFile& f : still->files) {
+    std::optional<std::string> now =
+        fs::FileExists(f.path) ? fs::ReadWholeFileBounded(f.path, kMaxKeptFileBytes) : std::nullopt;
+    expected.emplace_back(f.path, now);
+    if (now) kept.push_back({f.path, now});
+  }
   if (keepRestorePoint) {
-    std::vector<base::PathString> paths;
-    for (const RestoreFile& f : point.files) paths.push_back(f.path);
-    const MadeRestorePoint made = store.Make(RestoreAction::Restore, paths);
+    const MadeRestorePoint made = store.Make(RestoreAction::Restore, std::move(kept));
     if (!made) {
       outcome.backupFailure = made.failure;
       if (!writeWithoutRestorePoint || !writeWithoutRestorePoint(made.failure)) {
@@ -158,7 +184,7 @@ GuardedRestoreOutcome RestoreGuarded(RestorePointStore& store, const RestorePoin
       }
     }
   }
-  outcome.writeBack = store.WriteBack(point);
+  outcome.writeBack = store.WriteBack(*still, &expected);
   return outcome;
 }
 

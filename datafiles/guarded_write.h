@@ -89,9 +89,11 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request);
 
 // A restore under the same lock: the files `point` would overwrite are kept in a restore
 // point of their own first (unless `keepRestorePoint` is false; `writeWithoutRestorePoint`
-// asked as above), then every file is written back. No other process prunes `point` meanwhile.
+// asked as above), then every file is written back, unless another program changed it after it
+// was kept. The point is looked up again under the lock (PointGone: pruned before); no other
+// process prunes it meanwhile.
 struct GuardedRestoreOutcome {
-  enum class Status { Done, Busy, LockFailed, NoRestorePoint };
+  enum class Status { Done, Busy, LockFailed, NoRestorePoint, PointGone };
   Status status = Status::Done;
   BackupFailure backupFailure;
   RestorePointStore::WriteBackOutcome writeBack;

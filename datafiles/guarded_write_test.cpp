@@ -102,6 +102,48 @@ TEST_F(GuardedWriteTest, AnotherWriterDuringTheRestorePointMakesTheCommandWriteN
   }
 }
 
+// A refusal after the point was made takes the point back, and a full store loses nothing.
+TEST_F(GuardedWriteTest, ARefusalAfterThePointLeavesTheStoreAsItWas) {
+  WriteText(dir / "Memory.dat", "flags");
+  for (int i = 0; i < static_cast<int>(kRestorePointsKept); ++i)
+    ASSERT_TRUE(RestorePointStore(P(root)).Make(RestoreAction::CgOn, {P(dir / "Memory.dat")}));
+  const std::vector<RestorePoint> before = RestorePointStore(P(root)).List();
+  bool done = false;
+  const OverwriteOutcome outcome = OverwriteGameFile(Request([&] {
+    if (!done) WriteText(save, std::string(1600, 'g'));
+    done = true;
+    return fs::Now();
+  }));
+  EXPECT_EQ(outcome.status, OverwriteStatus::Changed);
+  const std::vector<RestorePoint> after = RestorePointStore(P(root)).List();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.back().id, before.back().id) << "the oldest point is still there";
+}
+
+TEST_F(GuardedWriteTest, ARestoreFindsItsPointAgainAndLeavesAFileChangedAfterItWasKept) {
+  RestorePointStore store(P(root));
+  const std::optional<RestorePoint> point = store.Make(RestoreAction::Save, {P(save)}).point;
+  ASSERT_TRUE(point);
+  WriteText(save, std::string(1600, 'n'));
+  // The game writes while this restore's own point is being made.
+  bool done = false;
+  RestorePointStore busy(P(root), [&] {
+    if (!done) WriteText(save, std::string(1600, 'g'));
+    done = true;
+    return fs::Now();
+  });
+  GuardedRestoreOutcome outcome = RestoreGuarded(busy, *point, true, nullptr);
+  EXPECT_TRUE(outcome.writeBack.restored.empty());
+  ASSERT_EQ(outcome.writeBack.failed.size(), 1u);
+  EXPECT_EQ(ReadText(save), std::string(1600, 'g')) << "the game's save stays";
+
+  // A point pruned by another command before this one took the lock.
+  std::filesystem::remove_all(root / point->id);
+  outcome = RestoreGuarded(store, *point, true, nullptr);
+  EXPECT_EQ(outcome.status, GuardedRestoreOutcome::Status::PointGone);
+  EXPECT_EQ(ReadText(save), std::string(1600, 'g'));
+}
+
 TEST_F(GuardedWriteTest, BytesOtherThanTheOnesReadRefuseBeforeAnyPoint) {
   WriteText(save, std::string(1600, 'g'));
   EXPECT_EQ(OverwriteGameFile(Request()).status, OverwriteStatus::Changed);

@@ -365,7 +365,7 @@ MadeRestorePoint RestorePointStore::MakeFromBytes(RestoreAction action, const st
   return Make(action, std::move(kept));
 }
 
-MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptFile> files) {
+MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptFile> files, bool prune) {
   MadeRestorePoint result;
   const auto fail = [&](BackupFailure why) {
     result.outcome = MadeRestorePoint::Outcome::Failed;
@@ -466,7 +466,7 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptF
   if (!back || *back != *manifest) return abandon(Failure("the manifest cannot be written", folder));
 
   ProtectMadePoint(point.id);
-  Prune(before, point);
+  if (prune) Prune(before, point);
   result.outcome = MadeRestorePoint::Outcome::Made;
   result.point = std::move(point);
   return result;
@@ -522,6 +522,16 @@ void RestorePointStore::Prune(const Scan& before, const RestorePoint& made) {
   }
 }
 
+void RestorePointStore::PruneAfter(const RestorePoint& made) {
+  const WriterLock lock = WriterLock::Acquire(root_);
+  if (!lock.held()) return;
+  Scan scan = ScanRoot();
+  scan.complete.erase(std::remove_if(scan.complete.begin(), scan.complete.end(),
+                                     [&](const Scan::Complete& c) { return c.point.id == made.id; }),
+                      scan.complete.end());
+  Prune(scan, made);
+}
+
 RestorePointListing RestorePointStore::ListAll() const {
   Scan scan = ScanRoot();
   RestorePointListing listing;
@@ -550,9 +560,21 @@ std::optional<std::string> RestorePointStore::ReadCopy(const RestorePoint& point
   return bytes;
 }
 
-RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePoint& point) const {
+RestorePointStore::WriteBackOutcome RestorePointStore::WriteBack(const RestorePoint& point,
+                                                                 const ExpectedFiles* expected) const {
   WriteBackOutcome outcome;
   for (const RestoreFile& file : point.files) {
+    if (expected) {
+      const auto kept = std::find_if(expected->begin(), expected->end(),
+                                     [&](const auto& e) { return e.first == file.path; });
+      const std::optional<std::string> now =
+          fs::FileExists(file.path) ? fs::ReadWholeFileBounded(file.path, kMaxKeptFileBytes) : std::nullopt;
+      if (kept != expected->end() && now != kept->second) {
+        outcome.failed.push_back(Failure("another program changed the file after it was kept; it was left as it is",
+                                         file.path, BackupFailure::Kind::CannotWriteBack));
+        continue;
+      }
+    }
     // A device or a process's own file (/dev/stdin of an older point) leads to whatever the
     // restoring process has open there: never a game file.
     if (IsSystemPseudoPath(file.path)) {

@@ -115,7 +115,10 @@ class RestorePointStore {
     base::PathString path;
     std::optional<std::string> bytes;  // nullopt: read it now; a missing file is skipped
   };
-  MadeRestorePoint Make(RestoreAction action, std::vector<KeptFile> files);
+  // `prune` false leaves the older points alone until PruneAfter(point) (a command that
+  // may still refuse removes its point instead, and evicts nothing).
+  MadeRestorePoint Make(RestoreAction action, std::vector<KeptFile> files, bool prune = true);
+  void PruneAfter(const RestorePoint& made);
 
   // The same for bytes a command holds rather than finds on disk (the save as the game
   // overwrote it, which only the window still has): each is kept as the copy of `path`,
@@ -145,7 +148,10 @@ class RestorePointStore {
     std::vector<base::PathString> restored;
     std::vector<BackupFailure> failed;
   };
-  WriteBackOutcome WriteBack(const RestorePoint& point) const;
+  // With `expected`, a file whose bytes now are not the ones given for its path (nullopt: it
+  // was not there) is not written back: another program changed it after it was kept.
+  using ExpectedFiles = std::vector<std::pair<base::PathString, std::optional<std::string>>>;
+  WriteBackOutcome WriteBack(const RestorePoint& point, const ExpectedFiles* expected = nullptr) const;
 
  struct Scan;  // what the store's folder holds (restore_point.cpp)
 

@@ -222,6 +222,12 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
     return;
   }
   if (guarded.status == datafiles::GuardedRestoreOutcome::Status::NoRestorePoint) return;
+  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::PointGone) {
+    Refresh();
+    app.MessageBox(base::SjisFromUtf8("このバックアップは、ほかの FB_EDIT によってすでに削除されています。"),
+                   datafiles::messages::ErrorTitle(), ui::kMbIconExclamation);
+    return;
+  }
   const datafiles::RestorePointStore::WriteBackOutcome& outcome = guarded.writeBack;
   Refresh();
   if (host_.afterRestore && !outcome.restored.empty()) host_.afterRestore(outcome.restored);
