@@ -84,6 +84,11 @@ TEST(FileSystem, ReplaceRemovesWhatAKilledReplaceOfTheSameFileLeft) {
   const base::Path other = dir / "~PlayList.dat.4242-8.fbedit.tmp";
   WriteText(stale, "half");
   WriteText(other, "half");
+  // Older than the grace period: no replace of another process is still between its write
+  // and its move.
+  const auto longAgo = stdfs::file_time_type::clock::now() - std::chrono::seconds(fs::kStaleTempSeconds + 3600);
+  stdfs::last_write_time(stale, longAgo);
+  stdfs::last_write_time(other, longAgo);
   std::ofstream held(running);  // open: its replace is still running
   ASSERT_TRUE(held.is_open());
 #else

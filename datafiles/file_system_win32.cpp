@@ -348,13 +348,6 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
   if (h == INVALID_HANDLE_VALUE) return ReplaceResult::Failed;
   bool ok = WriteAllTo(h, bytes) && FlushFileBuffers(h);
   ok = CloseHandle(h) && ok;
-  // ReplaceFileW keeps the old file's attributes and security (its owner and rights); a file
-  // that is not there yet is simply moved into place.
-  if (ok && exists) {
-    ok = ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    if (!ok) DeleteFileW(temp.c_str());
-    return ok ? ReplaceResult::Replaced : ReplaceResult::Failed;
-  }
   if (!ok || !MoveFileExW(temp.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temp.c_str());
     return ReplaceResult::Failed;

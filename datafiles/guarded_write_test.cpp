@@ -62,6 +62,9 @@ TEST_F(GuardedWriteTest, WritesInPlaceKeepsTheCheckedBytesAndRewritesTheSlotLine
   EXPECT_NE(ReadText(list).find(base::SjisFromUtf8("Data001 : 03年05月14日")), std::string::npos);
 }
 
+#ifndef _WIN32
+// (On Windows the held target refuses these writes, renames and deletes outright:
+// guarded_write_win32_test.cpp.)
 // Each case changes the files the way another program would, at the moment the store asks
 // its clock (while the restore point is being made, after the first comparison): nothing of
 // ours may be written then, and what the other program wrote stays.
@@ -144,6 +147,8 @@ TEST_F(GuardedWriteTest, ARestoreFindsItsPointAgainAndLeavesAFileChangedAfterItW
   EXPECT_EQ(ReadText(save), std::string(1600, 'g'));
 }
 
+#endif
+
 TEST_F(GuardedWriteTest, BytesOtherThanTheOnesReadRefuseBeforeAnyPoint) {
   WriteText(save, std::string(1600, 'g'));
   EXPECT_EQ(OverwriteGameFile(Request()).status, OverwriteStatus::Changed);
@@ -159,7 +164,9 @@ TEST_F(GuardedWriteTest, EverySlotListCheckComesBeforeAnyWrite) {
   };
   const Case cases[] = {
       {"no slot number in the name", "MySave.dat", nullptr},
+#ifndef _WIN32  // no such name on Windows
       {"a line break in the name", "\r\n\r\n001.dat", nullptr},
+#endif
       {"a list over 1 MiB", "Data001.dat",
        [](GuardedWriteTest& t) { WriteText(t.list, std::string(kMaxSlotListBytes + 1, 'x')); }},
 #ifndef _WIN32

@@ -367,6 +367,13 @@ TEST_F(FileCommands, SaveAsThatCannotWriteReportsItAndLeavesTheListAlone) {
   const Path refusing = L"Z:\\proc\\version";
   if (!fs::exists(refusing)) GTEST_SKIP() << "no file here that opens for writing and refuses writes";
   SaveAs(refusing);
+  // Such a file's size says 0 while it reads as text: the write finds other bytes than it was
+  // told to overwrite and writes nothing.
+  EXPECT_NE(NextMessage().find("書き込む直前にほかのプログラム"), std::string::npos);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
+  EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
+  return;
 #else
   {
     WriteBlocker blocker;

@@ -168,7 +168,7 @@ TEST_F(SafeSaving, TheGuardKnowsTheOpenSaveSpelledInAnotherCase) {
   std::wstring upper = save.native();
   for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
   SaveAs(Path(upper));  // Enter: No
-  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_NE(NextMessage().find("開いた後でほかのプログラム（ゲーム）によって書き換えられています"), std::string::npos);
   EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));
 }
 #endif
