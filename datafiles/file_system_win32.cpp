@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/system_library.h"
+#include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
 
 namespace datafiles::fs {
@@ -84,23 +85,6 @@ void SplitFolderAndName(const std::wstring& path, std::wstring& folder, std::wst
     folder.clear();
     name = path;
   }
-}
-
-// The file a link (symbolic link, junction on the way) finally names; empty on failure.
-std::wstring FinalPathOf(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::wstring final(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
-  if (n >= final.size()) {
-    final.assign(n + 1, L'\0');
-    n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
-  }
-  CloseHandle(h);
-  if (n == 0 || n >= final.size()) return {};
-  final.resize(n);
-  return final;
 }
 
 // Temporary files of a replace are named "~NAME.<process>-<count>.fbedit.tmp" beside NAME.
@@ -324,7 +308,7 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
   if (!exists && (target == Target::MustExist || !IsMissingError(GetLastError()))) return ReplaceResult::Failed;
   if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     // A link is followed to the file it finally names; that file is replaced, the link stays.
-    finalPath = FinalPathOf(path);
+    finalPath = datafiles::FinalPathOf(path).value_or(std::wstring());
     attributes = finalPath.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(finalPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return ReplaceResult::Failed;
   }
