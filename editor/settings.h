@@ -35,11 +35,19 @@ constexpr uint32_t kFontSizeSmall = 1;
 constexpr uint32_t kFontSizeLarge = 0;
 
 // The game's INI file, named without a folder (Windows looks in the Windows folder), and the
-// key read on a first run, with the text used when the file or the key is missing.
+// key read on a first run.
 inline constexpr char kGameIniFile[] = "fuyubard_.ini";
 inline constexpr char kGameIniSection[] = "Work";
 inline constexpr char kGameIniKey[] = "HDPath";
-inline constexpr char kGameIniDefault[] = "C:fuyubard";
+
+// The folder taken when the file or the key is missing: the game's usual install folder,
+// "C:\fuyubard" (with the platform's separator). Written "C:fuyubard" it would name a folder
+// relative to drive C's current folder, and the dialogs would show and use that.
+inline base::PathString GameIniDefault() {
+  base::PathString folder = base::PathFromAscii("C:");
+  folder.push_back(base::kPathSeparator);
+  return folder + base::PathFromAscii("fuyubard");
+}
 // The profile-string call's buffer: at most this many bytes of text minus one are taken.
 constexpr size_t kGameIniValueMaxBytes = 255;
 

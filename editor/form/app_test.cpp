@@ -36,14 +36,17 @@ class Startup : public ::testing::Test, public FormHarness {
 TEST_F(Startup, FirstRunTakesSmallFontAndTheFolderFromTheGamesIni) {
   struct Case {
     const char* hdPath;  // nullptr: no INI value
-    const char* expected;
+    PathString expected;
   };
   const PathString sep(1, base::kPathSeparator);
+  // Without the INI value the folder is the game's usual one, C:\fuyubard, a full path (not
+  // "C:fuyubard", which is relative to drive C's current folder).
+  const PathString usualInstall = PathOf("C:").native() + sep + PathOf("fuyubard").native();
   const Case cases[] = {
-      {nullptr, "C:fuyubard"},
-      {"D:games", "D:games"},
-      {"", ""},
-      {"ゲーム", "ゲーム"},
+      {nullptr, usualInstall},
+      {"D:games", PathOf("D:games").native()},
+      {"", PathString()},
+      {"ゲーム", PathOf("ゲーム").native()},
   };
   for (const Case& c : cases) {
     FormHarness h;
@@ -53,8 +56,7 @@ TEST_F(Startup, FirstRunTakesSmallFontAndTheFolderFromTheGamesIni) {
     EXPECT_FALSE(h.form->LargeFont.Checked());
     EXPECT_EQ(h.form->Width(), 360);
     EXPECT_EQ(h.form->Height(), 305);
-    EXPECT_EQ(h.form->Session().currentFolder, SaveFolderUnder(PathOf(c.expected).native()))
-        << (c.hdPath ? c.hdPath : "(none)");
+    EXPECT_EQ(h.form->Session().currentFolder, SaveFolderUnder(c.expected)) << (c.hdPath ? c.hdPath : "(none)");
   }
   // A trailing separator in the INI value is kept, so the result holds it twice.
   FormHarness h;
@@ -102,7 +104,8 @@ TEST_F(Startup, EveryCloseSavesTheModeAndTheFolder) {
   EXPECT_TRUE(app.Terminated());
   ASSERT_TRUE(settings.key);
   EXPECT_EQ(settings.key->fontSize, 1u);
-  EXPECT_EQ(settings.key->folder, SaveFolderUnder(PathOf("C:fuyubard").native()));
+  EXPECT_EQ(settings.key->folder, SaveFolderUnder(PathOf("C:").native() + PathString(1, base::kPathSeparator) +
+                                                  PathOf("fuyubard").native()));
   form.reset();
 
   // Large Font, then the exit command: the next start comes up in Large Font.

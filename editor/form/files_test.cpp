@@ -118,7 +118,9 @@ TEST_F(FileCommands, OpenFillsTheWindowFromTheFile) {
   const std::vector<ui::HeadlessBackend::DialogShown>& shown = backend.DialogsShown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].name, "OpenDialog");
-  EXPECT_EQ(shown[0].initialDir, Folder(PathOf("C:fuyubard")) + base::PathFromAscii("DATA") + base::kPathSeparator +
+  // No INI file: the game's usual install folder, C:\fuyubard.
+  const PathString usualInstall = PathOf("C:").native() + PathString(1, base::kPathSeparator) + PathOf("fuyubard").native();
+  EXPECT_EQ(shown[0].initialDir, Folder(usualInstall) + base::PathFromAscii("DATA") + base::kPathSeparator +
                                      base::PathFromAscii("SAVE") + base::kPathSeparator);
   EXPECT_EQ(shown[0].filter, Sjis("セーブデータ|Data*.dat"));
   EXPECT_EQ(shown[0].fileName, PathString());

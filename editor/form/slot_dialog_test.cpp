@@ -229,5 +229,18 @@ TEST_F(SlotDialogTest, AnotherFolderBecomesTheCurrentOneAndAFolderWithoutAListSh
   });
 }
 
+// A first run without the game's INI file: the folder line names the game's usual folder as a
+// full path, "C:\fuyubard\DATA\SAVE\" ("C:fuyubard\..." would be relative to drive C's current
+// folder).
+TEST(SlotDialogFirstRun, TheFolderLineNamesAFullPathWithoutTheGamesIni) {
+  FormHarness h;  // no stored settings, no INI value
+  h.Start();
+  const std::string sep(1, static_cast<char>(base::kPathSeparator));
+  h.InDialogOf<TSlotDialog>(h.form->KSL1, [&](TSlotDialog& d) {
+    EXPECT_EQ(base::Utf8FromSjis(d.FolderLabel.Caption()),
+              "フォルダ: C:" + sep + "fuyubard" + sep + "DATA" + sep + "SAVE" + sep);
+  });
+}
+
 }  // namespace
 }  // namespace editor::testing

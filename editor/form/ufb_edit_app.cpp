@@ -16,8 +16,7 @@ namespace {
 // A first run's folder: the game's install folder from its INI file, followed by
 // "\DATA\SAVE\" (with the platform's separator), no separator added or removed.
 base::PathString FirstRunFolder(SettingsStore& settings) {
-  base::PathString folder = settings.ReadIniString(kGameIniFile, kGameIniSection, kGameIniKey,
-                                                        base::PathFromAscii(kGameIniDefault));
+  base::PathString folder = settings.ReadIniString(kGameIniFile, kGameIniSection, kGameIniKey, GameIniDefault());
   for (const char* part : {"DATA", "SAVE"}) {
     folder.push_back(base::kPathSeparator);
     folder += base::PathFromAscii(part);

@@ -92,7 +92,7 @@ TEST_F(GuiApp, FirstRunFolderIsStoredAtClose) {
   } kCases[] = {
       {"HDPath", game, game + L"\\DATA\\SAVE\\"},
       {"HDPath ending in a backslash", game + L"\\", game + L"\\\\DATA\\SAVE\\"},
-      {"no INI file", std::nullopt, L"C:fuyubard\\DATA\\SAVE\\"},
+      {"no INI file", std::nullopt, L"C:\\fuyubard\\DATA\\SAVE\\"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
