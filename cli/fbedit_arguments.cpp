@@ -12,6 +12,7 @@
 #include "cli/fbedit_commands.h"
 #include "cli/fbedit_help.h"
 #include "cli/fbedit_output.h"
+#include "base/version.h"
 
 namespace fbedit {
 
@@ -59,6 +60,11 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
       out << kHelp;
       return kExitDone;
     }
+  }
+  // --version alone, as other tools take it.
+  if (words.size() == 1 && words[0] == "--version") {
+    out << "fbedit " FB_EDIT_VERSION_TEXT "\n";
+    return kExitDone;
   }
   if (words.empty()) return UsageError(err, "a command is needed");
   if (words[0].empty() || words[0][0] != '-') {

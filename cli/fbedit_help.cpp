@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base/version.h"
 #include "cli/fbedit_commands.h"
 
 namespace fbedit {
@@ -16,7 +17,8 @@ const char* const kUsage =
     "       fbedit backups [--json]\n"
     "       fbedit restore [--no-backup] ID\n"
     "       fbedit slots [--json] FOLDER\n"
-    "       fbedit --help\n";
+    "       fbedit --help\n"
+    "       fbedit --version\n";
 
 const char* const kHelp =
     "fbedit: shows the save files of ふゆ・ｂａｒｄ and sets or clears its gallery (CG) flags.\n"
@@ -83,6 +85,8 @@ const char* const kHelp =
     "make its restore point writes nothing, unless --no-backup is given.\n"
     "  fbedit --help\n"
     "      Shows this text.\n"
+    "  fbedit --version\n"
+    "      Prints the version: \"fbedit " FB_EDIT_VERSION_TEXT "\".\n"
     "\n"
     "A FILE that begins with '-' can be given after \"--\". A relative FILE is taken from the\n"
     "current folder; restore points keep its full path.\n"

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text_encoding.h"
+#include "base/version.h"
 #include "cli/fbedit_test_support.h"
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
@@ -332,6 +333,15 @@ TEST(FbeditUsage, HelpExplainsTheCommands) {
                              "diff [--json] OLD NEW", "diff [--json] ID", "FB_EDIT_BACKUP_DIR", "Exit codes"})
       EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
+}
+
+TEST(FbeditUsage, VersionNamesTheBuildsVersion) {
+  const Result r = Fbedit("--version");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "fbedit " FB_EDIT_VERSION_TEXT "\n");
+  EXPECT_EQ(r.err, "");
+  // Anywhere else it is not a command's option.
+  EXPECT_EQ(Fbedit("show", "--version").code, 2);
 }
 
 }  // namespace
