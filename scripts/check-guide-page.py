@@ -3,8 +3,8 @@
 
     scripts/check-guide-page.py ZIP|FOLDER [--version VERSION]
 
-Loads 使い方.html (from the release zip, unpacked into a temporary folder, or from a folder
-holding the page and its images/) in Debian's headless chromium, driven through the DevTools
+Loads 使い方.html (from the release zip's folder FB_EDIT-VERSION, unpacked into a temporary
+folder, or from a folder holding the page and its images/) in Debian's headless chromium, driven through the DevTools
 protocol over a pipe (--remote-debugging-pipe: nothing to download, no network port), in a
 window 800 px wide at 100% and at 150% scaling, and fails when
   - a picture does not load (at 150% the browser takes the NAME@1.5x.png of srcset),
@@ -229,9 +229,16 @@ def main():
         if source.is_dir():
             folder = source
         else:
-            folder = work / "zip"
+            unpacked = work / "zip"
             with zipfile.ZipFile(source) as z:
-                z.extractall(folder)
+                z.extractall(unpacked)
+            # The release zip holds one folder, FB_EDIT-<version>, with the page in it.
+            folder = unpacked / f"FB_EDIT-{version}"
+            loose = sorted(p.name for p in unpacked.iterdir() if p != folder)
+            if loose:
+                print(f"check-guide-page: {source} holds {', '.join(loose)} beside its folder {folder.name}",
+                      file=sys.stderr)
+                return 1
         page = folder / PAGE
         if not page.is_file():
             print(f"check-guide-page: {page} not found", file=sys.stderr)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release zips of the win64 and win32 presets (CPack) and checks what they hold:
-# the two programs, the players' guide page 使い方.html (UTF-8, with every picture it shows
+# one folder FB_EDIT-<version>/ and nothing beside it (so "extract here" makes that folder), in
+# it the two programs, the players' guide page 使い方.html (UTF-8, with every picture it shows
 # under images/), the read-me はじめにお読みください.txt (UTF-8 with a byte-order mark, CR LF)
-# and the license at the top, and no Markdown file. Run after both presets were built.
+# and the license, and no Markdown file. Run after both presets were built.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 version=$(sed -n 's/^set(FB_EDIT_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
@@ -19,6 +20,13 @@ for preset in win64 win32; do
     echo "!!! $preset: no $zip"; failed=1; continue
   fi
   listing=$(cmake -E tar tf "$zip" 2>&1) || { echo "!!! $zip cannot be read: $listing"; failed=1; continue; }
+  # Everything lies in the one folder; below, names are taken inside it.
+  top=FB_EDIT-$version
+  loose=$(grep -v "^$top/" <<<"$listing")
+  if [ -n "$loose" ]; then
+    echo "!!! $zip holds entries outside its folder $top/: $(head -n 5 <<<"$loose" | tr '\n' ' ')"; failed=1
+  fi
+  listing=$(sed -n "s|^$top/||p" <<<"$listing" | grep -v '^$')
   for wanted in fb_edit.exe fbedit.exe 使い方.html はじめにお読みください.txt LICENSE.txt; do
     if ! grep -qx "$wanted" <<<"$listing"; then
       echo "!!! $zip lacks $wanted"; failed=1
@@ -28,9 +36,9 @@ for preset in win64 win32; do
     echo "!!! $zip holds a Markdown file, which Windows has no program for: $(grep '\.md$' <<<"$listing" | tr '\n' ' ')"; failed=1
   fi
   check=$(mktemp -d)
-  (cd "$check" && cmake -E tar xf "$OLDPWD/$zip" 使い方.html はじめにお読みください.txt) 2>/dev/null
+  (cd "$check" && cmake -E tar xf "$OLDPWD/$zip" "$top/使い方.html" "$top/はじめにお読みください.txt") 2>/dev/null
   # The page: UTF-8 with its head, and every picture it names (in src and srcset) in the zip.
-  page=$check/使い方.html
+  page=$check/$top/使い方.html
   if [ -f "$page" ]; then
     iconv -f UTF-8 -t UTF-8 "$page" >/dev/null 2>&1 || { echo "!!! $zip: 使い方.html is not UTF-8"; failed=1; }
     for needed in '<meta charset="utf-8">' '<title>' '<style>'; do
@@ -43,7 +51,7 @@ for preset in win64 win32; do
     done
   fi
   # The read-me as Notepad of every Windows version reads it: a byte-order mark and CR LF.
-  readme=$check/はじめにお読みください.txt
+  readme=$check/$top/はじめにお読みください.txt
   if [ -f "$readme" ]; then
     [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
       { echo "!!! $zip: はじめにお読みください.txt does not start with the UTF-8 byte-order mark"; failed=1; }
@@ -59,9 +67,10 @@ for preset in win64 win32; do
   rm -rf "$check"
   # The programs in the zip are the ones the build made.
   check=$(mktemp -d)
-  (cd "$check" && cmake -E tar xf "$OLDPWD/$zip" fb_edit.exe) &&
-    cmp -s "$check/fb_edit.exe" "build/$preset/editor/fb_edit.exe" ||
-    { echo "!!! $zip: fb_edit.exe is not the one just built"; failed=1; }
+  (cd "$check" && cmake -E tar xf "$OLDPWD/$zip" "$top/fb_edit.exe" "$top/fbedit.exe") &&
+    cmp -s "$check/$top/fb_edit.exe" "build/$preset/editor/fb_edit.exe" &&
+    cmp -s "$check/$top/fbedit.exe" "build/$preset/cli/fbedit.exe" ||
+    { echo "!!! $zip: fb_edit.exe or fbedit.exe is not the one just built"; failed=1; }
   rm -rf "$check"
   echo "$zip: $(wc -l <<<"$listing") entries"
 done
