@@ -51,6 +51,9 @@ echo "--- the window's layout at 144 DPI"
   FB_EXPECT_DPI=144 /usr/lib/wine/wine64 "$build/editor/win32/win32_window_tests.exe" </dev/null \
     >"$logs/gui-144dpi.log" 2>&1
   status=$?
+  # The guide's pictures taken at 144 DPI against the dialogs at 144 DPI.
+  /usr/lib/wine/wine64 "$build/tests/gui/gui_tests.exe" --gtest_filter='GuidePictures.*' </dev/null \
+    >>"$logs/gui-144dpi.log" 2>&1 || status=1
   grep -E '^\[ *(OK|FAILED) *\]|tests? ran|PASSED' "$logs/gui-144dpi.log"
   [ $status -eq 0 ] || echo "!!! the window tests failed at 144 DPI (log: $logs/gui-144dpi.log)"
   exit $status

@@ -3,7 +3,10 @@
 # and Xvfb in wine prefixes of its own (build/guide-prefix, build/guide-prefix-144), and writes
 # them to docs/images as PNG: the editor with a save open in both window modes (a character
 # with every box), the same window with the ninth character (boxes it lacks), the list of
-# changes, the restore dialog and the slot dialog, at 96 DPI (NAME.png) and at 144 DPI (NAME@1.5x.png).
+# changes, the restore dialog and the slot dialog, at 96 DPI (NAME.png) and at 144 DPI (NAME@1.5x.png);
+# beside each picture of a dialog, NAME.record.txt and NAME@1.5x.record.txt: the dialog's size
+# and fixed texts, which the window tests (tests/gui/guide_pictures_test.cpp) compare with the
+# dialogs the build shows, so that a changed dialog fails until its pictures are taken again.
 #
 #   scripts/guide-screenshots.sh        (builds what is missing in build/win64 first)
 set -uo pipefail
@@ -33,6 +36,9 @@ for dpi in 96 144; do
   for name in window-small window-ninth window-large changes-dialog restore-dialog slot-dialog; do
     convert "$shots/$name.bmp" -strip "$images/$name$suffix.png" || exit 1
     echo "guide-screenshots: docs/images/$name$suffix.png"
+  done
+  for name in changes-dialog restore-dialog slot-dialog; do
+    cp "$shots/$name.record.txt" "$images/$name$suffix.record.txt" || exit 1
   done
   fb_gui_env_stop
 done

@@ -788,6 +788,44 @@ std::vector<std::vector<std::wstring>> Program::ListRows(HWND list) const {
   return rows;
 }
 
+std::string Program::DialogRecord(HWND dialog) const {
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  std::string record = "size " + std::to_string(frame.right - frame.left) + "x" +
+                       std::to_string(frame.bottom - frame.top) + "\n";
+  record += "title " + U8(WindowText(dialog)) + "\n";
+  // The column titles are written into the program's own memory: a buffer is lent there.
+  constexpr size_t kChars = 256;
+  const size_t size = sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t);
+  auto* remote = static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  if (remote == nullptr) throw DriverError("no memory in the program for the list's column titles");
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring& kind = CachedClassOf(child);
+    const std::string id = std::to_string(GetDlgCtrlID(child));
+    if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+      record += "button " + id + " " + U8(WindowText(child)) + "\n";
+    } else if (_wcsicmp(kind.c_str(), WC_LISTVIEWW) == 0) {
+      const int columns = int(Send(HWND(Send(child, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
+      std::string titles;
+      for (int column = 0; column < columns; ++column) {
+        LVCOLUMNW item{};
+        item.mask = LVCF_TEXT;
+        item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVCOLUMNW));
+        item.cchTextMax = int(kChars);
+        WriteProcessMemory(process_, remote, &item, sizeof item, nullptr);
+        std::wstring text(kChars, L'\0');
+        if (Send(child, LVM_GETCOLUMNW, WPARAM(column), reinterpret_cast<LPARAM>(remote)))
+          ReadProcessMemory(process_, remote + sizeof(LVCOLUMNW), &text[0], text.size() * sizeof(wchar_t), nullptr);
+        text.resize(wcsnlen(text.c_str(), text.size()));
+        titles += (column ? "|" : "") + U8(text);
+      }
+      record += "list " + id + " " + titles + "\n";
+    }
+  }
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  return record;
+}
+
 int Program::ListSelection(HWND list) const {
   return int(Send(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
 }

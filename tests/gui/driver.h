@@ -188,6 +188,13 @@ class Program {
   // message at the row's middle) and waits until the program has handled it.
   void DoubleClickListRow(HWND list, int row);
 
+  // What a picture of a dialog must agree with, as UTF-8 lines: the dialog's size on the
+  // screen ("size 600x376", its frame included, as SaveScreenshot captures it), its title, and
+  // for each child control in order the fixed texts a person sees: a button's caption
+  // ("button 1302 開く(&O)"), a list's column titles ("list 1301 スロット|..."). Texts that
+  // follow the dialog's state (the notices, the rows) are left out.
+  std::string DialogRecord(HWND dialog) const;
+
   // Waits for the process to end; its exit code.
   DWORD WaitForExit();
   bool Running() const;

@@ -8,11 +8,16 @@
 //
 //   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-ninth.bmp,
 //                                            window-large.bmp, changes-dialog.bmp,
-//                                            restore-dialog.bmp and slot-dialog.bmp there
+//                                            restore-dialog.bmp and slot-dialog.bmp there,
+//                                            and beside each dialog's picture NAME.record.txt:
+//                                            its size and fixed texts (Program::DialogRecord),
+//                                            which the window tests compare with the dialogs
+//                                            the build shows (guide_pictures_test.cpp)
 #include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "datafiles/character_fields.h"
@@ -48,6 +53,14 @@ fs::path MakeGameFolder() {
   return saves;
 }
 
+// The dialog's picture NAME.bmp and its record NAME.record.txt.
+void SaveDialogPicture(gui::Program& app, HWND dialog, const fs::path& out, const std::wstring& name) {
+  app.SaveScreenshot((out / (name + L".bmp")).wstring(), dialog);
+  std::ofstream record(out / (name + L".record.txt"), std::ios::binary);
+  record << app.DialogRecord(dialog);
+  if (!record.flush()) throw gui::DriverError("cannot write the record of " + gui::U8(name));
+}
+
 int Run(const fs::path& out) {
   const fs::path saves = MakeGameFolder();
   const fs::path backups = L"C:\\fuyubard-guide-backups";
@@ -58,7 +71,17 @@ int Run(const fs::path& out) {
 
   gui::Program app((saves / L"Data001.dat").wstring());
   app.WaitForMainWindow();
-  app.Flush();
+  // On a busy machine the first start in a new prefix may take longer than the driver waits
+  // for one answer: the window is given a few more chances to come up.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      app.Flush();
+      break;
+    } catch (const gui::DriverError&) {
+      if (attempt == 6) throw;
+      Sleep(5000);
+    }
+  }
   app.PressButton(gui::ids::SpeedButton(2));  // every box shown
   app.Flush();
   app.SaveScreenshot((out / L"window-small.bmp").wstring());
@@ -73,7 +96,7 @@ int Run(const fs::path& out) {
   app.TypeInto(gui::ids::MaskEdit(15), L"20");
   app.ChooseMenu(L'e', L'l');
   const HWND changes = app.WaitForDialog(1201);  // the dialog that holds the list of changes
-  app.SaveScreenshot((out / L"changes-dialog.bmp").wstring(), changes);
+  SaveDialogPicture(app, changes, out, L"changes-dialog");
   app.PressDialogButton(changes, IDCANCEL);
   app.ChooseMenu(L'f', L'v');
   app.Flush();
@@ -83,12 +106,12 @@ int Run(const fs::path& out) {
 
   app.ChooseMenu(L'f', L'r');
   const HWND dialog = app.WaitForDialog(1101);  // the dialog that holds the restore list
-  app.SaveScreenshot((out / L"restore-dialog.bmp").wstring(), dialog);
+  SaveDialogPicture(app, dialog, out, L"restore-dialog");
   app.PressDialogButton(dialog, IDCANCEL);
 
   app.ChooseMenu(L'f', L'l');
   const HWND slots = app.WaitForDialog(1301);  // the dialog that holds the slot list
-  app.SaveScreenshot((out / L"slot-dialog.bmp").wstring(), slots);
+  SaveDialogPicture(app, slots, out, L"slot-dialog");
   app.PressDialogButton(slots, IDCANCEL);
 
   app.ChooseMenu(L'w', L'l');
