@@ -7,6 +7,12 @@
 #include <functional>
 #include <regex>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "datafiles/file_watch.h"
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
@@ -359,6 +365,32 @@ TEST_F(Following, ASaveThatGoesIsReportedAndTheWindowKeepsItsValues) {
   GameSaves(GameSave(4242));
   Looks(3);
   EXPECT_EQ(NextMessage(), kQuestion);
+}
+
+TEST_F(Following, TheSlotDialogReadsAListItCouldNotReadAgainAtTheNextLook) {
+  Open(save);
+  const Path list = dir / "PlayList.dat";
+#ifdef _WIN32
+  // The game holds the list without sharing it.
+  HANDLE held = CreateFileW(list.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto letGo = [&] { CloseHandle(held); };
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  stdfs::permissions(list, stdfs::perms::none);
+  const auto letGo = [&] { stdfs::permissions(list, stdfs::perms::owner_read | stdfs::perms::owner_write); };
+#endif
+  InDialogOf<TSlotDialog>(form->KSL1, [&](TSlotDialog& d) {
+    EXPECT_EQ(base::Utf8FromSjis(d.NoticeLabel.Caption()),
+              "セーブ一覧 (PlayList.dat) を読み込めません。フォルダにあるセーブファイルを表示しています。");
+    EXPECT_TRUE(d.NoticeLabel.Visible());
+    backend.Tick(d.FollowTimer);
+    EXPECT_TRUE(d.NoticeLabel.Visible());
+    letGo();  // readable again; no file changed
+    backend.Tick(d.FollowTimer);
+    EXPECT_FALSE(d.NoticeLabel.Visible());
+    EXPECT_EQ(d.List.Rows().size(), 5u);
+  });
 }
 
 TEST_F(Following, TheSlotDialogsRowsFollowTheFolderKeepingTheSelectedSlot) {
