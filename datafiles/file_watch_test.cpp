@@ -208,18 +208,25 @@ TEST(FileWatch, ALookAndARunningWatchNeverStandInAWritersWay) {
   const base::Path file = dir / "Data001.dat";
   WriteText(file, "save");
   // The game opens its save without sharing anything: the watch cannot read it meanwhile and
-  // says so only for a change it knows of.
+  // says so only for a change it knows of, trying again at every look.
   {
+    FileWatch watch(file.native(), kMax, std::string("save"));
     Held exclusive(file, GENERIC_READ | GENERIC_WRITE, 0);
     ASSERT_NE(exclusive.h, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(LookAtFile(file.native())) << "a look needs no data access";
     EXPECT_EQ(ReadWholeFileShared(file.native(), kMax).status, SharedRead::Status::Failed);
-    FileWatch watch(file.native(), kMax, std::string("other"));
+    EXPECT_EQ(watch.Look().kind, Kind::None) << "the slow look failed: nothing known to have changed";
+    exclusive.Write("changed");
+    exclusive.Close();
+    Held again(file, GENERIC_READ | GENERIC_WRITE, 0);
     EXPECT_EQ(watch.Look().kind, Kind::Unreadable);
-    EXPECT_EQ(watch.Look().kind, Kind::Unreadable) << "tried again at every look";
+    EXPECT_EQ(watch.Look().kind, Kind::Unreadable);
+    again.Close();
+    EXPECT_EQ(watch.Look().kind, Kind::Changing);
+    EXPECT_EQ(watch.Look().kind, Kind::Settled);
   }
   // A file renamed over and deleted while the watch follows it.
-  FileWatch watch(file.native(), kMax, std::string("save"));
+  FileWatch watch(file.native(), kMax, testsupport::ReadText(file));
   EXPECT_EQ(watch.Look().kind, Kind::None);
   WriteText(dir / "new.dat", "renamed over");
   ASSERT_TRUE(MoveFileExW((dir / "new.dat").c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
