@@ -127,6 +127,7 @@ constexpr MenuRow kMenu[] = {
     {1, 1004, L"上書き保存(&V)\tCtrl+S", MF_GRAYED, false},
     {1, 1002, L"名前を付けて保存(&S)...", MF_GRAYED, false},
     {1, 1005, L"バックアップから復元(&R)...", 0, false},
+    {1, 1007, L"ディスクから読み込み直す(&D)\tF5", MF_GRAYED, false},
     {1, 1003, L"終了(&X)", 0, false},
     {0, 1050, L"編集(&E)", 0, false},
     {1, 1051, L"元に戻す(&U)\tCtrl+Z", MF_GRAYED, false},

@@ -4,8 +4,16 @@
 // the folder.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "datafiles/file_watch.h"
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
 #include "editor/form/form_test_support.h"
@@ -29,6 +37,7 @@ testsupport::BackupFolderEnvironment* const kBackups = static_cast<testsupport::
 constexpr char kQuestion[] =
     "ふゆ・ｂａｒｄ エディタ|ゲームが「Data001.dat」を書き換えました。\nゲームのデータを読み込みますか？\n\n"
     "はい: 読み込む（この画面の変更は消えます）\nいいえ: この画面の変更を残す|292";
+constexpr char kKeptNote[] = "（書き換えられる前のセーブは「ファイル → バックアップから復元」で元に戻せます）";
 constexpr char kChangedOnDisk[] =
     "ふゆ・ｂａｒｄ エディタ|「Data001.dat」は開いた後でほかのプログラム（ゲーム）によって書き換えられ"
     "ています。\n上書きすると、その変更は失われます。上書きしますか？|308";
@@ -71,6 +80,21 @@ class Following : public FormTest {
     stdfs::last_write_time(path, before + std::chrono::seconds(2));
   }
   void GameSaves(const SampleSave& s) { GameWrites(save, Bytes(s)); }
+  // The game rewrites the save keeping its size and its last-write time.
+  void GameWritesKeepingSizeAndTime(const std::string& bytes) {
+    const auto before = stdfs::last_write_time(save);
+    { std::fstream(save, std::ios::in | std::ios::out | std::ios::binary) << bytes; }
+    stdfs::last_write_time(save, before);
+  }
+  // The bytes of each point, newest first.
+  std::vector<std::string> Kept() {
+    std::vector<std::string> kept;
+    for (const datafiles::RestorePoint& p : Points()) {
+      EXPECT_EQ(p.action, datafiles::RestoreAction::GameWrite);
+      kept.push_back(ReadText(dir / "backups" / p.id / "Data001.dat"));
+    }
+    return kept;
+  }
   // The clock's looks: a write is read once it has held still for one.
   void Looks(int count = 2) {
     for (int i = 0; i < count; ++i) backend.Tick(form->FollowTimer);
@@ -96,7 +120,9 @@ TEST_F(Following, ACleanWindowTakesTheGamesSaveInAndKeepsTheOldBytesInARestorePo
   EXPECT_EQ(Status(), "");
 
   GameSaves(GameSave(4242));
-  Looks();
+  Looks(1);
+  EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(Sample().world.funds)) << "read once it held still for a look";
+  Looks(1);
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(form->MaskEdit13.Text(), "4242");
   EXPECT_EQ(form->Session().currentCharacter, 3) << "the same character shown";
@@ -143,7 +169,7 @@ TEST_F(Following, AWindowWithChangesAsksOnceAndNoKeepsItsValuesUntilTheGuardAsks
   EXPECT_TRUE(form->HasUnsavedChanges());
   Looks(5);
   EXPECT_EQ(NextMessage(), "(none)") << "one question per change on disk";
-  EXPECT_TRUE(Points().empty());
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())}) << "the save the window read, whatever the answer";
 
   // 上書き保存 would overwrite the game's save: the guard still asks (Enter: No).
   ASSERT_TRUE(backend.PressShortCut('S'));
@@ -159,12 +185,8 @@ TEST_F(Following, AWindowWithChangesAsksOnceAndNoKeepsItsValuesUntilTheGuardAsks
   EXPECT_EQ(form->MaskEdit13.Text(), "5151");
   EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
   EXPECT_FALSE(form->HasUnsavedChanges());
-  const std::vector<datafiles::RestorePoint> points = Points();
-  ASSERT_EQ(points.size(), 1u);
-  EXPECT_EQ(points[0].action, datafiles::RestoreAction::GameWrite);
-  // The save as the window read it: the game's later saves are on disk or in this point.
-  EXPECT_NE(ReadText(dir / "backups" / points[0].id / "Data001.dat"), overwritten);
-  EXPECT_EQ(ReadText(dir / "backups" / points[0].id / "Data001.dat"), Bytes(Sample()));
+  // Every save the game overwrote: the one the window read and the game's first, never taken in.
+  EXPECT_EQ(Kept(), (std::vector<std::string>{overwritten, Bytes(Sample())}));
 }
 
 TEST_F(Following, AnInactiveWindowFlashesItsButtonAndAsksWhenItIsActivatedAgain) {
@@ -194,6 +216,103 @@ TEST_F(Following, AnInactiveWindowFlashesItsButtonAndAsksWhenItIsActivatedAgain)
   backend.Activate(*form);
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+}
+
+TEST_F(Following, ASaveTheGameEmptiesCutsShortOrDeletesIsKeptAtOnceAndTheStatusSaysHowToGetItBack) {
+  const struct {
+    const char* how;
+    std::function<void(const Path&)> write;
+    std::string status;
+  } cases[] = {
+      {"emptied", [](const Path& f) { testsupport::WriteText(f, ""); },
+       std::string("「Data001.dat」がセーブデータでない内容に書き換えられました") + kKeptNote},
+      {"cut short", [](const Path& f) { stdfs::resize_file(f, 1000); },
+       std::string("「Data001.dat」がセーブデータでない内容に書き換えられました") + kKeptNote},
+      {"deleted", [](const Path& f) { stdfs::remove(f); },
+       std::string("「Data001.dat」が見つかりません（削除されたか名前が変わりました）") + kKeptNote},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    testsupport::UseBackupFolder(dir / "backups" / c.how);
+    testsupport::WriteBytes(save, SaveBytes(Sample()));
+    Open(save);
+    Looks(2);
+    c.write(save);
+    Looks(1);
+    const std::vector<datafiles::RestorePoint> points =
+        datafiles::RestorePointStore((dir / "backups" / c.how).native()).List();
+    ASSERT_EQ(points.size(), 1u) << "kept as soon as the file stopped being the save";
+    EXPECT_EQ(points[0].action, datafiles::RestoreAction::GameWrite);
+    EXPECT_EQ(ReadText(dir / "backups" / c.how / points[0].id / "Data001.dat"), Bytes(Sample()));
+    Looks(3);
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(datafiles::RestorePointStore((dir / "backups" / c.how).native()).List().size(), 1u) << "once";
+    EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(Sample().world.funds)) << "the window keeps its values";
+    EXPECT_EQ(NextMessage(), "(none)");
+  }
+}
+
+TEST_F(Following, AHalfWrittenSaveIsNeitherShownNorKept) {
+  Open(save);
+  const std::string game = Bytes(GameSave(4242));
+  // The game writes its save in two pieces with a pause between; each look finds other bytes.
+  std::string mixed = Bytes(Sample());
+  mixed.replace(0, 1000, game.substr(0, 1000));
+  GameWrites(save, mixed);
+  Looks(1);
+  GameWrites(save, game);
+  Looks(1);
+  EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(Sample().world.funds));
+  Looks(1);
+  EXPECT_EQ(form->MaskEdit13.Text(), "4242");
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())}) << "no mixed save among the kept ones";
+}
+
+TEST_F(Following, ARewriteThatKeepsTheSizeAndTheTimeIsTakenIn) {
+  Open(save);
+  Looks(2);
+  GameWritesKeepingSizeAndTime(Bytes(GameSave(4242)));
+  Looks(datafiles::FileWatch::kContentLooks + 1);
+  EXPECT_EQ(form->MaskEdit13.Text(), "4242");
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())});
+
+  // A new file renamed over it, with the same size and time: seen by its identity at once.
+  const Path temp = dir / "Data001.tmp";
+  testsupport::WriteText(temp, Bytes(GameSave(5151)));
+  stdfs::last_write_time(temp, stdfs::last_write_time(save));
+  stdfs::rename(temp, save);
+  Looks(2);
+  EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+}
+
+TEST_F(Following, ChangesTakenBackAfterNoLeaveTheStatusSayingTheDiskDiffersAndF5ReadsItAgain) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  GameSaves(GameSave(4242));
+  Looks();  // いいえ, the answer of Enter
+  EXPECT_EQ(NextMessage(), kQuestion);
+  Looks(2);
+  EXPECT_EQ(Status().find("ディスク"), std::string::npos) << "unsaved changes: nothing yet";
+  ASSERT_TRUE(backend.ChooseMenu(form->KU1));  // 元に戻す
+  ASSERT_FALSE(form->HasUnsavedChanges());
+  Looks(1);
+  EXPECT_EQ(Status(),
+            "ディスクの「Data001.dat」はこの画面と違うデータです（ゲームが書き換えました）。"
+            "ファイル → ディスクから読み込み直す（F5）で読み込めます");
+  EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(Sample().world.funds));
+
+  EXPECT_TRUE(form->KRD1.Enabled());
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(5)));
+  EXPECT_EQ(NextMessage(), "(none)") << "nothing to lose: no question";
+  EXPECT_EQ(form->MaskEdit13.Text(), "4242");
+  EXPECT_TRUE(std::regex_match(Status(), std::regex("ディスクから読み込み直しました（\\d\\d:\\d\\d:\\d\\d）"))) << Status();
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())});
+
+  // With unsaved changes it asks first; Enter keeps them.
+  PasteOver(form->MaskEdit15, "99");
+  ASSERT_TRUE(backend.ChooseMenu(form->KRD1));
+  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|「Data001.dat」をディスクから読み込み直しますか？\nこの画面の変更は消えます。|292");
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
 }
 
 TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
@@ -233,8 +352,9 @@ TEST_F(Following, ASaveThatGoesIsReportedAndTheWindowKeepsItsValues) {
   PasteOver(form->MaskEdit15, "99");
   stdfs::rename(save, dir / "Data009.dat");
   Looks();
-  EXPECT_EQ(Status(), "「Data001.dat」が見つかりません（削除されたか名前が変わりました）");
+  EXPECT_EQ(Status(), std::string("「Data001.dat」が見つかりません（削除されたか名前が変わりました）") + kKeptNote);
   EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())});
   EXPECT_EQ(form->MaskEdit15.Text(), "99");
   ASSERT_TRUE(backend.PressShortCut('S'));  // as for any missing file
   EXPECT_EQ(NextMessage(), "エラー|" + base::Utf8FromSjis(datafiles::messages::CannotOpenFile()) + "|48");
@@ -245,6 +365,32 @@ TEST_F(Following, ASaveThatGoesIsReportedAndTheWindowKeepsItsValues) {
   GameSaves(GameSave(4242));
   Looks(3);
   EXPECT_EQ(NextMessage(), kQuestion);
+}
+
+TEST_F(Following, TheSlotDialogReadsAListItCouldNotReadAgainAtTheNextLook) {
+  Open(save);
+  const Path list = dir / "PlayList.dat";
+#ifdef _WIN32
+  // The game holds the list without sharing it.
+  HANDLE held = CreateFileW(list.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto letGo = [&] { CloseHandle(held); };
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  stdfs::permissions(list, stdfs::perms::none);
+  const auto letGo = [&] { stdfs::permissions(list, stdfs::perms::owner_read | stdfs::perms::owner_write); };
+#endif
+  InDialogOf<TSlotDialog>(form->KSL1, [&](TSlotDialog& d) {
+    EXPECT_EQ(base::Utf8FromSjis(d.NoticeLabel.Caption()),
+              "セーブ一覧 (PlayList.dat) を読み込めません。フォルダにあるセーブファイルを表示しています。");
+    EXPECT_TRUE(d.NoticeLabel.Visible());
+    backend.Tick(d.FollowTimer);
+    EXPECT_TRUE(d.NoticeLabel.Visible());
+    letGo();  // readable again; no file changed
+    backend.Tick(d.FollowTimer);
+    EXPECT_FALSE(d.NoticeLabel.Visible());
+    EXPECT_EQ(d.List.Rows().size(), 5u);
+  });
 }
 
 TEST_F(Following, TheSlotDialogsRowsFollowTheFolderKeepingTheSelectedSlot) {

@@ -22,6 +22,7 @@ TEST_F(LayoutTest, EveryControlAndCommandHasItsFixedNumber) {
   EXPECT_EQ(form->StatusBar.Id(), 401);
   EXPECT_EQ(form->KO1.Id(), 1001);
   EXPECT_EQ(form->KSL1.Id(), 1006);
+  EXPECT_EQ(form->KRD1.Id(), 1007);
   EXPECT_EQ(form->KS1.Id(), 1002);
   EXPECT_EQ(form->KX1.Id(), 1003);
   EXPECT_EQ(form->SmallFont.Id(), 1011);
@@ -153,6 +154,7 @@ TEST_F(LayoutTest, MenuTreeCaptionsAndHints) {
       "  上書き保存(&V) Ctrl+S [現在のデータを開いたファイルに保存します]",
       "  名前を付けて保存(&S)... [現在のデータに名前を付けて保存します]",
       "  バックアップから復元(&R)... [以前のバックアップからファイルを元に戻します]",
+      "  ディスクから読み込み直す(&D) F5 [開いているセーブをディスクからもう一度読み込みます]",
       "  終了(&X) [プログラムを終了します]",
       "編集(&E) []",
       "  元に戻す(&U) Ctrl+Z [直前の変更を取り消します]",

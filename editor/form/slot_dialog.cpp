@@ -8,6 +8,7 @@
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
 #include "datafiles/file_system.h"
+#include "datafiles/file_watch.h"
 #include "datafiles/slot_list.h"
 
 namespace editor {
@@ -125,8 +126,7 @@ base::PathString TSlotDialog::PathOf(const datafiles::SlotRow& row) const {
 void TSlotDialog::Refresh(const base::PathString& select) {
   const FocusKeeper keeper(*this);
   overview_ = datafiles::ReadSlotOverview(folder_);
-  watched_ = Stamps();
-  changed_.clear();
+  Watch();
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
   if (!overview_.folderFound) {
     NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
@@ -196,20 +196,40 @@ void TSlotDialog::SaveButtonClick(ui::TObject*) {
   Refresh(path);
 }
 
-std::vector<std::optional<datafiles::fs::FileStamp>> TSlotDialog::Stamps() const {
-  std::vector<std::optional<datafiles::fs::FileStamp>> stamps{datafiles::fs::StampOf(datafiles::SlotListPath(folder_))};
-  for (const datafiles::SlotRow& row : overview_.rows) stamps.push_back(datafiles::fs::StampOf(PathOf(row)));
-  return stamps;
+void TSlotDialog::Watch() {
+  watches_.clear();
+  missing_.clear();
+  // A slot list is a few KiB, a save too; what is larger is only seen to change.
+  constexpr uint64_t kReadAtMost = 1024 * 1024;
+  watches_.emplace_back(datafiles::SlotListPath(folder_), kReadAtMost);
+  for (const datafiles::SlotRow& row : overview_.rows) watches_.emplace_back(PathOf(row), kReadAtMost);
+  for (const datafiles::FileWatch& watch : watches_) missing_.push_back(!datafiles::LookAtFile(watch.Path()));
+}
+
+bool TSlotDialog::SomethingUnread() const {
+  if (overview_.listState == datafiles::SlotListState::Unreadable) return true;
+  for (const datafiles::SlotRow& row : overview_.rows)
+    if (row.state == datafiles::SlotState::Unreadable) return true;
+  return false;
 }
 
 void TSlotDialog::FollowTimerTimer(ui::TObject*) {
-  // Read again once the files have held still for a look: a write may still be going on.
-  std::vector<std::optional<datafiles::fs::FileStamp>> now = Stamps();
-  if (now == watched_) return;
-  if (now != changed_) {
-    changed_ = std::move(now);
-    return;
+  // Read again once a change has held still: a write may still be going on.
+  bool again = false;
+  for (size_t i = 0; i < watches_.size(); ++i) {
+    const datafiles::FileChange change = watches_[i].Look();
+    const bool missing = change.kind == datafiles::FileChange::Kind::Missing;
+    // A file that went is read at once; one that came, once it held still.
+    if (change.kind == datafiles::FileChange::Kind::Settled || (missing && !missing_[i])) again = true;
+    missing_[i] = missing;
   }
+  // What could not be read is tried again at every look, not only once some file changes.
+  if (!again && SomethingUnread()) {
+    const datafiles::SlotOverview now = datafiles::ReadSlotOverview(folder_);
+    again = now.listState != overview_.listState || now.rows.size() != overview_.rows.size();
+    for (size_t i = 0; !again && i < now.rows.size(); ++i) again = now.rows[i].state != overview_.rows[i].state;
+  }
+  if (!again) return;
   const datafiles::SlotRow* row = Selected();
   Refresh(row != nullptr ? PathOf(*row) : base::PathString());
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "datafiles/file_system.h"
+#include "datafiles/file_watch.h"
 #include "datafiles/slot_overview.h"
 #include "editor/ui/controls.h"
 
@@ -66,8 +66,9 @@ class TSlotDialog : public ui::TForm {
   void OpenButtonClick(ui::TObject* Sender);
   void SaveButtonClick(ui::TObject* Sender);
   void FolderButtonClick(ui::TObject* Sender);
-  // When PlayList.dat or a listed save has changed since the rows were read, reads them again,
-  // keeping the selected slot.
+  // When PlayList.dat or a listed save has changed since the rows were read and held still,
+  // reads them again, keeping the selected slot; while the list or a save could not be read,
+  // tries again at every look.
   void FollowTimerTimer(ui::TObject* Sender);
 
  private:
@@ -77,14 +78,18 @@ class TSlotDialog : public ui::TForm {
   // The selected row's save, or nullptr.
   const datafiles::SlotRow* Selected() const;
   base::PathString PathOf(const datafiles::SlotRow& row) const;
+  // Starts following the files the rows were read from.
+  void Watch();
+  // The list or a listed save could not be read when the rows were.
+  bool SomethingUnread() const;
 
   base::PathString folder_;
   SlotDialogHost host_;
   datafiles::SlotOverview overview_;
-  // PlayList.dat and each listed save, as they were when the rows were read, and as a look saw
-  // them changed.
-  std::vector<std::optional<datafiles::fs::FileStamp>> Stamps() const;
-  std::vector<std::optional<datafiles::fs::FileStamp>> watched_, changed_;
+  // PlayList.dat and each listed save, followed from when the rows were read; whether each
+  // was missing at the last look.
+  std::vector<datafiles::FileWatch> watches_;
+  std::vector<bool> missing_;
 };
 
 }  // namespace editor

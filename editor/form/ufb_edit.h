@@ -28,6 +28,7 @@
 #include "datafiles/character_fields.h"
 #include "datafiles/guarded_write.h"
 #include "datafiles/file_system.h"
+#include "datafiles/file_watch.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/save_changes.h"
 #include "base/paths.h"
@@ -166,6 +167,7 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem KV1{*this, "KV1"};  // 上書き保存: enabled exactly when KS1 is
   ui::TMenuItem KS1{*this, "KS1"};
   ui::TMenuItem KR1{*this, "KR1"};  // バックアップから復元
+  ui::TMenuItem KRD1{*this, "KRD1"};  // ディスクから読み込み直す, F5: enabled exactly when KS1 is
   // The saves opened or saved last, newest first ("&1 Data003.dat" ...), after a separator;
   // hidden while there are none.
   ui::TMenuItem RecentSeparator{*this, "RecentSeparator"};
@@ -316,6 +318,9 @@ class TForm1 : public ui::TForm {
   void KS1Click(ui::TObject* Sender);
   void KV1Click(ui::TObject* Sender);
   void KR1Click(ui::TObject* Sender);
+  // Reads the held save again from disk (read access only) and takes it in as Open does,
+  // asking first when the window has unsaved changes.
+  void KRD1Click(ui::TObject* Sender);
   // Recent1-Recent8: opens that save as Open does.
   void RecentFileClick(ui::TObject* Sender);
   void KONN1Click(ui::TObject* Sender);
@@ -373,6 +378,9 @@ class TForm1 : public ui::TForm {
   // Everything Open does once its file is chosen.
   void OpenChosenFile(const base::PathString& path);
   void TakeFolderAndName(const base::PathString& path);
+  // Everything Open does with a save image it accepted (no image held before): held, shown
+  // from its first character, remembered as the file's state, a new history.
+  void TakeImage(const base::PathString& path, std::unique_ptr<datafiles::SaveImage> image);
   void FillWorldControls();
   void StoreWorldControls();
   void StoreWorldControlsInto(datafiles::SaveImage& image) const;
@@ -381,19 +389,33 @@ class TForm1 : public ui::TForm {
   // Following the held save (ufb_edit_follow.cpp): what another program (the game) wrote
   // into it since the window read or wrote it last.
   void BindFollowing();
+  // A watch of the held file from the bytes the window holds, unless one runs already.
+  void StartFollowing();
   void LookAtHeldFile();
-  void GameWrote(const std::string& bytesOnDisk);
+  void GameWrote(const datafiles::FileChange& change);
   void AskAboutGameWrite();
-  void ReloadAfterGameWrite();
+  // Keeps what the file on disk no longer is (`now`; nullptr: it has gone) as game-write
+  // points: the bytes the window read, and a save of the game's it did not take in.
+  void KeepOverwrittenSaves(const datafiles::FileChange* now);
+  bool KeepAsGameWrite(const std::string& bytes);
+  // What the status bar adds about the kept save.
+  std::string KeptNote() const;
+  // Takes `bytes` (a whole save read from the held file) in as Open does, keeping the
+  // character and the focus, and says so with `reportUtf8` and the time.
+  void TakeInFromDisk(const std::string& bytes, const char* reportUtf8);
   struct Following {
-    base::PathString file;  // heldFile_ and heldFileBytes_ when the look began
+    base::PathString file;  // heldFile_ and heldFileBytes_ when the watch began
     std::string basis;
-    bool fresh = true;  // the next look compares the bytes at once
-    std::optional<datafiles::fs::FileStamp> seen;      // at the last look
-    std::optional<datafiles::fs::FileStamp> examined;  // whose bytes were compared
-    std::string noticed;    // bytes on disk already answered (reloaded or asked about)
-    bool missing = false;   // the status bar says the file has gone
-    bool question = false;  // the question waits for the window to be active
+    std::optional<datafiles::FileWatch> watch;
+    bool basisKept = false;           // the basis is in a game-write point (or that failed)
+    std::optional<std::string> seen;  // the last whole save the game left that held still
+    bool seenKept = false;
+    bool pointFailed = false;  // a point that should be there could not be made
+    bool missing = false;      // the status bar says the file has gone
+    bool unreadableSaid = false;
+    bool question = false;      // the question waits for the window to be active
+    bool declined = false;      // いいえ: the disk holds the game's save, the window its own values
+    bool declinedSaid = false;  // ... and the status bar said so once the window was clean
   };
   Following following_;
 

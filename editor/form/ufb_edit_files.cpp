@@ -27,6 +27,7 @@ void TForm1::HoldImage(std::unique_ptr<datafiles::SaveImage> image) {
   session_.dataLoaded = true;
   KS1.SetEnabled(true);
   KV1.SetEnabled(true);
+  KRD1.SetEnabled(true);
   UpdateEditMenu();
   FollowTimer.SetEnabled(true);
 }
@@ -37,12 +38,14 @@ void TForm1::ReleaseImage() {
   session_.dataLoaded = false;
   KS1.SetEnabled(false);
   KV1.SetEnabled(false);
+  KRD1.SetEnabled(false);
   heldFile_.clear();
   heldFileBytes_.clear();
   savedImage_.clear();
   ShowOverwriteTarget(KV1, heldFile_);
   ClearHistory();  // also disables the 編集 menu
   FollowTimer.SetEnabled(false);
+  following_ = Following{};  // the next save held is followed from its own bytes
 }
 
 void TForm1::TakeFolderAndName(const base::PathString& path) {
@@ -103,6 +106,10 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
     ShowError(datafiles::messages::NotSaveData());
     return;
   }
+  TakeImage(path, std::move(image));
+}
+
+void TForm1::TakeImage(const base::PathString& path, std::unique_ptr<datafiles::SaveImage> image) {
   HoldImage(std::move(image));
 
   for (int k = 1; k <= 10; ++k) SpeedButton(k).SetCaption(datafiles::CharacterName(*image_, k - 1));

@@ -1,13 +1,20 @@
 // Following the held save while the game runs: players keep the window open, save in the
-// game and come back. Once a second the window looks at the save's size and last-write time
-// (nothing more while they stay); when they change and then hold still for a look, it reads
-// the bytes and compares them with what it read or wrote itself (heldFileBytes_), so its
-// own writes are never taken for the game's.
+// game and come back. Once a second the window looks at the save through a FileWatch
+// (datafiles/file_watch.h), which reads the bytes when the file moved, and slowly even when it
+// did not, and takes a change only once it held still; this file decides what the window does
+// with what the watch found. Compared with what the window read or wrote itself
+// (heldFileBytes_), its own writes are never taken for the game's.
 //
-// A window without unsaved changes takes the game's save in as Open does and keeps the bytes
-// it had (the save as the game overwrote it) in a restore point. A window with unsaved changes
-// asks once per change, when it is the active window (meanwhile its task bar button flashes);
-// いいえ keeps its values, and the guard of 上書き保存 still asks before writing over the game's.
+// Every save the game overwrites is kept: as soon as the file on disk stops being the bytes
+// the window read (changed, emptied, cut short, deleted) those bytes become a "game-write"
+// restore point, once per version, whatever the window then does; so does a save of the
+// game's that the window did not take in, once the game writes over it. A whole save that held
+// still is taken in as Open takes a file in when the window has no unsaved changes, from the
+// bytes the watch read (read access only: a game holding its save does not stop it); with
+// unsaved changes the window asks once per change, when it is the active window (meanwhile its
+// task bar button flashes). いいえ keeps its values; the guard of 上書き保存 still asks before
+// writing over the game's save, and once the changes are all taken back the status bar says the
+// save on disk is another and offers ディスクから読み込み直す.
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +23,8 @@
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "datafiles/file_system.h"
+#include "datafiles/file_watch.h"
+#include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/save_image.h"
 #include "editor/form/ufb_edit.h"
@@ -26,18 +35,28 @@ namespace {
 constexpr unsigned kLookIntervalMs = 1000;
 
 constexpr char kReloadedUtf8[] = "ゲームがセーブを書き換えたので読み込み直しました（%s）";
+constexpr char kReadAgainUtf8[] = "ディスクから読み込み直しました（%s）";
 constexpr char kQuestionUtf8[] =
     "ゲームが「%s」を書き換えました。\nゲームのデータを読み込みますか？\n\n"
     "はい: 読み込む（この画面の変更は消えます）\nいいえ: この画面の変更を残す";
+constexpr char kReadAgainQuestionUtf8[] = "「%s」をディスクから読み込み直しますか？\nこの画面の変更は消えます。";
 constexpr char kGoneUtf8[] = "「%s」が見つかりません（削除されたか名前が変わりました）";
 constexpr char kNoSaveUtf8[] = "「%s」がセーブデータでない内容に書き換えられました";
+constexpr char kUnreadableUtf8[] = "「%s」が書き換えられましたが、今は読み込めません（読み込めるまで確認を続けます）";
+constexpr char kDiffersUtf8[] =
+    "ディスクの「%s」はこの画面と違うデータです（ゲームが書き換えました）。"
+    "ファイル → ディスクから読み込み直す（F5）で読み込めます";
+constexpr char kKeptUtf8[] = "（書き換えられる前のセーブは「ファイル → バックアップから復元」で元に戻せます）";
 constexpr char kNoPointUtf8[] = "（元のデータのバックアップは作成できませんでした）";
 
-// `textUtf8` with its one "%s" replaced by the file's name, in Shift-JIS.
-std::string WithFileName(const char* textUtf8, const base::PathString& path) {
+// `textUtf8` with its one "%s" replaced by `part` (Shift-JIS).
+std::string With(const char* textUtf8, const std::string& part) {
   std::string text = base::SjisFromUtf8(textUtf8);
-  text.replace(text.find("%s"), 2, base::SjisFromPath(base::FileNamePart(path)));
+  text.replace(text.find("%s"), 2, part);
   return text;
+}
+std::string WithFileName(const char* textUtf8, const base::PathString& path) {
+  return With(textUtf8, base::SjisFromPath(base::FileNamePart(path)));
 }
 
 // The local time now as "hh:mm:ss".
@@ -53,10 +72,7 @@ std::string ClockNow() {
 }
 
 bool IsSave(const std::string& bytes) {
-  datafiles::SaveImage image;
-  image.buffer.assign(bytes.begin(), bytes.end());
-  image.bytesRead = static_cast<uint32_t>(bytes.size());
-  return datafiles::HasSaveData(image);
+  return datafiles::HasSaveData(datafiles::SaveImageFromBytes(bytes));
 }
 
 }  // namespace
@@ -75,66 +91,113 @@ void TForm1::FormActivate(ui::TObject*) {
   if (following_.question) AskAboutGameWrite();
 }
 
+void TForm1::StartFollowing() {
+  Following& f = following_;
+  if (f.watch && f.file == heldFile_ && f.basis == heldFileBytes_) return;
+  // Opened or written since the last look: what is on disk now is compared with that.
+  SetAttention(false);
+  f = Following{};
+  f.file = heldFile_;
+  f.basis = heldFileBytes_;
+  f.watch.emplace(f.file, datafiles::kMaxSaveFileSize, f.basis);
+}
+
 void TForm1::LookAtHeldFile() {
   if (!ImageHeld()) {
     FollowTimer.SetEnabled(false);
     return;
   }
+  StartFollowing();
   Following& f = following_;
-  if (f.file != heldFile_ || f.basis != heldFileBytes_) {
-    // Opened or written since the last look: what is on disk now is compared with that.
-    SetAttention(false);
-    f = Following{};
-    f.file = heldFile_;
-    f.basis = heldFileBytes_;
-  }
-  const std::optional<datafiles::fs::FileStamp> stamp = datafiles::fs::StampOf(f.file);
-  if (!stamp) {
-    // The window keeps its values; 上書き保存 then says what it says of a missing file.
-    if (!f.missing) StatusBar.SetSimpleText(WithFileName(kGoneUtf8, f.file));
-    f.missing = true;
-    f.question = false;
-    SetAttention(false);
-    f.seen.reset();
-    f.examined.reset();
-    return;
-  }
-  f.missing = false;
-  // A write still going on changes the stamp between two looks: the bytes are read only once
-  // it has held still for one.
-  const bool settled = f.fresh || f.seen == stamp;
-  f.seen = stamp;
   if (f.question && Active()) {
     AskAboutGameWrite();
     return;
   }
-  if (!settled || f.examined == stamp) return;
-  if (stamp->size > datafiles::kMaxSaveFileSize) {
-    // Not read at all: no save is this large.
-    f.examined = stamp;
-    StatusBar.SetSimpleText(WithFileName(kNoSaveUtf8, f.file));
+  const datafiles::FileChange change = f.watch->Look();
+  using Kind = datafiles::FileChange::Kind;
+  if (change.kind == Kind::Missing) {
+    // The window keeps its values; 上書き保存 then says what it says of a missing file.
+    if (!f.missing) {
+      KeepOverwrittenSaves(nullptr);
+      StatusBar.SetSimpleText(WithFileName(kGoneUtf8, f.file) + KeptNote());
+    }
+    f.missing = true;
+    f.question = false;
+    SetAttention(false);
     return;
   }
-  const std::optional<std::string> bytes = datafiles::fs::ReadWholeFileBounded(f.file, datafiles::kMaxSaveFileSize);
-  if (!bytes) return;  // being written, or held by the game: the next look tries again
-  f.fresh = false;
-  f.examined = stamp;
-  if (*bytes == heldFileBytes_ || *bytes == f.noticed) return;
-  f.noticed = *bytes;
-  GameWrote(*bytes);
+  f.missing = false;
+  switch (change.kind) {
+    case Kind::Unreadable:
+      if (!f.unreadableSaid) StatusBar.SetSimpleText(WithFileName(kUnreadableUtf8, f.file));
+      f.unreadableSaid = true;
+      return;
+    case Kind::Changing:
+      KeepOverwrittenSaves(&change);
+      return;
+    case Kind::Settled:
+      f.unreadableSaid = false;
+      KeepOverwrittenSaves(&change);
+      GameWrote(change);
+      return;
+    case Kind::None:
+    case Kind::Missing:
+      break;
+  }
+  // The person took back every change after いいえ: the window is clean but is not the disk.
+  if (f.declined && !f.declinedSaid && !HasUnsavedChanges()) {
+    f.declinedSaid = true;
+    StatusBar.SetSimpleText(WithFileName(kDiffersUtf8, f.file));
+  }
 }
 
-void TForm1::GameWrote(const std::string& bytesOnDisk) {
-  if (!IsSave(bytesOnDisk)) {
-    StatusBar.SetSimpleText(WithFileName(kNoSaveUtf8, heldFile_));
+bool TForm1::KeepAsGameWrite(const std::string& bytes) {
+  std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
+  const bool kept = store && store->MakeFromBytes(datafiles::RestoreAction::GameWrite, {{following_.file, bytes}});
+  if (!kept) following_.pointFailed = true;
+  return kept;
+}
+
+void TForm1::KeepOverwrittenSaves(const datafiles::FileChange* now) {
+  Following& f = following_;
+  const auto gone = [&](const std::string& bytes) { return now == nullptr || now->tooLarge || now->bytes != bytes; };
+  // The bytes the window read: a save, and perhaps in no other place now.
+  if (!f.basisKept && !f.basis.empty() && gone(f.basis)) {
+    f.basisKept = true;
+    KeepAsGameWrite(f.basis);
+  }
+  // A save of the game's that the window did not take in, now written over too.
+  if (f.seen && !f.seenKept && *f.seen != f.basis && gone(*f.seen)) {
+    f.seenKept = true;
+    KeepAsGameWrite(*f.seen);
+  }
+}
+
+std::string TForm1::KeptNote() const {
+  const Following& f = following_;
+  if (f.pointFailed) return base::SjisFromUtf8(kNoPointUtf8);
+  return f.basisKept ? base::SjisFromUtf8(kKeptUtf8) : std::string();
+}
+
+void TForm1::GameWrote(const datafiles::FileChange& change) {
+  Following& f = following_;
+  f.question = false;
+  f.declined = false;
+  f.declinedSaid = false;
+  SetAttention(false);
+  if (change.tooLarge || !IsSave(change.bytes)) {
+    f.seen.reset();
+    StatusBar.SetSimpleText(WithFileName(kNoSaveUtf8, f.file) + KeptNote());
     return;
   }
+  f.seen = change.bytes;
+  f.seenKept = false;
   if (!HasUnsavedChanges()) {
-    ReloadAfterGameWrite();
+    TakeInFromDisk(change.bytes, kReloadedUtf8);
     return;
   }
   // Never over the game: the question waits until the person comes back to the window.
-  following_.question = true;
+  f.question = true;
   if (Active())
     AskAboutGameWrite();
   else
@@ -142,30 +205,56 @@ void TForm1::GameWrote(const std::string& bytesOnDisk) {
 }
 
 void TForm1::AskAboutGameWrite() {
-  following_.question = false;
+  Following& f = following_;
+  f.question = false;
   SetAttention(false);
-  if (!ImageHeld()) return;
+  if (!ImageHeld() || !f.seen) return;
   // Changes taken back meanwhile leave nothing to lose.
   if (HasUnsavedChanges() &&
       Application().MessageBox(WithFileName(kQuestionUtf8, heldFile_), Application().Title(),
-                               ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
+                               ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes) {
+    f.declined = true;
+    f.declinedSaid = false;
     return;
-  ReloadAfterGameWrite();
+  }
+  TakeInFromDisk(*f.seen, kReloadedUtf8);
 }
 
-void TForm1::ReloadAfterGameWrite() {
+void TForm1::KRD1Click(ui::TObject*) {
+  if (!ImageHeld()) return;
+  StartFollowing();
+  const datafiles::SharedRead read = datafiles::ReadWholeFileShared(heldFile_, datafiles::kMaxSaveFileSize);
+  if (read.status != datafiles::SharedRead::Status::Read) {
+    ShowError(datafiles::messages::CannotOpenFile());
+    return;
+  }
+  if (!IsSave(read.bytes)) {
+    ShowError(datafiles::messages::NotSaveData());
+    return;
+  }
+  if (HasUnsavedChanges() &&
+      Application().MessageBox(WithFileName(kReadAgainQuestionUtf8, heldFile_), Application().Title(),
+                               ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
+    return;
+  datafiles::FileChange now;
+  now.bytes = read.bytes;
+  KeepOverwrittenSaves(&now);
+  TakeInFromDisk(read.bytes, kReadAgainUtf8);
+}
+
+void TForm1::TakeInFromDisk(const std::string& bytes, const char* reportUtf8) {
   const base::PathString path = heldFile_;
   const int character = session_.currentCharacter;
   ui::TControl* const focused = FocusedControl();
+  const std::string note = following_.pointFailed ? base::SjisFromUtf8(kNoPointUtf8) : std::string();
 
-  // The save as the game overwrote it is only in the window now.
-  bool kept = true;
-  if (!heldFileBytes_.empty()) {
-    std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
-    kept = store && store->MakeFromBytes(datafiles::RestoreAction::GameWrite, {{path, heldFileBytes_}});
+  // As Open takes a file in, from the bytes already read.
+  auto image = std::make_unique<datafiles::SaveImage>(datafiles::SaveImageFromBytes(bytes));
+  {
+    const DepthScope programChange(programDepth_);
+    ReleaseImage();
+    TakeImage(path, std::move(image));
   }
-  OpenChosenFile(path);
-  if (!ImageHeld() || heldFile_ != path) return;  // Open has said why
 
   // The same character and the same box as before, as if nothing but the values changed.
   if (character != 0) {
@@ -178,11 +267,7 @@ void TForm1::ReloadAfterGameWrite() {
     TakeCheckpoint();
   }
   if (focused != nullptr && focused->CanFocus()) focused->SetFocus();
-
-  std::string text = base::SjisFromUtf8(kReloadedUtf8);
-  text.replace(text.find("%s"), 2, ClockNow());
-  if (!kept) text += base::SjisFromUtf8(kNoPointUtf8);
-  StatusBar.SetSimpleText(text);
+  StatusBar.SetSimpleText(With(reportUtf8, ClockNow()) + note);
 }
 
 }  // namespace editor

@@ -108,6 +108,8 @@ constexpr MenuSpec kMenu[] = {
      false, 0},
     {"KR1", "F1", 1005, "バックアップから復元(&R)...", "以前のバックアップからファイルを元に戻します", true,
      false, 0},
+    {"KRD1", "F1", 1007, "ディスクから読み込み直す(&D)", "開いているセーブをディスクからもう一度読み込みます", false,
+     false, 0},
     {"RecentSeparator", "F1", 1040, "-", "", true, false, 0},
     {"Recent1", "F1", 1041, "", "", true, false, 0},
     {"Recent2", "F1", 1042, "", "", true, false, 0},
@@ -300,6 +302,7 @@ void TForm1::ApplyLayout() {
   KU1.SetShortCut(ui::TShortCut{'Z'});
   KY1.SetShortCut(ui::TShortCut{'Y'});
   KH1.SetShortCut(ui::TShortCut::Function(1));
+  KRD1.SetShortCut(ui::TShortCut::Function(5));
   ShowRecentFiles();  // none yet: the items and their separator are hidden
   SetMenu(&MainMenu1);
 
@@ -421,6 +424,7 @@ void TForm1::BindHandlers() {
       {&KS1, &TForm1::KS1Click},
       {&KV1, &TForm1::KV1Click},
       {&KR1, &TForm1::KR1Click},
+      {&KRD1, &TForm1::KRD1Click},
       {&KX1, &TForm1::KX1Click},
       {&SmallFont, &TForm1::SmallFontClick},
       {&LargeFont, &TForm1::LargeFontClick},

@@ -42,10 +42,10 @@ TEST_F(GuiFiles, RecentSavesAreListedInTheFileMenuAndOpenFromThere) {
   Open(second.wstring());
   EXPECT_EQ(app().Caption(), CaptionFor(second));
 
-  // Below 開く, スロットから開く, 上書き保存, 名前を付けて保存 and バックアップから復元, past the
-  // separator: "&1" is the newest, its hint the whole path.
+  // Below 開く, スロットから開く, 上書き保存, 名前を付けて保存, バックアップから復元 and ディスクから
+  // 読み込み直す, past the separator: "&1" is the newest, its hint the whole path.
   app().OpenMenu(L'f');
-  for (int i = 0; i < 5; ++i) app().PressKey(VK_DOWN);
+  for (int i = 0; i < 6; ++i) app().PressKey(VK_DOWN);
   EXPECT_EQ(app().WaitForText(ids::kStatusBar, second.wstring()), second.wstring());
   app().PressKey(VK_DOWN);
   EXPECT_EQ(app().WaitForText(ids::kStatusBar, first.wstring()), first.wstring());
@@ -63,7 +63,7 @@ TEST_F(GuiFiles, RecentSavesAreListedInTheFileMenuAndOpenFromThere) {
   EXPECT_EQ(app().WaitForExit(), 0u);
   Start();
   app().OpenMenu(L'f');
-  for (int i = 0; i < 5; ++i) app().PressKey(VK_DOWN);
+  for (int i = 0; i < 6; ++i) app().PressKey(VK_DOWN);
   EXPECT_EQ(app().WaitForText(ids::kStatusBar, first.wstring()), first.wstring());
   app().PressKey(VK_ESCAPE);
   app().PressKey(VK_ESCAPE);

@@ -55,6 +55,48 @@ void GameWrites(const Path& path, const std::vector<uint8_t>& bytes) {
 // one) to have seen a write: used only where nothing may happen.
 void LetTheWindowLook() { std::this_thread::sleep_for(std::chrono::milliseconds(3500)); }
 
+// The game's own handle on its save, opened as the game opens it.
+class GameHandle {
+ public:
+  GameHandle(const Path& path, DWORD disposition, DWORD share)
+      : h_(CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~GameHandle() { Close(); }
+  bool Open() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Write(const uint8_t* data, size_t size) {
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h_, data, DWORD(size), &written, nullptr));
+    EXPECT_EQ(written, size);
+  }
+  void Close() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// The control's text once it is `expected`, or the last one seen within `seconds`.
+std::wstring WaitLongerForText(Program& app, int id, const std::wstring& expected, int seconds) {
+  std::wstring seen;
+  for (int i = 0; i < seconds * 10 && (seen = app.Text(id)) != expected; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return seen;
+}
+
+FILETIME LastWriteTime(const Path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+void SetLastWriteTime(const Path& path, const FILETIME& time) {
+  HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
+  CloseHandle(h);
+}
+
 class GuiFollow : public GuiTest {
  protected:
   std::vector<datafiles::RestorePoint> Points() {
@@ -119,6 +161,88 @@ TEST_F(GuiFollow, AWindowWithChangesAsksOnceNoKeepsItsValuesYesReloads) {
   EXPECT_EQ(app().Text(ids::MaskEdit(15)), std::to_wstring(Sample().world.land));
   ASSERT_EQ(Points().size(), 1u);
   EXPECT_EQ(Points()[0].action, datafiles::RestoreAction::GameWrite);
+}
+
+TEST_F(GuiFollow, ASaveTheGameRecreatesAndHoldsIsTakenInOnceItLetsGoWithoutAnError) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  app().PressButton(ids::SpeedButton(4));
+  {
+    // The game recreates its save, sharing only reading, and keeps it three seconds.
+    GameHandle game(save, CREATE_ALWAYS, FILE_SHARE_READ);
+    ASSERT_TRUE(game.Open());
+    const std::vector<uint8_t> bytes = SaveBytes(GameSave(4242));
+    game.Write(bytes.data(), bytes.size());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(app().MessageBoxShown()) << "no error while the game holds its save";
+    EXPECT_EQ(Status().find("読み込み直しました"), std::string::npos) << "nothing claimed yet: " << Status();
+  }
+  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 10), L"4242");
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"77");
+  EXPECT_EQ(Status().rfind("ゲームがセーブを書き換えたので読み込み直しました（", 0), 0u) << Status();
+  EXPECT_FALSE(app().MessageBoxShown());
+  ASSERT_EQ(Points().size(), 1u);
+
+  // 上書き保存 now writes over the save the window shows: no question about a newer one.
+  app().TypeInto(ids::MaskEdit(15), L"99");
+  app().PressShortCut(L'S');
+  app().Flush();
+  EXPECT_FALSE(app().MessageBoxShown());
+  SampleSave saved = GameSave(4242);
+  saved.world.land = 99;
+  EXPECT_EQ(ReadBytes(save), SaveBytes(saved));
+}
+
+TEST_F(GuiFollow, ASaveWrittenInTwoPiecesWithAPauseIsNeverShownHalfWritten) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  app().PressButton(ids::SpeedButton(4));
+  const std::wstring combat = app().Text(ids::MaskEdit(3));
+  ASSERT_NE(combat, L"77");
+  const std::vector<uint8_t> bytes = SaveBytes(GameSave(4242));
+  {
+    // The fourth character (in the first 1000 bytes) is written, then a pause, then the rest.
+    GameHandle game(save, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(game.Open());
+    game.Write(bytes.data(), 1000);
+    for (int i = 0; i < 25; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_EQ(app().Text(ids::MaskEdit(3)), combat) << "a half-written save shown after " << i * 100 << " ms";
+    }
+    game.Write(bytes.data() + 1000, bytes.size() - 1000);
+  }
+  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 10), L"4242");
+  EXPECT_EQ(app().Text(ids::MaskEdit(3)), L"77");
+  // Kept: only the save the window had read, never the mixed one.
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 1u);
+  const std::optional<std::string> copy =
+      datafiles::RestorePointStore((backups.path() / "backups").native()).ReadCopy(points[0], points[0].files[0]);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(std::vector<uint8_t>(copy->begin(), copy->end()), SaveBytes(Sample()));
+}
+
+TEST_F(GuiFollow, RewritesThatKeepTheSizeAndTheTimeAreTakenIn) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  const FILETIME time = LastWriteTime(save);
+
+  // A new file renamed over the save, with its size and time.
+  const Path temp = dir / "Data001.tmp";
+  testsupport::WriteBytes(temp, SaveBytes(GameSave(4242)));
+  SetLastWriteTime(temp, time);
+  ASSERT_TRUE(MoveFileExW(temp.c_str(), save.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 10), L"4242");
+
+  // Written in place, then its time set back.
+  {
+    GameHandle game(save, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const std::vector<uint8_t> bytes = SaveBytes(GameSave(5151));
+    game.Write(bytes.data(), bytes.size());
+  }
+  SetLastWriteTime(save, time);
+  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"5151", 20), L"5151");
+  EXPECT_EQ(Points().size(), 2u);
 }
 
 TEST_F(GuiFollow, TheWindowsOwnSaveIsNotTakenForTheGames) {
