@@ -16,6 +16,7 @@
 
 #include "base/paths.h"
 #include "base/version.h"
+#include "datafiles/file_now.h"
 #include "datafiles/file_system.h"
 
 namespace datafiles {
@@ -33,9 +34,6 @@ constexpr char kProgramVersion[] = FB_EDIT_VERSION_TEXT;
 // The newest restore points kept; older ones go once a new one is complete.
 constexpr size_t kRestorePointsKept = 200;
 constexpr char kManifestName[] = "restore-point.json";
-// The game's files are a few KiB to a few MiB; a point keeps nothing larger, and never reads
-// more than this into memory.
-constexpr uint64_t kMaxKeptFileBytes = 4 * 1024 * 1024;
 // A manifest longer than this is none the program wrote, and is not read.
 constexpr uint64_t kMaxManifestBytes = 1 << 20;
 // An unfinished restore point younger than this may still be being written by another copy
