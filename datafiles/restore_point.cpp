@@ -17,7 +17,7 @@ namespace {
 
 BackupFailure Failure(const char* reasonUtf8, base::PathString path,
                       BackupFailure::Kind kind = BackupFailure::Kind::MakingRestorePoint) {
-  return BackupFailure{kind, reasonUtf8, std::move(path)};
+  return BackupFailure{kind, reasonUtf8, std::move(path), std::nullopt};
 }
 
 // Writes `bytes` as a new file and reads it back: true only when the medium has them.
@@ -118,8 +118,14 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptF
     const std::optional<std::string> utf8 = fs::Utf8FromPath(file.path);
     if (!utf8 || !IsUtf8(*utf8)) return fail(Failure("the path cannot be written as UTF-8", file.path));
     if (std::any_of(present.begin(), present.end(), [&](const KeptFile& p) { return p.path == file.path; })) continue;
-    // A file that is not there has nothing to keep.
-    if (file.bytes || fs::FileExists(file.path)) present.push_back(std::move(file));
+    // A file that is not there has nothing to keep; one that is there must be read whole.
+    if (!file.bytes) {
+      FileNow now = ReadFileNow(file.path);
+      if (now.absent() || fs::IsRealFolder(file.path)) continue;  // a folder is no file to keep
+      if (!now.readable()) return fail(Failure(now.whyNotReadUtf8(), file.path));
+      file.bytes = std::move(now.bytes);
+    }
+    present.push_back(std::move(file));
   }
   if (present.empty()) {
     result.outcome = MadeRestorePoint::Outcome::NothingToKeep;
@@ -169,9 +175,8 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptF
     return fail(std::move(why));
   };
 
+  Happens(Moment::MakingPoint);
   for (KeptFile& kept : present) {
-    if (!kept.bytes) kept.bytes = fs::ReadWholeFileBounded(kept.path, kMaxKeptFileBytes);
-    if (!kept.bytes) return abandon(Failure("the file cannot be read, or is larger than any game file", kept.path));
     RestoreFile file;
     file.path = kept.path;
     file.size = kept.bytes->size();
@@ -233,6 +238,7 @@ RestorePointStore::Scan RestorePointStore::ScanRoot() const {
 }
 
 void RestorePointStore::Prune(const Scan& before, const RestorePoint& made) {
+  Happens(Moment::Pruning);
   if (before.status != fs::FolderListing::Status::Listed && before.status != fs::FolderListing::Status::Missing)
     return;
   // The scan before the point was made, and the point: the newest of all.
