@@ -10,6 +10,10 @@
 
 #include "base/paths.h"
 
+namespace datafiles {
+struct OverwriteOutcome;
+}
+
 namespace fbedit {
 
 // Exit codes. Every command but diff: 0 done, 1 refused, 2 bad usage, 3 written but not
@@ -24,6 +28,11 @@ constexpr int kExitUsage = 2;  // bad usage; a short usage text on stderr
 // A writing command (set, max, cg, restore) did all it had to, but its report could not be
 // written to standard output: its files are as it would have reported them.
 constexpr int kExitNotReported = 3;
+
+// Says on `err` why a guarded write of `given` wrote nothing, or what went wrong once it had
+// written (naming the restore point that keeps the bytes before, or saying none was made);
+// the exit code: only a write that is done is kExitDone.
+int ReportWriteOutcome(const datafiles::OverwriteOutcome& outcome, const base::PathString& given, std::ostream& err);
 
 // What the program's entry needs to know of a command to hand its output on.
 struct RunInfo {

@@ -50,6 +50,13 @@ void PrintFileError(std::ostream& err, const base::PathString& path, const std::
 }
 
 void PrintBackupFailure(std::ostream& err, const datafiles::BackupFailure& failure) {
+  if (failure.kind == datafiles::BackupFailure::Kind::WriterLock) {
+    err << "fbedit: the writers' lock " << PrintablePath(failure.path) << " cannot be taken: "
+        << PrintableText(failure.reasonUtf8)
+        << "\nfbedit: nothing was written (--no-backup writes without a restore point, with the lock beside the "
+           "file)\n";
+    return;
+  }
   err << "fbedit: cannot make a restore point: " << PrintableText(failure.reasonUtf8) << ": " << PrintablePath(failure.path)
       << "\nfbedit: nothing was written (--no-backup writes without a restore point)\n";
 }

@@ -1,6 +1,8 @@
 // fbedit backups and restore (and cg keeping its restore point), run in-process on real temporary files.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text_encoding.h"
+#include "cli/fbedit_commands.h"
 #include "cli/fbedit_test_support.h"
+#include "datafiles/guarded_write.h"
 #include "datafiles/character_fields.h"
 #include "datafiles/memory_file.h"
 #include "datafiles/messages.h"
@@ -87,6 +91,52 @@ TEST(FbeditBackups, WithoutARestorePointNothingIsWrittenUnlessAskedTo) {
   const Result unknown = Fbedit("restore", "20261213-101522-123");
   EXPECT_EQ(unknown.code, 1);
   EXPECT_EQ(unknown.err, "fbedit: 20261213-101522-123: no such restore point\n");
+}
+
+// A folder named writer.lock in the store: the lock is named with why it cannot be taken (not
+// "another FB_EDIT is writing"), and --no-backup writes with the lock beside the file.
+TEST(FbeditBackups, ALockThatCannotBeTakenIsNamedAndNoBackupWritesBesideTheFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "backups" / "writer.lock");
+  SetBackupDir(dir / "backups");
+  const Path file = dir / "Memory.dat";
+  const std::vector<uint8_t> original = MemoryWithoutFlagValues(1300);
+  WriteBytes(file, original);
+
+  const Result refused = Fbedit("cg", "on", file);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("writer.lock cannot be taken: a folder of that name stands in its place"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("is writing"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadBytes(file), original);
+
+  const Result forced = Fbedit("cg", "--no-backup", "on", file);
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_NE(ReadBytes(file), original);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "writer.lock"));
+}
+
+// After a write that went wrong, the restore point that keeps the bytes before is named by its
+// id, or said not to exist.
+TEST(FbeditBackups, AFailedWriteNamesItsRestorePointOrSaysThereIsNone) {
+  datafiles::OverwriteOutcome outcome;
+  for (const datafiles::OverwriteStatus status :
+       {datafiles::OverwriteStatus::WriteFailed, datafiles::OverwriteStatus::ChangedAfterWrite,
+        datafiles::OverwriteStatus::ReplacedAfterWrite}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    outcome.status = status;
+    outcome.point.reset();
+    std::ostringstream none;
+    EXPECT_EQ(fbedit::ReportWriteOutcome(outcome, base::PathFromAscii("/game/Data001.dat"), none), 1);
+    EXPECT_NE(none.str().find("no restore point was made"), std::string::npos) << none.str();
+    EXPECT_EQ(none.str().find("in the restore point"), std::string::npos) << none.str();
+    outcome.point = datafiles::RestorePoint{};
+    outcome.point->id = "20261213-101522-123";
+    std::ostringstream named;
+    fbedit::ReportWriteOutcome(outcome, base::PathFromAscii("/game/Data001.dat"), named);
+    EXPECT_NE(named.str().find("restore point 20261213-101522-123"), std::string::npos) << named.str();
+  }
 }
 
 // ---- Restore points written by hand: a full store, odd folders, forged manifests ---------

@@ -25,6 +25,7 @@
 #include "datafiles/save_changes.h"
 #include "datafiles/save_image.h"
 #include "datafiles/slot_list.h"
+#include "datafiles/write_outcome.h"
 
 namespace fbedit {
 
@@ -43,18 +44,26 @@ datafiles::OverwriteRequest GuardedRequest(const base::PathString& path, datafil
   return request;
 }
 
-// Says why a guarded write wrote nothing, or what went wrong once it had written; the exit
-// code. Only Written is kExitDone.
-int ReportOutcome(const datafiles::OverwriteOutcome& outcome, const base::PathString& given, std::ostream& err) {
+// What became of the file's bytes before: the restore point that keeps them, or none.
+std::string BytesBefore(const datafiles::WriteSummary& summary) {
+  return summary.pointId ? "its bytes before are in restore point " + *summary.pointId
+                         : std::string("no restore point was made");
+}
+
+}  // namespace
+
+int ReportWriteOutcome(const datafiles::OverwriteOutcome& outcome, const base::PathString& given, std::ostream& err) {
   const std::string name = PrintablePath(given);
-  switch (outcome.status) {
+  const datafiles::WriteSummary summary = datafiles::Summarize(outcome);
+  switch (summary.why) {
     case datafiles::OverwriteStatus::Written:
       return kExitDone;
     case datafiles::OverwriteStatus::Busy:
       err << "fbedit: " << name << ": another FB_EDIT (the window or fbedit) is writing; try again; nothing was written\n";
       return kExitRefused;
     case datafiles::OverwriteStatus::LockFailed:
-      err << "fbedit: " << name << ": the writers' lock cannot be taken; nothing was written\n";
+    case datafiles::OverwriteStatus::NoRestorePoint:
+      PrintBackupFailure(err, outcome.backupFailure);
       return kExitRefused;
     case datafiles::OverwriteStatus::CannotOpen:
       PrintFileError(err, given, datafiles::messages::CannotOpenFile());
@@ -68,21 +77,17 @@ int ReportOutcome(const datafiles::OverwriteOutcome& outcome, const base::PathSt
       PrintMessage(err, outcome.slotListMessageSjis);
       err << "fbedit: nothing was written\n";
       return kExitRefused;
-    case datafiles::OverwriteStatus::NoRestorePoint:
-      PrintBackupFailure(err, outcome.backupFailure);
-      return kExitRefused;
     case datafiles::OverwriteStatus::WriteFailed:
       PrintFileError(err, given, datafiles::messages::CannotWriteFile());
-      err << "fbedit: the file may be partly written; its bytes before are in the restore point\n";
+      err << "fbedit: the file may be partly written; " << BytesBefore(summary) << '\n';
       return kExitRefused;
-    case datafiles::OverwriteStatus::Replaced:
-      err << "fbedit: " << name
-          << ": written, but another program replaced or deleted the file at once; its bytes before are in the "
-             "restore point\n";
+    case datafiles::OverwriteStatus::ReplacedAfterWrite:
+      err << "fbedit: " << name << ": written, but another program replaced or deleted the file at once; "
+          << BytesBefore(summary) << '\n';
       return kExitRefused;
     case datafiles::OverwriteStatus::ChangedAfterWrite:
-      err << "fbedit: " << name
-          << ": written, but another program wrote the file at once; its bytes before are in the restore point\n";
+      err << "fbedit: " << name << ": written, but another program wrote the file at once; " << BytesBefore(summary)
+          << '\n';
       return kExitRefused;
     case datafiles::OverwriteStatus::SlotListFailed:
       err << "fbedit: " << name << ": the save was written, but not its line of PlayList.dat: ";
@@ -91,6 +96,8 @@ int ReportOutcome(const datafiles::OverwriteOutcome& outcome, const base::PathSt
   }
   return kExitRefused;
 }
+
+namespace {
 
 // Says that nothing was written because the file already holds what the command would write.
 void PrintNothingToWrite(const base::PathString& given, std::ostream& out) {
@@ -121,9 +128,9 @@ int WriteEditedSave(const base::PathString& given, const std::string& originalBy
   request.month = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::month);
   request.day = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::day);
   const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
-  if (outcome.written() && outcome.status != datafiles::OverwriteStatus::WriteFailed)
+  if (outcome.written())
     PrintChangeLines(datafiles::ListSaveChanges(datafiles::SaveImageFromBytes(originalBytes), edited), out);
-  return ReportOutcome(outcome, given, err);
+  return ReportWriteOutcome(outcome, given, err);
 }
 
 }  // namespace
@@ -222,7 +229,7 @@ int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& o
   const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
   if (outcome.status == datafiles::OverwriteStatus::Written)
     PrintMessage(out, datafiles::MessageFor(datafiles::CgRewriteResult::rewritten));
-  return ReportOutcome(outcome, file.native(), err);
+  return ReportWriteOutcome(outcome, file.native(), err);
 }
 
 int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ostream& err) {
@@ -241,8 +248,10 @@ int RestoreFiles(const std::string& id, bool backup, std::ostream& out, std::ost
     case datafiles::GuardedRestoreOutcome::Status::Done:
       break;
     case datafiles::GuardedRestoreOutcome::Status::Busy:
-    case datafiles::GuardedRestoreOutcome::Status::LockFailed:
       err << "fbedit: another FB_EDIT (the window or fbedit) is writing; try again; nothing was written\n";
+      return kExitRefused;
+    case datafiles::GuardedRestoreOutcome::Status::LockFailed:
+      PrintBackupFailure(err, guarded.backupFailure);
       return kExitRefused;
     case datafiles::GuardedRestoreOutcome::Status::PointGone:
       err << "fbedit: " << PrintableText(id) << ": no such restore point (another command removed it meanwhile)\n";

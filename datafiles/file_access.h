@@ -27,6 +27,9 @@ class GameFile {
   // writes going through to the medium. On Windows others may only read it while it is held:
   // another program's write or delete fails for those moments instead of being lost.
   static std::optional<GameFile> OpenHeldTarget(const base::PathString& path);
+  // A file that is not there yet, created and held as OpenHeldTarget holds an existing one;
+  // nullopt when anything is there already (whoever made it) or it cannot be made.
+  static std::optional<GameFile> CreateHeldTarget(const base::PathString& path);
 
   GameFile(GameFile&& other) noexcept;
   GameFile& operator=(GameFile&& other) noexcept;
@@ -45,6 +48,8 @@ class GameFile {
   // The whole file from offset 0; nullopt when a read fails or it is longer than `maxBytes`
   // (never more than that is held).
   std::optional<std::string> ReadAll(uint64_t maxBytes);
+  // Cuts or extends the file to `size` bytes.
+  bool SetSize(uint64_t size);
   // Flushes what was written to the medium.
   bool Sync();
   // Which file this is (device and inode; the volume serial and file index on Windows).
@@ -68,6 +73,9 @@ class GameFile {
   static Handle InvalidHandle();
   Handle handle_;
 };
+
+// The file at `path` (a link followed) is marked read-only, or this process may not write it.
+bool IsReadOnlyFile(const base::PathString& path);
 
 // Which file `path` names now (a link followed); nullopt when nothing is there.
 std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path);

@@ -84,6 +84,18 @@ std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path) {
   return OpenExisting(path, Writes::WriteThrough);
 }
 
+std::optional<GameFile> GameFile::CreateHeldTarget(const base::PathString& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_SYNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return std::nullopt;
+  return GameFile(fd);
+}
+
+bool GameFile::SetSize(uint64_t size) {
+  return handle_ >= 0 && ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
+}
+
+bool IsReadOnlyFile(const base::PathString& path) { return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT; }
+
 std::optional<std::string> GameFile::ReadAll(uint64_t maxBytes) {
   if (handle_ < 0) return std::nullopt;
   std::string bytes;

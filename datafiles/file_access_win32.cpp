@@ -79,6 +79,24 @@ std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path) {
   return GameFile(h);
 }
 
+std::optional<GameFile> GameFile::CreateHeldTarget(const base::PathString& path) {
+  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_FLAG_WRITE_THROUGH);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  return GameFile(h);
+}
+
+bool GameFile::SetSize(uint64_t size) {
+  if (handle_ == InvalidHandle()) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(handle_) != 0;
+}
+
+bool IsReadOnlyFile(const base::PathString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::optional<std::string> GameFile::ReadAll(uint64_t maxBytes) {
   if (handle_ == InvalidHandle() || !SeekToStart(handle_)) return std::nullopt;
   std::string bytes;

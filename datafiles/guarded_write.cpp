@@ -1,37 +1,61 @@
 #include "datafiles/guarded_write.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "base/text_encoding.h"
 #include "datafiles/app_error.h"
 #include "datafiles/file_access.h"
+#include "datafiles/file_now.h"
 #include "datafiles/file_system.h"
+#include "datafiles/write_outcome.h"
 #include "datafiles/writer_lock.h"
 
 namespace datafiles {
 namespace {
-
-WriterLock LockFor(const base::PathString& path, const std::optional<RestorePointStore>& store) {
-  if (store && fs::MakeFolders(store->Root())) return WriterLock::Acquire(store->Root());
-  return WriterLock::Acquire(WriterLockFolderFor(path));
-}
-
-// The file's bytes through the held handle, when they are exactly `expected`.
-enum class Compare { Same, Different, Unreadable };
-Compare CompareHeld(GameFile& file, const std::string& expected) {
-  const std::optional<uint64_t> size = file.Size();
-  if (!size) return Compare::Unreadable;
-  if (*size != expected.size()) return Compare::Different;
-  const std::optional<std::string> now = file.ReadAll(expected.size());
-  if (!now) return Compare::Unreadable;
-  return *now == expected ? Compare::Same : Compare::Different;
-}
 
 // The path still names the file held.
 bool StillNames(const base::PathString& path, const GameFile& file) {
   const std::optional<GameFile::Identity> held = file.FileIdentity();
   const std::optional<GameFile::Identity> named = FileIdentityOf(path);
   return held && named && *held == *named;
+}
+
+// The writers' lock of the store (`folder`). When it cannot be had there at all (not merely
+// busy), the person gets the choice they get without a restore point: yes takes the lock
+// beside the target (`beside`) and writes without a point, no writes nothing.
+struct LockTaken {
+  std::optional<WriterLock> lock;
+  bool busy = false;
+  bool withoutRestorePoint = false;  // taken beside the target: no restore point
+  BackupFailure failure;             // why not in the store
+  bool declined = false;             // the person (or the caller) did not want to go on
+};
+LockTaken TakeWritersLock(const base::PathString& folder, const base::PathString& beside, bool wantRestorePoint,
+                          const std::function<bool(const BackupFailure&)>& ask) {
+  LockTaken taken;
+  if (fs::MakeFolders(folder)) {
+    taken.lock = WriterLock::Acquire(folder);
+    if (taken.lock->held()) return taken;
+    if (taken.lock->status() == WriterLock::Status::Busy) {
+      taken.busy = true;
+      return taken;
+    }
+    taken.lock.reset();
+  }
+  const LockTrouble trouble = LockTroubleIn(folder);
+  taken.failure = trouble == LockTrouble::NoFolder
+                      ? BackupFailure{BackupFailure::Kind::MakingRestorePoint, "the backup folder cannot be made", folder, std::nullopt}
+                      : BackupFailure{BackupFailure::Kind::WriterLock, LockTroubleUtf8(trouble), LockFileIn(folder), std::nullopt};
+  if (wantRestorePoint && (!ask || !ask(taken.failure))) {
+    taken.declined = true;
+    return taken;
+  }
+  taken.withoutRestorePoint = true;
+  taken.lock = WriterLock::Acquire(beside);
+  taken.busy = taken.lock->status() == WriterLock::Status::Busy;
+  return taken;
 }
 
 }  // namespace
@@ -48,14 +72,26 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
   const std::string nameSjis = base::SjisFromPath(parts->fileName);
   const base::PathString listPath = SlotListPath(parts->folder);
 
-  const WriterLock lock = LockFor(request.path, request.store);
-  if (lock.status() == WriterLock::Status::Busy) return finish(OverwriteStatus::Busy);
-  if (!lock.held()) return finish(OverwriteStatus::LockFailed);
+  LockTaken taken = TakeWritersLock(request.store ? request.store->Root() : WriterLockFolderFor(request.path),
+                                    parts->folder, request.keepRestorePoint, request.writeWithoutRestorePoint);
+  if (taken.busy) return finish(OverwriteStatus::Busy);
+  if (taken.declined) {
+    outcome.backupFailure = taken.failure;
+    return finish(taken.failure.kind == BackupFailure::Kind::WriterLock ? OverwriteStatus::LockFailed
+                                                                        : OverwriteStatus::NoRestorePoint);
+  }
+  if (!taken.lock || !taken.lock->held()) {
+    outcome.backupFailure = taken.failure;
+    return finish(OverwriteStatus::LockFailed);
+  }
+  if (taken.withoutRestorePoint) {
+    outcome.backupFailure = taken.failure;
+    request.keepRestorePoint = false;
+  }
 
   // Everything that can be checked before writing is checked before.
-  std::optional<GameFile> file = GameFile::OpenHeldTarget(request.path);
   const std::optional<base::PathString> finalPath = FinalPathOf(request.path);
-  if (!file || !finalPath || !StillNames(request.path, *file)) return finish(OverwriteStatus::CannotOpen);
+  if (!finalPath || !fs::FileExists(request.path)) return finish(OverwriteStatus::CannotOpen);
   outcome.finalPath = *finalPath;
   bool touchList = request.slotList == OverwriteRequest::SlotList::Afterwards;
   if (request.slotList == OverwriteRequest::SlotList::IfThere && fs::AnythingAt(listPath)) {
@@ -71,11 +107,24 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
     return finish(OverwriteStatus::SlotListRefused);
   }
 
-  switch (CompareHeld(*file, request.expected)) {
-    case Compare::Same: break;
-    case Compare::Different: return finish(OverwriteStatus::Changed);
-    case Compare::Unreadable: return finish(OverwriteStatus::CannotOpen);
-  }
+  // The file as it is now, read without holding it: the restore point is made from these
+  // bytes before the target is held, so that the game's own write is kept from the file for
+  // milliseconds only, however full the store.
+  const uint64_t limit = std::max<uint64_t>(kMaxKeptFileBytes, request.expected.size());
+  const std::optional<GameFile::Identity> identity = FileIdentityOf(request.path);
+  const FileNow before = ReadFileNow(request.path, limit);
+  if (!identity || !before.readable()) return finish(OverwriteStatus::CannotOpen);
+  if (before.bytes != request.expected) return finish(OverwriteStatus::Changed);
+
+  // A refusal from here on takes the point back (it kept the bytes of an edit that never
+  // happened), and evicts nothing: older points are pruned only once the write is done.
+  const auto refuse = [&](OverwriteStatus status) {
+    if (outcome.point && request.store) {
+      fs::RemoveFlatFolder(request.store->FolderOf(*outcome.point));
+      outcome.point.reset();
+    }
+    return finish(status);
+  };
 
   // The restore point holds the very bytes just compared. It is recorded by the final path:
   // a restore writes back to the file itself, wherever a link or /dev/stdin led.
@@ -84,51 +133,61 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
     if (touchList) kept.push_back({listPath, std::nullopt});
     MadeRestorePoint made;
     if (request.store) {
-      // Older points are pruned only once the write is done: a refusal evicts nothing.
-      made = request.store->Make(request.action, std::move(kept), false);
+      made = request.store->Make(request.action, kept, false);
+      // PlayList.dat cannot be kept (held by the game, unreadable): the save is kept alone,
+      // and the question names the list.
+      if (!made && touchList && made.failure.path == listPath) {
+        const MadeRestorePoint alone = request.store->Make(request.action, {kept.front()}, false);
+        if (alone.point) {
+          outcome.point = alone.point;
+          made.failure.othersKeptIn = alone.point->id;
+        }
+      }
     } else {
-      made.failure = {BackupFailure::Kind::MakingRestorePoint, "no folder for restore points is known", {}};
+      made.failure = {BackupFailure::Kind::MakingRestorePoint, "no folder for restore points is known", {}, std::nullopt};
     }
     if (made.point) outcome.point = made.point;
     if (!made) {
       outcome.backupFailure = made.failure;
-      // Nobody is kept from writing the file while the person answers.
-      file.reset();
+      // Nothing is held while the person answers.
       if (!request.writeWithoutRestorePoint || !request.writeWithoutRestorePoint(made.failure))
-        return finish(OverwriteStatus::NoRestorePoint);
-      file = GameFile::OpenHeldTarget(request.path);
-      if (!file || !StillNames(request.path, *file)) return finish(OverwriteStatus::CannotOpen);
+        return refuse(OverwriteStatus::NoRestorePoint);
     }
   }
 
-  // Once more, immediately before the write: making the point took time. A refusal now
-  // takes its point back (it kept the bytes of an edit that never happened).
-  const auto refuse = [&](OverwriteStatus status) {
-    if (outcome.point && request.store) {
-      fs::RemoveFlatFolder(request.store->FolderOf(*outcome.point));
-      outcome.point.reset();
-    }
-    return finish(status);
+  // Held from here to the read-back: the same file as read before, with the same bytes.
+  const auto heldSince = std::chrono::steady_clock::now();
+  std::optional<GameFile> file = GameFile::OpenHeldTarget(request.path);
+  const auto released = [&] {
+    file.reset();
+    outcome.heldFor = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - heldSince);
   };
-  if (!StillNames(request.path, *file)) return refuse(OverwriteStatus::Changed);
-  switch (CompareHeld(*file, request.expected)) {
-    case Compare::Same: break;
-    case Compare::Different: return refuse(OverwriteStatus::Changed);
-    case Compare::Unreadable: return refuse(OverwriteStatus::CannotOpen);
+  if (!file) return refuse(fs::AnythingAt(request.path) ? OverwriteStatus::CannotOpen : OverwriteStatus::Changed);
+  if (file->FileIdentity() != identity || !StillNames(request.path, *file)) {
+    released();
+    return refuse(OverwriteStatus::Changed);
   }
-  // Written from here on: the older points may go.
-  if (outcome.point && request.store) request.store->PruneAfter(*outcome.point);
+  const FileNow held = ReadFileNow(*file, limit);
+  if (!SameFileNow(held, before)) {
+    released();
+    return refuse(held.readable() ? OverwriteStatus::Changed : OverwriteStatus::CannotOpen);
+  }
+  // Nothing slow between that comparison and the write.
   const auto* data = reinterpret_cast<const uint8_t*>(request.bytes.data());
-  if (!file->WriteFromStart(data, request.bytes.size()) || !file->Sync()) return finish(OverwriteStatus::WriteFailed);
+  const bool wrote = file->WriteFromStart(data, request.bytes.size()) && file->Sync();
+  if (request.store) request.store->Happens(RestorePointStore::Moment::Written);
   outcome.fileNow = request.bytes;
   if (request.expected.size() > request.bytes.size()) outcome.fileNow += request.expected.substr(request.bytes.size());
-  const std::optional<FileTime> lastWrite = file->LastWriteTime();
-  if (!lastWrite) return finish(OverwriteStatus::WriteFailed);
-  outcome.lastWrite = *lastWrite;
-  const std::optional<std::string> back = file->ReadAll(outcome.fileNow.size());
+  const std::optional<FileTime> lastWrite = wrote ? file->LastWriteTime() : std::nullopt;
+  const std::optional<std::string> back = lastWrite ? file->ReadAll(outcome.fileNow.size()) : std::nullopt;
   const bool stillNamed = StillNames(request.path, *file);
-  file.reset();
-  if (!stillNamed) return finish(OverwriteStatus::Replaced);
+  released();
+
+  // Written (or tried): the older points may go now.
+  if (outcome.point && request.store) request.store->PruneAfter(*outcome.point);
+  if (!wrote || !lastWrite) return finish(OverwriteStatus::WriteFailed);
+  outcome.lastWrite = *lastWrite;
+  if (!stillNamed) return finish(OverwriteStatus::ReplacedAfterWrite);
   if (!back || *back != outcome.fileNow) return finish(OverwriteStatus::ChangedAfterWrite);
 
   if (touchList) {
@@ -148,44 +207,58 @@ GuardedRestoreOutcome RestoreGuarded(RestorePointStore& store, const RestorePoin
   // The chosen point and the one made here outlive any pruning, in this process (the
   // command) and in every other (the lock).
   const RestorePointCommand command({point.id});
-  const WriterLock lock = WriterLock::Acquire(store.Root());
-  if (lock.status() == WriterLock::Status::Busy) {
-    outcome.status = GuardedRestoreOutcome::Status::Busy;
+  const std::optional<base::SplitPath> first =
+      point.files.empty() ? std::nullopt : base::SplitAtLastSeparator(point.files.front().path);
+  LockTaken taken = TakeWritersLock(store.Root(), first ? first->folder : store.Root(), keepRestorePoint,
+                                    writeWithoutRestorePoint);
+  const auto finish = [&](GuardedRestoreOutcome::Status status) {
+    outcome.status = status;
     return outcome;
+  };
+  if (taken.busy) return finish(GuardedRestoreOutcome::Status::Busy);
+  if (taken.declined || !taken.lock || !taken.lock->held()) {
+    outcome.backupFailure = taken.failure;
+    return finish(taken.failure.kind == BackupFailure::Kind::MakingRestorePoint && taken.declined
+                      ? GuardedRestoreOutcome::Status::NoRestorePoint
+                      : GuardedRestoreOutcome::Status::LockFailed);
   }
-  if (!lock.held()) {
-    outcome.status = GuardedRestoreOutcome::Status::LockFailed;
-    return outcome;
+  if (taken.withoutRestorePoint) {
+    outcome.backupFailure = taken.failure;
+    keepRestorePoint = false;
   }
   // Under the lock the chosen point is looked up again: another command may have pruned it
   // before this one took the lock.
   const std::optional<RestorePoint> still = store.Find(point.id);
-  if (!still) {
-    outcome.status = GuardedRestoreOutcome::Status::PointGone;
-    return outcome;
-  }
+  if (!still) return finish(GuardedRestoreOutcome::Status::PointGone);
   // What each file holds now is what the point of this restore keeps, and what the write-back
-  // must still find there.
+  // must still find there. A file that cannot be read whole is kept nowhere, and left alone.
   RestorePointStore::ExpectedFiles expected;
   std::vector<RestorePointStore::KeptFile> kept;
   for (const RestoreFile& f : still->files) {
-    std::optional<std::string> now =
-        fs::FileExists(f.path) ? fs::ReadWholeFileBounded(f.path, kMaxKeptFileBytes) : std::nullopt;
-    expected.emplace_back(f.path, now);
-    if (now) kept.push_back({f.path, now});
+    FileNow now = ReadFileNow(f.path);
+    if (now.readable()) kept.push_back({f.path, now.bytes});
+    expected.emplace_back(f.path, std::move(now));
   }
   if (keepRestorePoint) {
-    const MadeRestorePoint made = store.Make(RestoreAction::Restore, std::move(kept));
+    const MadeRestorePoint made = store.Make(RestoreAction::Restore, std::move(kept), false);
     if (!made) {
       outcome.backupFailure = made.failure;
-      if (!writeWithoutRestorePoint || !writeWithoutRestorePoint(made.failure)) {
-        outcome.status = GuardedRestoreOutcome::Status::NoRestorePoint;
-        return outcome;
-      }
+      if (!writeWithoutRestorePoint || !writeWithoutRestorePoint(made.failure))
+        return finish(GuardedRestoreOutcome::Status::NoRestorePoint);
+    }
+    outcome.point = made.point;
+  }
+  outcome.writeBack = store.WriteBack(*still, expected);
+  if (outcome.point) {
+    // Nothing written back: the point kept bytes that are all still where they were.
+    if (outcome.writeBack.restored.empty()) {
+      fs::RemoveFlatFolder(store.FolderOf(*outcome.point));
+      outcome.point.reset();
+    } else {
+      store.PruneAfter(*outcome.point);
     }
   }
-  outcome.writeBack = store.WriteBack(*still, &expected);
-  return outcome;
+  return finish(GuardedRestoreOutcome::Status::Done);
 }
 
 }  // namespace datafiles

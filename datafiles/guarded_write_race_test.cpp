@@ -109,7 +109,51 @@ TEST(GuardedWriteRace, TwoCommandsOnTwoSavesOfOneFolderKeepBothSlotLines) {
   EXPECT_NE(list.find("Data002 : " + date(lastB)), std::string::npos) << list;
 }
 
-TEST(GuardedWriteRace, ASecondWriterWaitsForTheLockThenIsToldItIsBusy) {
+// The game, as a process of its own, saves the moment the older restore points are being
+// pruned: that happens only once our write and its read-back are done, so the game's save
+// comes after ours and stays (before, the prune came between the last comparison and the
+// write, and the game's save ended in neither the file nor a point).
+TEST(GuardedWriteRace, AGameThatSavesWhileTheStoreIsPrunedLosesNothing) {
+  TempDir dir;
+  const base::Path save = dir / "Data001.dat", root = dir / "backups";
+  const std::string original(1600, 'o'), game(1600, 'g');
+  WriteText(save, original);
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t gameProcess = Spawn([&] {
+    char c = 0;
+    if (::read(go[0], &c, 1) != 1) return 1;
+    WriteText(save, game);  // in place, as the game saves
+    return ::write(done[1], "y", 1) == 1 ? 0 : 1;
+  });
+  OverwriteRequest request;
+  request.path = save.native();
+  request.expected = original;
+  request.bytes = std::string(1600, 'e');
+  request.store = RestorePointStore(root.native());
+  bool signalled = false;
+  request.store->SetMeanwhile([&](RestorePointStore::Moment m) {
+    if (m != RestorePointStore::Moment::Pruning || signalled) return;
+    signalled = true;
+    char c = 0;
+    (void)!::write(go[1], "y", 1);
+    (void)!::read(done[0], &c, 1);
+  });
+  const OverwriteOutcome outcome = OverwriteGameFile(std::move(request));
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(ExitCodeOf(gameProcess), 0);
+  EXPECT_EQ(outcome.status, OverwriteStatus::Written);
+  // The game's save is in the file or in a restore point.
+  bool kept = ReadText(save) == game;
+  RestorePointStore store(root.native());
+  for (const RestorePoint& p : store.List())
+    for (const RestoreFile& f : p.files) kept = kept || store.ReadCopy(p, f) == game;
+  EXPECT_TRUE(kept) << "the game's save is lost";
+  for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+}
+
+TEST(GuardedWriteRace, ASecondWriterIsToldItIsBusyOrWaitsUntilTheLockIsFree) {
   TempDir dir;
   const base::Path root = dir / "backups";
   std::filesystem::create_directories(root);
@@ -120,21 +164,23 @@ TEST(GuardedWriteRace, ASecondWriterWaitsForTheLockThenIsToldItIsBusy) {
     const char held = lock.held() ? 'y' : 'n';
     (void)!::write(ready[1], &held, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    WriteText(dir / "released", "y");  // still held: the lock goes with the process
     return 0;
   });
   char held = 0;
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
   EXPECT_EQ(WriterLock::Acquire(root.native(), std::chrono::milliseconds(100)).status(), WriterLock::Status::Busy);
-  // A save written meanwhile is refused as busy, and nothing is written.
+  // A save meanwhile waits (the default wait outlasts the holder) and is written once the lock
+  // is free: only after the holder let it go.
   WriteText(dir / "Data001.dat", std::string(1600, 'o'));
   OverwriteRequest request;
   request.path = (dir / "Data001.dat").native();
   request.expected = std::string(1600, 'o');
   request.bytes = "edited";
   request.store = RestorePointStore(root.native());
-  // The default wait outlasts the holder: the write goes through once the lock is free.
   EXPECT_EQ(OverwriteGameFile(request).status, OverwriteStatus::Written);
+  EXPECT_TRUE(std::filesystem::exists(dir / "released")) << "written while the other writer held the lock";
   EXPECT_EQ(ExitCodeOf(holder), 0);
   ::close(ready[0]);
   ::close(ready[1]);

@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/text_encoding.h"
 #include "datafiles/file_system.h"
+#include "datafiles/write_outcome.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,13 +39,15 @@ class GuardedWriteTest : public ::testing::Test {
     WriteText(list, testsupport::PlayListText(3));
   }
 
-  OverwriteRequest Request(RestorePointStore::Clock clock = fs::Now) {
+  // `meanwhile` plays another program at the moments the store names.
+  OverwriteRequest Request(RestorePointStore::Meanwhile meanwhile = nullptr) {
     OverwriteRequest request;
     request.path = P(save);
     request.expected = original;
     request.bytes = edited;
     request.action = RestoreAction::Edit;
-    request.store = RestorePointStore(P(root), std::move(clock));
+    request.store = RestorePointStore(P(root));
+    request.store->SetMeanwhile(std::move(meanwhile));
     request.slotList = OverwriteRequest::SlotList::IfThere;
     request.year = 3, request.month = 5, request.day = 14;
     return request;
@@ -65,9 +70,9 @@ TEST_F(GuardedWriteTest, WritesInPlaceKeepsTheCheckedBytesAndRewritesTheSlotLine
 #ifndef _WIN32
 // (On Windows the held target refuses these writes, renames and deletes outright:
 // guarded_write_win32_test.cpp.)
-// Each case changes the files the way another program would, at the moment the store asks
-// its clock (while the restore point is being made, after the first comparison): nothing of
-// ours may be written then, and what the other program wrote stays.
+// Each case changes the files the way another program would while the restore point is being
+// made (after the first comparison, before the target is held): nothing of ours may be
+// written then, what the other program wrote stays, and the point is taken back.
 TEST_F(GuardedWriteTest, AnotherWriterDuringTheRestorePointMakesTheCommandWriteNothing) {
   struct Case {
     const char* what;
@@ -89,14 +94,13 @@ TEST_F(GuardedWriteTest, AnotherWriterDuringTheRestorePointMakesTheCommandWriteN
     SCOPED_TRACE(c.what);
     WriteText(save, original);
     const std::string listBefore = ReadText(list);
-    bool done = false;
-    const OverwriteOutcome outcome = OverwriteGameFile(Request([&] {
-      if (!done) c.meanwhile(*this);
-      done = true;
-      return fs::Now();
+    const OverwriteOutcome outcome = OverwriteGameFile(Request([&](RestorePointStore::Moment m) {
+      if (m == RestorePointStore::Moment::MakingPoint) c.meanwhile(*this);
     }));
     EXPECT_EQ(outcome.status, OverwriteStatus::Changed);
     EXPECT_FALSE(outcome.written());
+    EXPECT_FALSE(outcome.point);
+    EXPECT_EQ(Points(), 0u) << "the point of an edit that never happened is taken back";
     if (c.saveAfter.empty())
       EXPECT_FALSE(std::filesystem::exists(save));
     else
@@ -111,11 +115,8 @@ TEST_F(GuardedWriteTest, ARefusalAfterThePointLeavesTheStoreAsItWas) {
   for (int i = 0; i < static_cast<int>(kRestorePointsKept); ++i)
     ASSERT_TRUE(RestorePointStore(P(root)).Make(RestoreAction::CgOn, {P(dir / "Memory.dat")}));
   const std::vector<RestorePoint> before = RestorePointStore(P(root)).List();
-  bool done = false;
-  const OverwriteOutcome outcome = OverwriteGameFile(Request([&] {
-    if (!done) WriteText(save, std::string(1600, 'g'));
-    done = true;
-    return fs::Now();
+  const OverwriteOutcome outcome = OverwriteGameFile(Request([&](RestorePointStore::Moment m) {
+    if (m == RestorePointStore::Moment::MakingPoint) WriteText(save, std::string(1600, 'g'));
   }));
   EXPECT_EQ(outcome.status, OverwriteStatus::Changed);
   const std::vector<RestorePoint> after = RestorePointStore(P(root)).List();
@@ -129,11 +130,9 @@ TEST_F(GuardedWriteTest, ARestoreFindsItsPointAgainAndLeavesAFileChangedAfterItW
   ASSERT_TRUE(point);
   WriteText(save, std::string(1600, 'n'));
   // The game writes while this restore's own point is being made.
-  bool done = false;
-  RestorePointStore busy(P(root), [&] {
-    if (!done) WriteText(save, std::string(1600, 'g'));
-    done = true;
-    return fs::Now();
+  RestorePointStore busy(P(root));
+  busy.SetMeanwhile([&](RestorePointStore::Moment m) {
+    if (m == RestorePointStore::Moment::MakingPoint) WriteText(save, std::string(1600, 'g'));
   });
   GuardedRestoreOutcome outcome = RestoreGuarded(busy, *point, true, nullptr);
   EXPECT_TRUE(outcome.writeBack.restored.empty());
@@ -145,6 +144,116 @@ TEST_F(GuardedWriteTest, ARestoreFindsItsPointAgainAndLeavesAFileChangedAfterItW
   outcome = RestoreGuarded(store, *point, true, nullptr);
   EXPECT_EQ(outcome.status, GuardedRestoreOutcome::Status::PointGone);
   EXPECT_EQ(ReadText(save), std::string(1600, 'g'));
+}
+
+
+// Another program writes right after ours, before the read-back: the command says so, and the
+// restore point that keeps the bytes before stays, named by the outcome.
+TEST_F(GuardedWriteTest, AWriteRightAfterOursIsReportedWithThePointThatKeepsTheBytesBefore) {
+  const std::string game_ = std::string(1600, 'g');
+  struct Case {
+    const char* what;
+    std::function<void(GuardedWriteTest&)> meanwhile;
+    OverwriteStatus status;
+  };
+  const Case cases[] = {
+      {"the game saves in place", [&](GuardedWriteTest& t) { WriteText(t.save, game_); },
+       OverwriteStatus::ChangedAfterWrite},
+      {"the save is replaced by a rename",
+       [&](GuardedWriteTest& t) {
+         WriteText(t.game / "new.tmp", game_);
+         std::filesystem::rename(t.game / "new.tmp", t.save);
+       },
+       OverwriteStatus::ReplacedAfterWrite},
+      {"the save is deleted", [](GuardedWriteTest& t) { std::filesystem::remove(t.save); },
+       OverwriteStatus::ReplacedAfterWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(save, original);
+    const OverwriteOutcome outcome = OverwriteGameFile(Request([&](RestorePointStore::Moment m) {
+      if (m == RestorePointStore::Moment::Written) c.meanwhile(*this);
+    }));
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(outcome.written());
+    const WriteSummary summary = Summarize(outcome);
+    EXPECT_EQ(summary.file, WriteSummary::File::Written);
+    EXPECT_FALSE(summary.worthRetrying);
+    ASSERT_TRUE(outcome.point);
+    ASSERT_EQ(summary.pointId, outcome.point->id);
+    const std::optional<RestorePoint> kept = RestorePointStore(P(root)).Find(outcome.point->id);
+    ASSERT_TRUE(kept) << "the point of a write that happened stays";
+    EXPECT_EQ(*RestorePointStore(P(root)).ReadCopy(*kept, kept->files[0]), original);
+  }
+}
+
+// The older points are pruned only once the write and its read-back are done: a game that
+// saves while they are pruned saves after ours, and its save stays in the file.
+TEST_F(GuardedWriteTest, NothingIsPrunedBetweenTheLastComparisonAndTheWrite) {
+  const std::string game_ = std::string(1600, 'g');
+  const OverwriteOutcome outcome = OverwriteGameFile(Request([&](RestorePointStore::Moment m) {
+    if (m == RestorePointStore::Moment::Pruning) WriteText(save, game_);
+  }));
+  EXPECT_EQ(outcome.status, OverwriteStatus::Written);
+  EXPECT_EQ(ReadText(save), game_) << "the game's save came after ours, and is not lost";
+}
+
+// A file of the point that is there but cannot be read whole (here: larger than any game
+// file) is neither kept nor overwritten; it is named.
+TEST_F(GuardedWriteTest, ARestoreNeverOverwritesAFileItCouldNotKeep) {
+  RestorePointStore store(P(root));
+  const std::optional<RestorePoint> point = store.Make(RestoreAction::Save, {P(save)}).point;
+  ASSERT_TRUE(point);
+  std::filesystem::resize_file(save, kMaxKeptFileBytes + 1024 * 1024);  // 5 MiB, sparse
+  const GuardedRestoreOutcome outcome = RestoreGuarded(store, *point, true, nullptr);
+  EXPECT_TRUE(outcome.writeBack.restored.empty());
+  ASSERT_EQ(outcome.writeBack.failed.size(), 1u);
+  EXPECT_EQ(outcome.writeBack.failed[0].path, P(save));
+  EXPECT_EQ(std::filesystem::file_size(save), kMaxKeptFileBytes + 1024 * 1024) << "left as it was";
+  EXPECT_EQ(store.List().size(), 1u) << "no point of a restore that wrote nothing";
+}
+
+// A refused restore evicts nothing from a full store: older points are pruned only after the
+// write-back, and a restore that wrote nothing takes its own point back.
+TEST_F(GuardedWriteTest, ARefusedRestoreLeavesAFullStoreAsItWas) {
+  WriteText(dir / "Memory.dat", "flags");
+  RestorePointStore store(P(root));
+  const std::optional<RestorePoint> point = store.Make(RestoreAction::Save, {P(save)}).point;
+  ASSERT_TRUE(point);
+  for (int i = 1; i < static_cast<int>(kRestorePointsKept); ++i)
+    ASSERT_TRUE(store.Make(RestoreAction::CgOn, {P(dir / "Memory.dat")}));
+  const std::vector<RestorePoint> before = store.List();
+  ASSERT_EQ(before.size(), kRestorePointsKept);
+  WriteText(save, std::string(1600, 'n'));
+  RestorePointStore busy(P(root));
+  busy.SetMeanwhile([&](RestorePointStore::Moment m) {
+    if (m == RestorePointStore::Moment::MakingPoint) WriteText(save, std::string(1600, 'g'));
+  });
+  const GuardedRestoreOutcome outcome = RestoreGuarded(busy, *point, true, nullptr);
+  EXPECT_TRUE(outcome.writeBack.restored.empty());
+  EXPECT_EQ(ReadText(save), std::string(1600, 'g'));
+  const auto ids = [](const std::vector<RestorePoint>& points) {
+    std::vector<std::string> out;
+    for (const RestorePoint& p : points) out.push_back(p.id);
+    return out;
+  };
+  EXPECT_EQ(ids(store.List()), ids(before)) << "no point evicted, none added";
+}
+
+// A restore writes each file in place through the handle it holds: the file stays the same
+// file (its other names see the bytes restored), as a save's does.
+TEST_F(GuardedWriteTest, ARestoreWritesEachFileInPlace) {
+  RestorePointStore store(P(root));
+  const std::optional<RestorePoint> point = store.Make(RestoreAction::Save, {P(save)}).point;
+  ASSERT_TRUE(point);
+  WriteText(save, std::string(2000, 'n'));  // longer than the copy: cut to its length
+  std::filesystem::create_hard_link(save, dir / "other-name.dat");
+  const GuardedRestoreOutcome outcome = RestoreGuarded(store, *point, true, nullptr);
+  ASSERT_EQ(outcome.writeBack.restored.size(), 1u);
+  EXPECT_EQ(ReadText(save), original);
+  EXPECT_EQ(ReadText(dir / "other-name.dat"), original) << "the same file, written in place";
+  ASSERT_TRUE(outcome.point);
+  EXPECT_EQ(*store.ReadCopy(*outcome.point, outcome.point->files[0]), std::string(2000, 'n'));
 }
 
 #endif
@@ -238,6 +347,97 @@ TEST_F(GuardedWriteTest, WithoutAPointTheQuestionDecidesAndTheFileIsComparedAgai
   request.expected = std::string(1600, 'g');
   request.writeWithoutRestorePoint = [](const BackupFailure&) { return true; };
   EXPECT_EQ(OverwriteGameFile(request).status, OverwriteStatus::Written);
+}
+
+// The writers' lock of the store cannot be taken (a folder in its place): the question names the
+// lock file; no writes nothing, yes writes with the lock beside the save and no restore point.
+TEST_F(GuardedWriteTest, ALockThatCannotBeTakenAsksAndNamesTheLockFile) {
+  std::filesystem::create_directories(root / "writer.lock");
+  std::vector<BackupFailure> asked;
+  OverwriteRequest request = Request();
+  request.writeWithoutRestorePoint = [&](const BackupFailure& failure) {
+    asked.push_back(failure);
+    return false;
+  };
+  const OverwriteOutcome refused = OverwriteGameFile(request);
+  EXPECT_EQ(refused.status, OverwriteStatus::LockFailed);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, BackupFailure::Kind::WriterLock);
+  EXPECT_EQ(asked[0].path, P(root / "writer.lock"));
+  EXPECT_EQ(asked[0].reasonUtf8, LockTroubleUtf8(LockTrouble::FolderInItsPlace));
+  EXPECT_EQ(ReadText(save), original);
+
+  request.writeWithoutRestorePoint = [](const BackupFailure&) { return true; };
+  const OverwriteOutcome written = OverwriteGameFile(request);
+  EXPECT_EQ(written.status, OverwriteStatus::Written);
+  EXPECT_FALSE(written.point);
+  EXPECT_FALSE(Summarize(written).pointId);
+  EXPECT_EQ(ReadText(save), edited + original.substr(1500));
+  EXPECT_TRUE(std::filesystem::is_regular_file(game / "writer.lock")) << "the lock beside the save";
+
+  // Without a restore point wanted (fbedit --no-backup), nobody is asked.
+  WriteText(save, original);
+  request.keepRestorePoint = false;
+  request.writeWithoutRestorePoint = nullptr;
+  EXPECT_EQ(OverwriteGameFile(request).status, OverwriteStatus::Written);
+}
+
+// PlayList.dat cannot be kept: the save is kept alone, the question names the list and the
+// point, and a list that cannot take the line leaves the save written.
+TEST_F(GuardedWriteTest, ASlotListThatCannotBeKeptLeavesTheSaveKeptAlone) {
+  std::filesystem::resize_file(list, kMaxKeptFileBytes + 1);
+  std::optional<BackupFailure> asked;
+  OverwriteRequest request = Request();
+  request.slotList = OverwriteRequest::SlotList::Afterwards;
+  request.writeWithoutRestorePoint = [&](const BackupFailure& failure) {
+    asked = failure;
+    return true;
+  };
+  const OverwriteOutcome outcome = OverwriteGameFile(request);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->path, P(list));
+  ASSERT_TRUE(asked->othersKeptIn);
+  ASSERT_TRUE(outcome.point);
+  EXPECT_EQ(*asked->othersKeptIn, outcome.point->id);
+  ASSERT_EQ(outcome.point->files.size(), 1u);
+  EXPECT_EQ(*RestorePointStore(P(root)).ReadCopy(*outcome.point, outcome.point->files[0]), original);
+  EXPECT_EQ(outcome.status, OverwriteStatus::SlotListFailed);
+  EXPECT_TRUE(outcome.written());
+  EXPECT_TRUE(Summarize(outcome).onlySlotListFailed);
+  EXPECT_EQ(ReadText(save), edited + original.substr(1500));
+}
+
+TEST(WriteSummary, SaysWhetherTheFileChangedAndWhichPointKeepsItsBytes) {
+  struct Case {
+    OverwriteStatus status;
+    WriteSummary::File file;
+    bool retry;
+  };
+  const Case cases[] = {
+      {OverwriteStatus::Written, WriteSummary::File::Written, false},
+      {OverwriteStatus::Busy, WriteSummary::File::Untouched, true},
+      {OverwriteStatus::LockFailed, WriteSummary::File::Untouched, false},
+      {OverwriteStatus::CannotOpen, WriteSummary::File::Untouched, true},
+      {OverwriteStatus::Changed, WriteSummary::File::Untouched, true},
+      {OverwriteStatus::SlotListRefused, WriteSummary::File::Untouched, false},
+      {OverwriteStatus::NoRestorePoint, WriteSummary::File::Untouched, false},
+      {OverwriteStatus::WriteFailed, WriteSummary::File::MaybePartly, false},
+      {OverwriteStatus::ReplacedAfterWrite, WriteSummary::File::Written, false},
+      {OverwriteStatus::ChangedAfterWrite, WriteSummary::File::Written, false},
+      {OverwriteStatus::SlotListFailed, WriteSummary::File::Written, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    OverwriteOutcome outcome;
+    outcome.status = c.status;
+    EXPECT_EQ(Summarize(outcome).file, c.file);
+    EXPECT_EQ(outcome.written(), c.file == WriteSummary::File::Written) << "a failed write is not written";
+    EXPECT_EQ(Summarize(outcome).worthRetrying, c.retry);
+    EXPECT_FALSE(Summarize(outcome).pointId);
+    outcome.point = RestorePoint{};
+    outcome.point->id = "20261213-101522-123";
+    EXPECT_EQ(Summarize(outcome).pointId, "20261213-101522-123");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
+#include "datafiles/guarded_write.h"
 #include "datafiles/writer_lock.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,6 +36,36 @@ TEST(HeldTarget, OthersMayReadButNeitherWriteNorDeleteWhileItIsHeld) {
   EXPECT_FALSE(DeleteFileW((dir / "Data001.dat").c_str()));
   held.reset();
   EXPECT_EQ(open(GENERIC_WRITE), 0u);
+}
+
+// The target is held only from the comparison through its handle to the read-back: while the
+// restore point is made (however full the store), the game may still write its save, and its
+// write then refuses ours instead of failing itself.
+TEST(HeldTarget, IsNotHeldWhileTheRestorePointIsMade) {
+  TempDir dir;
+  const base::Path save = dir / "Data001.dat";
+  testsupport::WriteText(save, std::string(1600, 'o'));
+  OverwriteRequest request;
+  request.path = save.native();
+  request.expected = std::string(1600, 'o');
+  request.bytes = std::string(1600, 'e');
+  request.store = RestorePointStore((dir / "backups").native());
+  DWORD gameError = ~0u;
+  request.store->SetMeanwhile([&](RestorePointStore::Moment m) {
+    if (m != RestorePointStore::Moment::MakingPoint) return;
+    HANDLE h = CreateFileW(save.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    gameError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (h != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      WriteFile(h, "g", 1, &written, nullptr);
+      CloseHandle(h);
+    }
+  });
+  const OverwriteOutcome outcome = OverwriteGameFile(std::move(request));
+  EXPECT_EQ(gameError, 0u) << "the game's write succeeds while the point is made";
+  EXPECT_EQ(outcome.status, OverwriteStatus::Changed);
+  EXPECT_EQ(testsupport::ReadText(save), "g" + std::string(1599, 'o'));
 }
 
 // Started by the test below in a second process: holds the lock until the file "release"

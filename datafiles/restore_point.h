@@ -16,6 +16,7 @@
 
 #include "base/paths.h"
 #include "base/version.h"
+#include "datafiles/file_now.h"
 #include "datafiles/file_system.h"
 
 namespace datafiles {
@@ -33,9 +34,6 @@ constexpr char kProgramVersion[] = FB_EDIT_VERSION_TEXT;
 // The newest restore points kept; older ones go once a new one is complete.
 constexpr size_t kRestorePointsKept = 200;
 constexpr char kManifestName[] = "restore-point.json";
-// The game's files are a few KiB to a few MiB; a point keeps nothing larger, and never reads
-// more than this into memory.
-constexpr uint64_t kMaxKeptFileBytes = 4 * 1024 * 1024;
 // A manifest longer than this is none the program wrote, and is not read.
 constexpr uint64_t kMaxManifestBytes = 1 << 20;
 // An unfinished restore point younger than this may still be being written by another copy
@@ -62,11 +60,16 @@ struct RestorePoint {
 // Why a restore point could not be made or a restore did not complete.
 struct BackupFailure {
   // For a restore: the copy in the restore point was unusable, the file is read-only, or it
-  // could not be written back; anything else concerns making a restore point.
-  enum class Kind { MakingRestorePoint, CopyDamaged, ReadOnly, CannotWriteBack };
+  // could not be written back. WriterLock: the writers' lock in the store cannot be taken
+  // (`path` is the lock file), so no restore point can be made there. Anything else concerns
+  // making a restore point.
+  enum class Kind { MakingRestorePoint, CopyDamaged, ReadOnly, CannotWriteBack, WriterLock };
   Kind kind = Kind::MakingRestorePoint;
   std::string reasonUtf8;  // what went wrong, for a person
   base::PathString path;   // the file or folder concerned
+  // Some of the files could not be kept (`path`), the others were kept all the same in this
+  // point (the save without its PlayList.dat).
+  std::optional<std::string> othersKeptIn;
 };
 
 // What Make did. Converts to true unless it failed: a command may go on once its files are
@@ -95,6 +98,19 @@ class RestorePointStore {
   // meet in one millisecond, or to let time pass.
   explicit RestorePointStore(base::PathString root, Clock clock = fs::Now)
       : root_(std::move(root)), clock_(std::move(clock)) {}
+  // The moments at which another program may write the game's files while a command works:
+  // a test plays that program here (the clock only tells the time).
+  enum class Moment {
+    MakingPoint,  // the point is being made: the files were read, not yet held
+    Written,      // a guarded write has written the target, not yet read it back
+    Pruning,      // the older points are being pruned
+  };
+  using Meanwhile = std::function<void(Moment)>;
+  void SetMeanwhile(Meanwhile meanwhile) { meanwhile_ = std::move(meanwhile); }
+  // Plays the test's other program, if any, at `moment` (nothing in the program itself).
+  void Happens(Moment moment) const {
+    if (meanwhile_) meanwhile_(moment);
+  }
   // The store at fs::DefaultBackupRoot(); nullopt when there is none.
   static std::optional<RestorePointStore> AtDefaultRoot();
 
@@ -139,19 +155,24 @@ class RestorePointStore {
   // The bytes of one copy, nullopt when it is missing or not of its recorded size.
   std::optional<std::string> ReadCopy(const RestorePoint& point, const RestoreFile& file) const;
 
-  // Writes each copy of `point` back to its original path (re-creating a file that has gone;
-  // a symbolic link is written through, a read-only file refused), through a new file moved
-  // over the old one, and reads it back. The caller makes the restore point of what it
-  // overwrites first, inside a RestorePointCommand naming `point`. Files are tried in order;
-  // the outcome says which were restored and which were not.
+  // Writes each copy of `point` back to its original path, each file as a guarded save
+  // writes its target: opened and held (on Windows others may only read it meanwhile; a file
+  // that is gone is created anew and held), compared through that handle with what `expected`
+  // gives for its path (nullopt: it was not there), written in place from the start and cut to
+  // the copy's length, flushed, read back, and the path must still name it afterwards. A file
+  // that differs from what was expected is left as it is (another program changed it after it
+  // was kept), and so is one that is there but cannot be read whole: never overwritten. A
+  // symbolic link is written through; a read-only file is refused. The caller holds the
+  // writers' lock and has kept the files in a point of its own. Files are tried in order; the
+  // outcome says which were restored and which were not.
   struct WriteBackOutcome {
     std::vector<base::PathString> restored;
     std::vector<BackupFailure> failed;
   };
-  // With `expected`, a file whose bytes now are not the ones given for its path (nullopt: it
-  // was not there) is not written back: another program changed it after it was kept.
-  using ExpectedFiles = std::vector<std::pair<base::PathString, std::optional<std::string>>>;
-  WriteBackOutcome WriteBack(const RestorePoint& point, const ExpectedFiles* expected = nullptr) const;
+  using ExpectedFiles = std::vector<std::pair<base::PathString, FileNow>>;
+  WriteBackOutcome WriteBack(const RestorePoint& point, const ExpectedFiles& expected) const;
+  // The same, expecting each file as it is now (read here).
+  WriteBackOutcome WriteBack(const RestorePoint& point) const;
 
  struct Scan;  // what the store's folder holds (restore_point.cpp)
 
@@ -160,6 +181,7 @@ class RestorePointStore {
   void Prune(const Scan& before, const RestorePoint& made);
   base::PathString root_;
   Clock clock_;
+  Meanwhile meanwhile_;
 };
 
 // While one lives, no Make in this process removes the restore points it names, nor any

@@ -213,15 +213,17 @@ void TRestoreDialog::RestoreButtonClick(ui::TObject*) {
   // The point this restore makes and the write-back happen under the writers' lock: no
   // other copy of the program prunes the chosen point or writes these files meanwhile.
   const datafiles::GuardedRestoreOutcome guarded =
-      datafiles::RestoreGuarded(store_, point, true, [this](const datafiles::BackupFailure&) {
-        return host_.writeWithoutRestorePoint && host_.writeWithoutRestorePoint();
+      datafiles::RestoreGuarded(store_, point, true, [this](const datafiles::BackupFailure& failure) {
+        return host_.writeWithoutRestorePoint && host_.writeWithoutRestorePoint(failure);
       });
-  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::Busy ||
-      guarded.status == datafiles::GuardedRestoreOutcome::Status::LockFailed) {
+  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::Busy) {
     if (host_.writerBusy) host_.writerBusy();
     return;
   }
-  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::NoRestorePoint) return;
+  // The question named the lock or the restore point that could not be had; the answer was no.
+  if (guarded.status == datafiles::GuardedRestoreOutcome::Status::NoRestorePoint ||
+      guarded.status == datafiles::GuardedRestoreOutcome::Status::LockFailed)
+    return;
   if (guarded.status == datafiles::GuardedRestoreOutcome::Status::PointGone) {
     Refresh();
     app.MessageBox(base::SjisFromUtf8("このバックアップは、ほかの FB_EDIT によってすでに削除されています。"),

@@ -31,7 +31,7 @@ constexpr int kRestoreEmptyLabelId = 1110;
 struct RestoreDialogHost {
   // Asked when no restore point of the files to be overwritten can be made: true writes
   // without one.
-  std::function<bool()> writeWithoutRestorePoint;
+  std::function<bool(const datafiles::BackupFailure&)> writeWithoutRestorePoint;
   // Tells the person that another of the program's writers holds the lock.
   std::function<void()> writerBusy;
   // Called before files are written back: false stops the restore (the person chose to

@@ -425,7 +425,7 @@ class TForm1 : public ui::TForm {
   // saved (refused, declined or failed); a slot-list failure throws as Save As does.
   bool SaveTo(const base::PathString& path, datafiles::RestoreAction action);
   // When no restore point can be made: asks whether to write without one (Enter: No).
-  bool AskWriteWithoutRestorePoint();
+  bool AskWriteWithoutRestorePoint(const datafiles::BackupFailure& failure, const base::PathString& target);
   // Says why a guarded write wrote nothing, or what went wrong after it wrote.
   void ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path);
   // The bytes a write over `path` must still find there: what is there now. For the file the

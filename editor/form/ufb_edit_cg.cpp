@@ -75,7 +75,9 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
   request.bytes = std::move(plan.after);
   request.action = flag != 0 ? datafiles::RestoreAction::CgOn : datafiles::RestoreAction::CgOff;
   request.store = datafiles::RestorePointStore::AtDefaultRoot();
-  request.writeWithoutRestorePoint = [this](const datafiles::BackupFailure&) { return AskWriteWithoutRestorePoint(); };
+  request.writeWithoutRestorePoint = [this, path](const datafiles::BackupFailure& failure) {
+    return AskWriteWithoutRestorePoint(failure, path);
+  };
   const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
   if (outcome.status == datafiles::OverwriteStatus::Written) {
     ReportWritten(StatusBar, flag != 0 ? WrittenBy::CgOn : WrittenBy::CgOff, {path});

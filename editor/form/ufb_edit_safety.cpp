@@ -22,20 +22,10 @@
 namespace editor {
 namespace {
 
-constexpr char kNoRestorePointUtf8[] = "バックアップを作成できません。バックアップなしで上書きしますか？";
 constexpr char kChangedOnDiskUtf8[] =
     "「%s」は開いた後でほかのプログラム（ゲーム）によって書き換えられています。\n"
     "上書きすると、その変更は失われます。上書きしますか？";
 constexpr char kSaveChangesUtf8[] = "変更を保存しますか？";
-constexpr char kWriterBusyUtf8[] =
-    "ほかの FB_EDIT（またはコマンド fbedit）がファイルを書き込んでいます。\n"
-    "しばらく待ってから、もう一度試してください。";
-constexpr char kChangedMeanwhileUtf8[] =
-    "「%s」は、書き込む直前にほかのプログラム（ゲーム）によって書き換えられたか、"
-    "置き換えられました。\n上書きしませんでした。";
-constexpr char kChangedAfterWriteUtf8[] =
-    "「%s」に書き込みましたが、その直後にほかのプログラム（ゲーム）がファイルを書き換えたか、"
-    "置き換えました。\n書き込む前のファイルはバックアップから復元できます。";
 
 // A warning the person must answer with Yes to go on; Enter means No.
 constexpr unsigned kWarningYesNo = ui::kMbYesNo | ui::kMbIconExclamation | ui::kMbDefButton2;
@@ -68,8 +58,14 @@ void TForm1::KR1Click(ui::TObject*) {
                                       [this](const base::PathString& p) { return base::SamePath(p, heldFile_); });
   };
   RestoreDialogHost host;
-  host.writeWithoutRestorePoint = [this] { return AskWriteWithoutRestorePoint(); };
-  host.writerBusy = [this] { ShowError(base::SjisFromUtf8(kWriterBusyUtf8)); };
+  host.writeWithoutRestorePoint = [this](const datafiles::BackupFailure& failure) {
+    return AskWriteWithoutRestorePoint(failure, {});
+  };
+  host.writerBusy = [this] {
+    datafiles::OverwriteOutcome busy;
+    busy.status = datafiles::OverwriteStatus::Busy;
+    ShowError(RefusedWriteText(busy, {}));
+  };
   // Restoring the open save replaces what the window shows: its unsaved changes first.
   host.beforeRestore = [this, holds](const std::vector<base::PathString>& paths) {
     return !holds(paths) || ConfirmDiscardChanges();
@@ -106,7 +102,9 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   request.bytes.assign(bytes.begin(), bytes.end());
   request.action = action;
   request.store = datafiles::RestorePointStore::AtDefaultRoot();
-  request.writeWithoutRestorePoint = [this](const datafiles::BackupFailure&) { return AskWriteWithoutRestorePoint(); };
+  request.writeWithoutRestorePoint = [this, path](const datafiles::BackupFailure& failure) {
+    return AskWriteWithoutRestorePoint(failure, path);
+  };
   request.slotList = datafiles::OverwriteRequest::SlotList::Afterwards;
   request.year = UpDown10.Position();
   request.month = UpDown11.Position();
@@ -114,7 +112,7 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
   // A failed write is not what the file holds either: the next write asks before it goes
   // over whatever is there.
-  if (!outcome.written() || outcome.status == datafiles::OverwriteStatus::WriteFailed) {
+  if (!outcome.written()) {
     ReportRefusedWrite(outcome, path);
     return false;
   }
@@ -128,8 +126,10 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
       ReportWritten(StatusBar, WrittenBy::Save, {path});
       return true;
     case datafiles::OverwriteStatus::SlotListFailed:
-      // As before: it ends the command and the application shows it.
-      throw datafiles::AppError(outcome.slotListMessageSjis);
+      // The save is written: the status bar and the message say so, and that the list is not.
+      ReportWrittenWithoutSlotLine(StatusBar, path);
+      ReportRefusedWrite(outcome, path);
+      return true;
     default:
       ReportRefusedWrite(outcome, path);
       return false;
@@ -137,43 +137,13 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
 }
 
 void TForm1::ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path) {
-  const std::string name = base::SjisFromPath(base::FileNamePart(path));
-  const auto with = [&](const char* templateUtf8) {
-    std::string text = base::SjisFromUtf8(templateUtf8);
-    text.replace(text.find("%s"), 2, name);
-    return text;
-  };
-  switch (outcome.status) {
-    case datafiles::OverwriteStatus::Written:
-    case datafiles::OverwriteStatus::SlotListFailed:
-    case datafiles::OverwriteStatus::NoRestorePoint:  // the person said no
-      return;
-    case datafiles::OverwriteStatus::Busy:
-    case datafiles::OverwriteStatus::LockFailed:
-      ShowError(base::SjisFromUtf8(kWriterBusyUtf8));
-      return;
-    case datafiles::OverwriteStatus::CannotOpen:
-      ShowError(datafiles::messages::CannotOpenFile());
-      return;
-    case datafiles::OverwriteStatus::Changed:
-      ShowError(with(kChangedMeanwhileUtf8));
-      return;
-    case datafiles::OverwriteStatus::SlotListRefused:
-      ShowError(outcome.slotListMessageSjis);
-      return;
-    case datafiles::OverwriteStatus::WriteFailed:
-      ShowError(datafiles::messages::CannotWriteFile());
-      return;
-    case datafiles::OverwriteStatus::Replaced:
-    case datafiles::OverwriteStatus::ChangedAfterWrite:
-      ShowError(with(kChangedAfterWriteUtf8));
-      return;
-  }
+  const std::string text = RefusedWriteText(outcome, path);
+  if (!text.empty()) ShowError(text);
 }
 
-bool TForm1::AskWriteWithoutRestorePoint() {
-  return Application().MessageBox(base::SjisFromUtf8(kNoRestorePointUtf8), Application().Title(), kWarningYesNo) ==
-         ui::kIdYes;
+bool TForm1::AskWriteWithoutRestorePoint(const datafiles::BackupFailure& failure, const base::PathString& target) {
+  return Application().MessageBox(WriteWithoutRestorePointQuestion(failure, target), Application().Title(),
+                                  kWarningYesNo) == ui::kIdYes;
 }
 
 std::optional<std::string> TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {

@@ -1,6 +1,7 @@
 // The window says what it wrote: the status bar after every writing command, the hint of
 // 上書き保存 naming the file it writes, and the CG commands' dialogs saying what they do.
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "editor/form/form_test_support.h"
@@ -99,6 +100,47 @@ TEST_F(WriteReport, EachSaveSaysWhichFileItWroteAndOverwriteNamesItsFile) {
   Open(WriteSave("Data003.dat", noData));
   NextMessage();
   EXPECT_EQ(Hint(form->KV1), "現在のデータを開いたファイルに保存します");
+}
+
+// PlayList.dat cannot be kept (larger than any game file, as when the game holds it): the
+// question names it and the point that keeps the save alone; yes writes the save, and the
+// status bar and the message say the save was written and the list was not.
+TEST_F(WriteReport, ASlotListThatCannotBeKeptOrWrittenIsNamedAndTheSaveIsSaidWritten) {
+  Open(first);
+  PasteOver(form->MaskEdit15, "99");
+  std::filesystem::resize_file(dir / "PlayList.dat", datafiles::kMaxKeptFileBytes + 1);
+  backend.AnswerMessageBox(ui::kIdYes);
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  const std::vector<datafiles::RestorePoint> points = datafiles::RestorePointStore((dir / "backups").native()).List();
+  ASSERT_EQ(points.size(), 1u);
+  ASSERT_EQ(points[0].files.size(), 1u) << "the save kept alone";
+  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|「PlayList.dat」のバックアップを作成できません。\n「Data001.dat」だけを"
+                           "バックアップしました（" + points[0].id + "）。このまま上書きしますか？|308");
+  const std::string message = NextMessage();
+  EXPECT_EQ(message.rfind("エラー|「Data001.dat」は保存しましたが、PlayList.dat は書き換えられませんでした。\n", 0), 0u)
+      << message;
+  EXPECT_EQ(Status(), "保存しました: Data001.dat（hh:mm:ss）　PlayList.dat は書き換えられませんでした");
+}
+
+// The messages after a write that went wrong name the restore point, or say none was made.
+TEST(RefusedWriteText, NamesThePointOrSaysThereIsNone) {
+  datafiles::OverwriteOutcome outcome;
+  outcome.status = datafiles::OverwriteStatus::ChangedAfterWrite;
+  const base::PathString save = PathOf("C:/game/Data001.dat").native();
+  EXPECT_EQ(base::Utf8FromSjis(RefusedWriteText(outcome, save)),
+            "「Data001.dat」に書き込みましたが、その直後にほかのプログラム（ゲーム）がファイルを書き換えたか、"
+            "置き換えました。\nバックアップは作成されていません。");
+  outcome.status = datafiles::OverwriteStatus::WriteFailed;
+  outcome.point = datafiles::RestorePoint{};
+  outcome.point->id = "20261213-101522-123";
+  EXPECT_EQ(base::Utf8FromSjis(RefusedWriteText(outcome, save)),
+            "ファイルに書き込めません\n書き込む前のファイルはバックアップ（20261213-101522-123）から復元できます。");
+  // The lock's own question names the lock file and why.
+  const datafiles::BackupFailure lock{datafiles::BackupFailure::Kind::WriterLock, "", PathOf("C:/none/writer.lock").native(),
+                                      std::nullopt};
+  const std::string question = base::Utf8FromSjis(WriteWithoutRestorePointQuestion(lock, save));
+  EXPECT_EQ(question.rfind("書き込み用のロックファイルを使えません（", 0), 0u) << question;
+  EXPECT_NE(question.find("writer.lock\nバックアップなしで上書きしますか？"), std::string::npos) << question;
 }
 
 TEST_F(WriteReport, TheCgCommandsSayWhatTheyWillDoAndWhatTheyDid) {
