@@ -16,7 +16,8 @@
 namespace datafiles {
 namespace {
 
-constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit", "game-write"};
+constexpr const char* kActionNames[] = {"save-as", "save",       "cg-on",         "cg-off",
+                                        "restore", "edit", "game-write", "copy-character"};
 
 std::string IdOf(const fs::LocalNow& t) {
   char text[32];
