@@ -167,7 +167,9 @@ TEST(CharacterCopy, ExactlyTheNamedFieldsChangeUnderTheTargetsRules) {
       EXPECT_EQ(skipped[i].from, c.from);
       EXPECT_EQ(skipped[i].to, c.to);
     }
-    if (!skipped.empty() && skipped.back().why == CopySkip::NotInItemList) EXPECT_EQ(skipped.back().itemIndex, 0);
+    if (!skipped.empty() && skipped.back().why == CopySkip::NotInItemList) {
+      EXPECT_EQ(skipped.back().itemIndex, 0);
+    }
   }
 }
 
