@@ -43,7 +43,7 @@ class ArgumentWords {
   std::vector<std::string> words_;
 };
 
-constexpr const char* kCommands[] = {"show", "set", "max", "diff", "cg", "backups", "restore", "slots"};
+constexpr const char* kCommands[] = {"show", "set", "max", "copy", "diff", "cg", "backups", "restore", "slots"};
 
 }  // namespace
 
@@ -98,6 +98,16 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
       ->required()
       ->check(CLI::IsMember({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "all", "hp", "world"}));
 
+  std::string which, toFile, toWhich;
+  CLI::App* copy = app.add_subcommand("copy");
+  copy->add_flag("--no-backup", noBackup);
+  copy->add_flag("--json", json);
+  copy->add_option("FROM", file)->required();
+  copy->add_option("N", which)->required()->check(
+      CLI::IsMember({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "all"}));
+  copy->add_option("TO", toFile)->required();
+  copy->add_option("M", toWhich)->check(CLI::IsMember({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+
   std::string newFile;
   CLI::App* diff = app.add_subcommand("diff");
   diff->add_flag("--json", json);
@@ -133,10 +143,14 @@ int RunFbedit(const std::vector<base::PathString>& args, std::ostream& out, std:
     said.json = json;
     return ShowSave(filePath, json, out, err);
   }
-  said.writes = set->parsed() || max->parsed() || cg->parsed() || restore->parsed();
+  said.writes = set->parsed() || max->parsed() || copy->parsed() || cg->parsed() || restore->parsed();
   said.diff = diff->parsed();
   if (set->parsed()) return SetValues(filePath, assignments, backup, out, err);
   if (max->parsed()) return MaxValues(filePath, what, backup, out, err);
+  if (copy->parsed()) {
+    said.json = json;
+    return CopyCharacters(filePath, which, base::Path(arguments.Original(toFile)), toWhich, backup, json, out, err);
+  }
   if (diff->parsed()) {
     said.json = json;
     if (newGiven->count() == 0) return DiffRestorePoint(file, json, out, err);

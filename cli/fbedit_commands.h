@@ -25,7 +25,7 @@ constexpr int kExitDone = 0;
 // wrote before a failure it says on stderr (a restore names each file written back).
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;  // bad usage; a short usage text on stderr
-// A writing command (set, max, cg, restore) did all it had to, but its report could not be
+// A writing command (set, max, copy, cg, restore) did all it had to, but its report could not be
 // written to standard output: its files are as it would have reported them.
 constexpr int kExitNotReported = 3;
 
@@ -38,7 +38,7 @@ int ReportWriteOutcome(const datafiles::OverwriteOutcome& outcome, const base::P
 struct RunInfo {
   bool json = false;     // `out` received JSON (which stays UTF-8 wherever it goes)
   bool diff = false;     // the command was diff: trouble with its output is kExitUsage
-  bool writes = false;   // set, max, cg or restore: a failed report after kExitDone is kExitNotReported
+  bool writes = false;   // set, max, copy, cg or restore: a failed report after kExitDone is kExitNotReported
 };
 
 // The whole tool: `args` are the arguments after the program name, as the platform gives
@@ -78,6 +78,16 @@ int SetValues(const base::Path& file, const std::vector<std::string>& assignment
 // character's ＨＰ to its 最大ＨＰ) or "world" (the seven development values to 255); written
 // as SetValues writes.
 int MaxValues(const base::Path& file, const std::string& what, bool backup, std::ostream& out, std::ostream& err);
+
+// fbedit copy FROM N|all TO [M]: character N of save FROM (or all ten, each to itself) into
+// character M of save TO (by default N), each value as if typed into the editor's box: the
+// nine values and the item, under TO's rules (ranges, ＨＰ at most 最大ＨＰ, the item list);
+// never the name or the weapon. A value either character lacks is not copied (named on
+// stderr). Written as SetValues writes, with a restore point of action CopyCharacter; the
+// changes printed as diff prints them (`json`: diff's JSON). FROM and TO may be one save for
+// one character; `all` on one save is refused.
+int CopyCharacters(const base::Path& fromFile, const std::string& which, const base::Path& toFile,
+                   const std::string& toWhich, bool backup, bool json, std::ostream& out, std::ostream& err);
 
 // fbedit diff [--json] OLD NEW: the changes from save OLD to save NEW, as the editor's list of
 // changes gives them. kExitDone when there is none, kExitChanges when there are, kExitUsage

@@ -1,4 +1,4 @@
-// The commands that write: set, max, cg and restore. Each keeps the bytes it overwrites in a
+// The commands that write: set, max, copy, cg and restore. Each keeps the bytes it overwrites in a
 // restore point first, unless told not to.
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +16,9 @@
 #include "cli/fbedit_saves.h"
 #include "cli/fbedit_write_checks.h"
 #include "datafiles/app_error.h"
+#include "datafiles/character_copy.h"
 #include "datafiles/edit_rules.h"
+#include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
 #include "datafiles/guarded_write.h"
 #include "datafiles/memory_file.h"
@@ -104,23 +106,35 @@ void PrintNothingToWrite(const base::PathString& given, std::ostream& out) {
   out << "nothing written: " << PrintablePath(given) << " already holds these values\n";
 }
 
+// How a command that writes a save reports: its action in the restore point, and its changes
+// as lines or (copy --json) as diff's JSON.
+struct SaveWriteReport {
+  datafiles::RestoreAction action = datafiles::RestoreAction::Edit;
+  bool json = false;
+};
+
 // Writes `edited` over `given` as the editor's 上書き保存 does: everything that can be
 // checked first is (CheckSaveWriteTarget); an edit that changes nothing writes nothing; the
 // file must still hold `originalBytes`; a restore point of the save and its slot list first;
 // the save written in place; then the slot's line of PlayList.dat, when the folder has one.
 int WriteEditedSave(const base::PathString& given, const std::string& originalBytes, const SaveImage& edited,
-                    bool backup, std::ostream& out, std::ostream& err) {
+                    bool backup, std::ostream& out, std::ostream& err, SaveWriteReport report = {}) {
   const std::optional<SaveWriteTarget> checked = CheckSaveWriteTarget(given, err);
   if (!checked) return kExitRefused;
   if (std::equal(edited.buffer.begin(), edited.buffer.end(), originalBytes.begin(), originalBytes.end(),
                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
-    PrintNothingToWrite(given, out);
+    if (report.json) {
+      PrintChangesJson({}, out);  // standard output stays JSON
+      PrintNothingToWrite(given, err);
+    } else {
+      PrintNothingToWrite(given, out);
+    }
     return kExitDone;
   }
   // One guarded write: under the writers' lock, the file compared with the first read
   // through the handle that writes it, the restore point made from those bytes, the line of
   // PlayList.dat checked before and rewritten after (see datafiles/guarded_write.h).
-  datafiles::OverwriteRequest request = GuardedRequest(checked->path, datafiles::RestoreAction::Edit, backup);
+  datafiles::OverwriteRequest request = GuardedRequest(checked->path, report.action, backup);
   request.expected = originalBytes;
   request.bytes.assign(edited.buffer.begin(), edited.buffer.begin() + edited.bytesRead);
   request.slotList = datafiles::OverwriteRequest::SlotList::IfThere;
@@ -128,8 +142,14 @@ int WriteEditedSave(const base::PathString& given, const std::string& originalBy
   request.month = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::month);
   request.day = datafiles::ReadEditValue(edited, datafiles::kWorldTarget, EditKey::day);
   const datafiles::OverwriteOutcome outcome = datafiles::OverwriteGameFile(std::move(request));
-  if (outcome.written())
-    PrintChangeLines(datafiles::ListSaveChanges(datafiles::SaveImageFromBytes(originalBytes), edited), out);
+  if (outcome.written()) {
+    const std::vector<datafiles::SaveChange> changes =
+        datafiles::ListSaveChanges(datafiles::SaveImageFromBytes(originalBytes), edited);
+    if (report.json)
+      PrintChangesJson(changes, out);
+    else
+      PrintChangeLines(changes, out);
+  }
   return ReportWriteOutcome(outcome, given, err);
 }
 
@@ -202,6 +222,74 @@ int MaxValues(const base::Path& file, const std::string& what, bool backup, std:
     return UsageError(err, "max takes 0 to 9, all, hp or world");
   const std::string originalBytes(original->buffer.begin(), original->buffer.end());
   return WriteEditedSave(file.native(), originalBytes, edited, backup, out, err);
+}
+
+namespace {
+
+// A character number as the command line gives it ("0"-"9"); nullopt for anything else.
+std::optional<int> CharacterNumber(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
+  return text[0] - '0';
+}
+
+// What was not copied, one line each on standard error (standard output keeps the changes).
+void PrintSkipped(const std::vector<datafiles::SkippedValue>& skipped, const SaveImage& source,
+                  const SaveImage& target, std::ostream& err) {
+  for (const datafiles::SkippedValue& s : skipped) {
+    const std::string key = datafiles::RuleOf(s.key).name;
+    err << "fbedit: " << key << " not copied: ";
+    switch (s.why) {
+      case datafiles::CopySkip::TargetLacks:
+        err << "character " << CharacterText(target, s.to) << " of TO has no " << key << '\n';
+        break;
+      case datafiles::CopySkip::SourceLacks:
+        err << "character " << CharacterText(source, s.from) << " of FROM has no " << key << '\n';
+        break;
+      case datafiles::CopySkip::NotInItemList:
+        err << "'" << PrintableText(base::Utf8FromSjis(datafiles::ItemNames()[size_t(s.itemIndex)]))
+            << "' is not in the item list of character " << CharacterText(target, s.to) << " of TO\n";
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int CopyCharacters(const base::Path& fromFile, const std::string& which, const base::Path& toFile,
+                   const std::string& toWhich, bool backup, bool json, std::ostream& out, std::ostream& err) {
+  const bool all = which == "all";
+  const std::optional<int> from = CharacterNumber(which);
+  if (!all && !from) return UsageError(err, "copy takes 0 to 9 or all for N");
+  std::optional<int> to = from;
+  if (!toWhich.empty()) {
+    if (all) return UsageError(err, "copy all copies each character to itself and takes no M");
+    to = CharacterNumber(toWhich);
+    if (!to) return UsageError(err, "copy takes 0 to 9 for M");
+  }
+  const std::optional<SaveImage> source = ReadSaveWithData(fromFile.native(), err);
+  if (!source) return kExitRefused;
+  const std::optional<SaveImage> original = ReadSaveWithData(toFile.native(), err);
+  if (!original) return kExitRefused;
+  // One file by two names (a link, another spelling) is the same save as well.
+  const std::optional<datafiles::GameFile::Identity> fromId =
+      datafiles::FileIdentityOf(base::AbsolutePath(fromFile.native()));
+  const std::optional<datafiles::GameFile::Identity> toId = datafiles::FileIdentityOf(base::AbsolutePath(toFile.native()));
+  const bool sameFile = fromId && toId ? *fromId == *toId
+                                       : base::AbsolutePath(fromFile.native()) == base::AbsolutePath(toFile.native());
+  if (sameFile && all) {
+    err << "fbedit: " << PrintablePath(toFile.native())
+        << ": FROM and TO are the same save, and all would copy each character onto itself; nothing was written\n";
+    return kExitRefused;
+  }
+  SaveImage edited = *original;
+  // The same save: the source is the bytes read for the write, so both are one state.
+  const SaveImage& fromImage = sameFile ? *original : *source;
+  const std::vector<datafiles::SkippedValue> skipped =
+      all ? datafiles::CopyAllCharacters(fromImage, edited) : datafiles::CopyCharacter(fromImage, *from, edited, *to);
+  PrintSkipped(skipped, fromImage, *original, err);
+  const std::string originalBytes(original->buffer.begin(), original->buffer.end());
+  return WriteEditedSave(toFile.native(), originalBytes, edited, backup, out, err,
+                         {datafiles::RestoreAction::CopyCharacter, json});
 }
 
 int RewriteCgFlags(const base::Path& file, bool on, bool backup, std::ostream& out, std::ostream& err) {

@@ -21,7 +21,7 @@ class GameFile {
   // nullopt when the file does not exist or cannot be opened for reading and writing.
   static std::optional<GameFile> OpenExisting(const base::PathString& path, Writes writes = Writes::Buffered);
   // The same file for reading only (a read-only file opens too); nothing may be written
-  // through it.
+  // through it. Others may write, rename or delete it meanwhile (on Windows too).
   static std::optional<GameFile> OpenExistingForReading(const base::PathString& path);
   // The target of a guarded overwrite: an existing regular file, read and write access,
   // writes going through to the medium. On Windows others may only read it while it is held:

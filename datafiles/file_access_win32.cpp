@@ -66,7 +66,8 @@ std::optional<GameFile> GameFile::OpenExisting(const base::PathString& path, Wri
 }
 
 std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString& path) {
-  HANDLE h = OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+  // Looking only: the game may write, rename or delete the file meanwhile.
+  HANDLE h = OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   return GameFile(h);

@@ -72,6 +72,16 @@ TEST_F(Win32SaveFile, FileTheGameHoldsSharedCanBeReadAndWritten) {
   EXPECT_TRUE(WriteSaveImage(*image, std::move(*target)));
 }
 
+TEST_F(Win32SaveFile, AFileOnlyLookedAtMayBeWrittenAndRenamedByTheGameMeanwhile) {
+  std::optional<GameFile> looking = GameFile::OpenExistingForReading(path_);
+  ASSERT_TRUE(looking);
+  OtherHandle game(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  EXPECT_TRUE(game.valid()) << "the game saves in place";
+  game.Close();
+  const base::Path renamed = dir_ / "Data009.dat";
+  EXPECT_TRUE(MoveFileExW(path_.c_str(), renamed.c_str(), 0)) << "error " << GetLastError();
+}
+
 TEST_F(Win32SaveFile, ReadWholeFileUnsharedWaitsForNoOtherHandle) {
   {
     OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);

@@ -14,7 +14,8 @@
 namespace datafiles {
 namespace {
 
-constexpr const char* kActionNames[] = {"save-as", "save", "cg-on", "cg-off", "restore", "edit", "game-write"};
+constexpr const char* kActionNames[] = {"save-as", "save",    "cg-on",      "cg-off",
+                                        "restore", "edit", "game-write", "copy-character"};
 
 }  // namespace
 

@@ -22,10 +22,11 @@
 namespace datafiles {
 
 // What the command that made a restore point was about to do.
-enum class RestoreAction { SaveAs, Save, CgOn, CgOff, Restore, Edit, GameWrite };
+enum class RestoreAction { SaveAs, Save, CgOn, CgOff, Restore, Edit, GameWrite, CopyCharacter };
 
 // "save-as", "save", "cg-on", "cg-off", "restore", "edit" (fbedit set and max), "game-write"
-// (a save the game overwrote while the window showed it): the manifest's names.
+// (a save the game overwrote while the window showed it), "copy-character" (fbedit copy): the
+// manifest's names.
 const char* RestoreActionName(RestoreAction action);
 std::optional<RestoreAction> RestoreActionFromName(const std::string& name);
 

@@ -136,7 +136,7 @@ TEST(RestoreActionNames, EachActionHasItsManifestNameAndBack) {
   const std::pair<RestoreAction, const char*> names[] = {
       {RestoreAction::SaveAs, "save-as"}, {RestoreAction::Save, "save"},       {RestoreAction::CgOn, "cg-on"},
       {RestoreAction::CgOff, "cg-off"},   {RestoreAction::Restore, "restore"}, {RestoreAction::Edit, "edit"},
-      {RestoreAction::GameWrite, "game-write"}};
+      {RestoreAction::GameWrite, "game-write"}, {RestoreAction::CopyCharacter, "copy-character"}};
   for (const auto& [action, name] : names) {
     EXPECT_STREQ(RestoreActionName(action), name);
     EXPECT_EQ(RestoreActionFromName(name), action) << name;

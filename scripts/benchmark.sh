@@ -23,7 +23,8 @@
 # Then the slot dialog (スロットから開く): tests/gui/slot_dialog_probe shows it RUNS times on a
 # folder of 99 saves with their slot list and on an empty folder, from the command to the
 # dialog on the screen with all its rows; aim: the 99 saves' median within 200 ms of the empty
-# folder's.
+# folder's. With a save of the 99 open, the same probe shows the slot dialog and the dialog of
+# 別のセーブからキャラクターを持ってくる in turn; aim: the latter's median within 50 ms of the former's.
 # Last, the idle cost of following the open save: fb_edit.exe is left alone for IDLE_SECONDS (30
 # unless FB_IDLE_SECONDS says otherwise) with no save and then with a demo save open (its one
 # look a second at the save's size and time), and the CPU time that its Linux process and the
@@ -159,6 +160,8 @@ against() {  # against YARDSTICK: fb_edit.exe's start-up and working set next to
   echo "$dialogs"
   echo "The slot dialog (スロットから開く): from the command to the dialog on the screen with all its rows."
   grep '^slot-dialog' "$logs/slot-dialog.txt"
+  echo "Bringing a character (別のセーブからキャラクターを持ってくる) against the slot dialog, a save of the 99 open:"
+  grep '^copy-dialog' "$logs/slot-dialog.txt"
   echo "Idle, ${idle_seconds} s each, CPU time (schedstat) of the editor's process and of the wine server:"
   echo "  no save open (nothing followed):       $idle_none"
   echo "  a save open (one look a second at it): $idle_save"

@@ -3,7 +3,7 @@
 # and Xvfb in wine prefixes of its own (build/guide-prefix, build/guide-prefix-144), and writes
 # them to docs/images as PNG: the editor with a save open in both window modes (a character
 # with every box), the same window with the ninth character (boxes it lacks), the list of
-# changes, the restore dialog and the slot dialog, at 96 DPI (NAME.png) and at 144 DPI (NAME@1.5x.png);
+# changes, the restore dialog, the slot dialog and the dialog of bringing a character, at 96 DPI (NAME.png) and at 144 DPI (NAME@1.5x.png);
 # beside each picture of a dialog, NAME.record.txt and NAME@1.5x.record.txt: the dialog's size
 # and fixed texts, which the window tests (tests/gui/guide_pictures_test.cpp) compare with the
 # dialogs the build shows, so that a changed dialog fails until its pictures are taken again.
@@ -33,7 +33,7 @@ for dpi in 96 144; do
   rm -rf "$shots" && mkdir -p "$shots"
   /usr/lib/wine/wine64 "$build/tests/gui/guide_screenshots.exe" "$(printf 'Z:%s' "${shots//\//\\}")" </dev/null ||
     { echo "guide-screenshots: taking the pictures at $dpi DPI failed" >&2; exit 1; }
-  for name in window-small window-ninth window-large changes-dialog restore-dialog slot-dialog; do
+  for name in window-small window-ninth window-large changes-dialog restore-dialog slot-dialog copy-dialog; do
     convert "$shots/$name.bmp" -strip "$images/$name$suffix.png" || exit 1
     echo "guide-screenshots: docs/images/$name$suffix.png"
   done

@@ -31,6 +31,8 @@ const char* ActionTextUtf8(datafiles::RestoreAction action) {
       return "編集 (fbedit)";
     case datafiles::RestoreAction::GameWrite:
       return "ゲームによる上書き";
+    case datafiles::RestoreAction::CopyCharacter:
+      return "キャラクターを持ってくる (fbedit)";
     case datafiles::RestoreAction::Restore:
       break;
   }

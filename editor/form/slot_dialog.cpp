@@ -7,6 +7,7 @@
 
 #include "base/text_encoding.h"
 #include "editor/form/dialog_look.h"
+#include "editor/form/slot_rows.h"
 #include "datafiles/file_system.h"
 #include "datafiles/file_watch.h"
 #include "datafiles/slot_list.h"
@@ -21,40 +22,6 @@ std::string SaveQuestion(const datafiles::SlotRow& row) {
                                                      : base::SjisFromUtf8("ゲーム内の日付 ") + row.gameDateSjis;
   return base::SjisFromUtf8("「") + base::SjisFromPath(row.fileName) + base::SjisFromUtf8("」（") + holds +
          base::SjisFromUtf8("）を今のデータで上書きしますか？");
-}
-
-// A row as the list shows it (Shift-JIS): the first character "(空き)" for a missing or
-// empty save, "(読めません)" for one that cannot be read; the funds only for a save with data.
-std::vector<std::string> RowTexts(const datafiles::SlotRow& row) {
-  std::string first, funds;
-  switch (row.state) {
-    case datafiles::SlotState::Data:
-      first = row.firstNameSjis;
-      funds = std::to_string(row.funds);
-      break;
-    case datafiles::SlotState::Unreadable:
-      first = base::SjisFromUtf8("(読めません)");
-      break;
-    case datafiles::SlotState::Empty:
-    case datafiles::SlotState::Missing:
-      first = base::SjisFromUtf8("(空き)");
-      break;
-  }
-  return {base::SjisFromPath(row.fileName), row.gameDateSjis, row.savedAtSjis, first, funds};
-}
-
-// The line shown when the folder's list was not read, and why (UTF-8).
-const char* ListNotReadText(datafiles::SlotListState state) {
-  switch (state) {
-    case datafiles::SlotListState::Found:
-    case datafiles::SlotListState::Missing:
-      break;
-    case datafiles::SlotListState::TooLarge:
-      return "セーブ一覧 (PlayList.dat) が大きすぎるため読み込みませんでした。フォルダにあるセーブファイルを表示しています。";
-    case datafiles::SlotListState::Unreadable:
-      return "セーブ一覧 (PlayList.dat) を読み込めません。フォルダにあるセーブファイルを表示しています。";
-  }
-  return "セーブ一覧 (PlayList.dat) が見つかりません。フォルダにあるセーブファイルを表示しています。";
 }
 
 base::PathString WithSeparator(base::PathString folder) {
@@ -79,11 +46,7 @@ TSlotDialog::TSlotDialog(ui::TApplication& application, base::PathString folder,
   List.SetFont(font);
   List.SetTabOrder(0);
   List.SetAccessibleName(base::SjisFromUtf8("セーブの一覧"));
-  List.SetColumns({{base::SjisFromUtf8("スロット"), 96},
-                   {base::SjisFromUtf8("ゲーム内の日付"), 100},
-                   {base::SjisFromUtf8("保存した日時"), 160},
-                   {base::SjisFromUtf8("1 人目"), 112},
-                   {base::SjisFromUtf8("資金"), 80, true}});
+  List.SetColumns(SlotColumns());
 
   NoticeLabel.SetId(kSlotNoticeLabelId);
   NoticeLabel.SetAutoSize(false);
@@ -128,19 +91,14 @@ void TSlotDialog::Refresh(const base::PathString& select) {
   overview_ = datafiles::ReadSlotOverview(folder_);
   Watch();
   FolderLabel.SetCaption(base::SjisFromUtf8("フォルダ: ") + base::SjisFromPath(folder_));
-  if (!overview_.folderFound) {
-    NoticeLabel.SetCaption(base::SjisFromUtf8("フォルダが見つからないか、読み込めません。"));
-  } else if (overview_.rows.empty()) {
-    NoticeLabel.SetCaption(base::SjisFromUtf8("セーブがありません"));  // an empty list says so
-  } else if (!overview_.listFound) {
-    NoticeLabel.SetCaption(base::SjisFromUtf8(ListNotReadText(overview_.listState)));
-  }
-  NoticeLabel.SetVisible(!overview_.listFound || overview_.rows.empty());
+  const std::string notice = SlotNotice(overview_);
+  if (!notice.empty()) NoticeLabel.SetCaption(notice);
+  NoticeLabel.SetVisible(!notice.empty());
 
   std::vector<ui::TListView::Row> rows;
   rows.reserve(overview_.rows.size());
   for (const datafiles::SlotRow& row : overview_.rows) {
-    rows.push_back(RowTexts(row));
+    rows.push_back(SlotRowTexts(row));
   }
   List.SetRows(std::move(rows));
 

@@ -14,6 +14,7 @@
 //   ufb_edit_files.cpp       Open and Save As, and the slot dialog over them
 //   ufb_edit_safety.cpp      上書き保存, restore points, the guards before an overwrite or a close
 //   ufb_edit_undo.cpp        the 編集 menu: undo and redo, the maximum commands, the list of changes
+//   ufb_edit_copy.cpp        the 編集 menu: a character brought from another save
 //   ufb_edit_cg.cpp          the two CG commands
 //   ufb_edit_app.cpp         settings, window modes, exit, version box, hint line
 //   ufb_edit_follow.cpp      following the open save while the game writes it
@@ -190,6 +191,7 @@ class TForm1 : public ui::TForm {
   ui::TMenuItem KMA1{*this, "KMA1"};  // 全員を最大にする
   ui::TMenuItem KRH1{*this, "KRH1"};    // 全員のＨＰを回復する
   ui::TMenuItem KMW1{*this, "KMW1"};  // 国の値を最大にする
+  ui::TMenuItem KB1{*this, "KB1"};    // 別のセーブからキャラクターを持ってくる
   ui::TMenuItem EditSeparator2{*this, "EditSeparator2"};
   ui::TMenuItem KL1{*this, "KL1"};  // 変更の一覧
   ui::TMenuItem KS2{*this, "KS2"};  // サイズ
@@ -334,6 +336,8 @@ class TForm1 : public ui::TForm {
   void KRH1Click(ui::TObject* Sender);
   void KMW1Click(ui::TObject* Sender);
   void KL1Click(ui::TObject* Sender);
+  // A character brought from another save (or all ten) into the held save: one step.
+  void KB1Click(ui::TObject* Sender);
 
   // --- Operations on the character fields ---
   // Builds the table over the held image.
@@ -478,6 +482,10 @@ class TForm1 : public ui::TForm {
   void ApplyStep(const UndoStep& step, bool undo);
   // One command of the 編集 menu on the image, as one step.
   void RunMaxCommand(void (*command)(datafiles::SaveImage&, int), int character);
+  // Bringing characters from another save (ufb_edit_copy.cpp): `from` -1 for all ten, each
+  // to itself. The image as the window would hold it afterwards, and the copy as one step.
+  datafiles::SaveImage ImageAfterCopy(const datafiles::SaveImage& source, int from, int to) const;
+  void CopyCharacters(const datafiles::SaveImage& source, int from, int to);
   // >0 while the program itself sets the controls: no change is the person's.
   int programDepth_ = 0;
   // >0 while a box's change rule runs (a rule may change its box again).

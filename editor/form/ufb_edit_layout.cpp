@@ -4,7 +4,7 @@
 // Places are pixels at 96 dots per inch from the top-left corner of the client area. The
 // numbers are fixed for the native layer: MaskEditN 100+N, UpDownN 200+N, SpeedButtonN
 // 300+N, ComboBox 400, StatusBar 401, Shape 402, LabelN 500+N, menu commands 1001-1031, the
-// 編集 menu 1050-1059.
+// 編集 menu 1050-1069 (its separators 1068 and 1069).
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -124,14 +124,16 @@ constexpr MenuSpec kMenu[] = {
     {"KE1", nullptr, 1050, "編集(&E)", "", true, false, 0},
     {"KU1", "KE1", 1051, "元に戻す(&U)", "直前の変更を取り消します", false, false, 0},
     {"KY1", "KE1", 1052, "やり直し(&R)", "取り消した変更をやり直します", false, false, 0},
-    {"EditSeparator1", "KE1", 1058, "-", "", true, false, 0},
+    {"EditSeparator1", "KE1", 1068, "-", "", true, false, 0},
     {"KMC1", "KE1", 1053, "このキャラクターを最大にする(&M)", "表示中のキャラクターの値をすべて最大にします", false,
      false, 0},
     {"KMA1", "KE1", 1054, "全員を最大にする(&A)", "全員のキャラクターの値をすべて最大にします", false, false, 0},
     {"KRH1", "KE1", 1055, "全員のＨＰを回復する(&H)", "全員のＨＰを最大ＨＰまで回復します", false, false, 0},
     {"KMW1", "KE1", 1056, "国の値を最大にする(&W)", "土地・開発・商業・軍事・魔法・支援・治安を最大にします", false,
      false, 0},
-    {"EditSeparator2", "KE1", 1059, "-", "", true, false, 0},
+    {"KB1", "KE1", 1058, "別のセーブからキャラクターを持ってくる(&B)...",
+     "ほかのセーブのキャラクターの値とアイテムを、表示中のキャラクターに持ってきます", false, false, 0},
+    {"EditSeparator2", "KE1", 1069, "-", "", true, false, 0},
     {"KL1", "KE1", 1057, "変更の一覧(&L)...", "開いた時（保存した時）からの変更を一覧で表示します", false, false, 0},
     {"KS2", nullptr, 1010, "サイズ(&W)", "画面プロパティでのフォントサイズを指定します", true,
      false, 0},
@@ -439,6 +441,7 @@ void TForm1::BindHandlers() {
       {&KRH1, &TForm1::KRH1Click},
       {&KMW1, &TForm1::KMW1Click},
       {&KL1, &TForm1::KL1Click},
+      {&KB1, &TForm1::KB1Click},
   };
   for (const auto& [item, handler] : kCommands) item->OnClick = std::bind(handler, this, _1);
   for (size_t i = 0; i < kRecentFilesKept; ++i) RecentItem(i).OnClick = std::bind(&TForm1::RecentFileClick, this, _1);

@@ -42,7 +42,7 @@ void TForm1::UpdateEditMenu() {
   const bool held = ImageHeld();
   KU1.SetEnabled(held && !undo_.empty());
   KY1.SetEnabled(held && !redo_.empty());
-  for (ui::TMenuItem* item : {&KMC1, &KMA1, &KRH1, &KMW1, &KL1}) item->SetEnabled(held);
+  for (ui::TMenuItem* item : {&KMC1, &KMA1, &KRH1, &KMW1, &KB1, &KL1}) item->SetEnabled(held);
 }
 
 void TForm1::ClearHistory() {

@@ -547,25 +547,28 @@ TEST_F(Win32BackendTest, TheEditMenuStandsBetweenFileAndSizeWithItsShortCuts) {
   ASSERT_GT(GetMenuStringW(bar, 1, text, 128, MF_BYPOSITION), 0);
   EXPECT_EQ(std::wstring(L"編集(&E)"), text);
   HMENU edit = GetSubMenu(bar, 1);
-  ASSERT_EQ(GetMenuItemCount(edit), 9);
+  ASSERT_EQ(GetMenuItemCount(edit), 10);
   const struct {
     UINT id;
     const wchar_t* caption;
   } kItems[] = {{1051, L"元に戻す(&U)\tCtrl+Z"}, {1052, L"やり直し(&R)\tCtrl+Y"}, {1053, L"このキャラクターを最大にする(&M)"},
                 {1054, L"全員を最大にする(&A)"}, {1055, L"全員のＨＰを回復する(&H)"},  {1056, L"国の値を最大にする(&W)"},
-                {1057, L"変更の一覧(&L)..."}};
+                {1058, L"別のセーブからキャラクターを持ってくる(&B)..."}, {1057, L"変更の一覧(&L)..."}};
   for (const auto& item : kItems) {
     ASSERT_GT(GetMenuStringW(edit, item.id, text, 128, MF_BYCOMMAND), 0) << item.id;
     EXPECT_EQ(std::wstring(item.caption), text);
     EXPECT_TRUE(GetMenuState(edit, item.id, MF_BYCOMMAND) & MF_GRAYED) << item.id << " before an Open";
   }
   EXPECT_TRUE(GetMenuState(edit, 2, MF_BYPOSITION) & MF_SEPARATOR);
-  EXPECT_TRUE(GetMenuState(edit, 7, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_TRUE(GetMenuState(edit, 8, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(GetMenuItemID(edit, 2), 1068u);
+  EXPECT_EQ(GetMenuItemID(edit, 8), 1069u);
   OpenSample();
   edit = GetSubMenu(GetMenu(main), 1);  // the menu may have been made anew
   EXPECT_TRUE(GetMenuState(edit, 1051, MF_BYCOMMAND) & MF_GRAYED) << "nothing to take back yet";
   EXPECT_FALSE(GetMenuState(edit, 1053, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(edit, 1057, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(edit, 1058, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(Win32BackendTest, MenuStatesFollowTheModel) {

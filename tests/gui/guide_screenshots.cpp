@@ -2,13 +2,14 @@
 // with a save open in both window modes, showing the second character (the first one with
 // every box: the first lacks 好感度), the same window showing the ninth character, whose
 // missing boxes the guide explains, the list of changes with one edit, the restore dialog with
-// two restore points and the slot dialog. The display's DPI is the prefix's
+// two restore points, the slot dialog and the dialog of bringing a character from another save. The display's DPI is the prefix's
 // (scripts/guide-screenshots.sh takes them at 96 and at 144 DPI).
 // Run by scripts/guide-screenshots.sh under wine and Xvfb, in a wine prefix of its own.
 //
 //   guide_screenshots.exe OUTPUT_FOLDER      writes window-small.bmp, window-ninth.bmp,
 //                                            window-large.bmp, changes-dialog.bmp,
-//                                            restore-dialog.bmp and slot-dialog.bmp there,
+//                                            restore-dialog.bmp, slot-dialog.bmp and
+//                                            copy-dialog.bmp there,
 //                                            and beside each dialog's picture NAME.record.txt:
 //                                            its size and fixed texts (Program::DialogRecord),
 //                                            which the window tests compare with the dialogs
@@ -46,6 +47,11 @@ fs::path MakeGameFolder() {
   testsupport::SampleSave second = GuideSave();
   second.world.land = 20;
   second.world.month = 7;
+  // An earlier play-through's second character, trained further (the picture of bringing her).
+  testsupport::SampleCharacter& trained = second.characters[1];
+  trained.maxHp = 180, trained.hp = 175, trained.combat = 95, trained.intellect = 72;
+  trained.itemIndex = 12;
+  trained.itemBonus = datafiles::ItemBonusTable[12];
   testsupport::WriteBytes(saves / L"Data001.dat", testsupport::SaveBytes(GuideSave()));
   testsupport::WriteBytes(saves / L"Data002.dat", testsupport::SaveBytes(second));
   testsupport::WriteText(saves / L"PlayList.dat", testsupport::PlayListText(5));
@@ -113,6 +119,15 @@ int Run(const fs::path& out) {
   const HWND slots = app.WaitForDialog(1301);  // the dialog that holds the slot list
   SaveDialogPicture(app, slots, out, L"slot-dialog");
   app.PressDialogButton(slots, IDCANCEL);
+
+  // 別のセーブからキャラクターを持ってくる with the second save chosen: its characters, the
+  // shown character chosen, and what bringing her would change.
+  app.ChooseMenu(L'e', L'b');
+  const HWND copy = app.WaitForDialog(1401);  // the dialog that holds its list of saves
+  app.SelectListRow(GetDlgItem(copy, 1401), 2);  // Data002
+  app.Flush();
+  app.SaveScreenshot((out / L"copy-dialog.bmp").wstring(), copy);
+  app.PressDialogButton(copy, IDCANCEL);
 
   app.ChooseMenu(L'w', L'l');
   app.Flush();
