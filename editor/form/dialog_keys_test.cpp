@@ -132,6 +132,26 @@ TEST_F(DialogKeys, TheRestoreDialogAsksOnEnterAndSaysWhenItHasNothing) {
   });
 }
 
+// What restoring the chosen point would change: a list with a name of its own, on whose rows
+// Enter asks as 復元 does, as on the list of points.
+TEST_F(DialogKeys, EnterOnWhatARestoreWouldChangeAsksAsRestoreDoes) {
+  Open(first);
+  backend.SelectAll(form->MaskEdit3);
+  backend.TypeText(form->MaskEdit3, "7");
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  InDialogOf<TRestoreDialog>(form->KR1, [&](TRestoreDialog& d) {
+    EXPECT_EQ(Sjis("復元で変わる内容"), d.PreviewList.AccessibleName());
+    EXPECT_EQ(backend.PressTab(d), &d.PreviewList);
+    ASSERT_FALSE(d.PreviewList.Rows().empty());
+    EXPECT_EQ(d.PreviewList.ItemIndex(), 0);
+    EXPECT_TRUE(backend.PressEnter(d));
+    const std::string question = "ふゆ・ｂａｒｄ エディタ|次のファイルをバックアップの内容に戻しますか？";
+    EXPECT_EQ(NextMessage().substr(0, question.size()), question);
+    EXPECT_EQ(d.ModalResult(), 0) << "No: the dialog stays";
+    backend.PressEscape(d);
+  });
+}
+
 TEST_F(DialogKeys, TheListOfChangesStartsOnItsFirstRowAndEnterCloses) {
   Open(first);
   PasteOver(form->MaskEdit15, "99");

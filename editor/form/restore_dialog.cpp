@@ -96,6 +96,7 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
   PreviewList.SetBounds(8, 234, 626, 178);
   PreviewList.SetFont(font);
   PreviewList.SetTabOrder(1);
+  PreviewList.SetAccessibleName(base::SjisFromUtf8("復元で変わる内容"));
   // A slot list's time of saving ("2026/12/13  10:15:22 PM") is the widest text of 今 and 復元後.
   PreviewList.SetColumns({{base::SjisFromUtf8("ファイル"), 80},
                           {base::SjisFromUtf8("対象"), 80},
@@ -124,6 +125,9 @@ TRestoreDialog::TRestoreDialog(ui::TApplication& application, datafiles::Restore
   List.OnActivate = [this](ui::TObject*) {
     if (RestoreButton.Enabled()) RestoreButtonClick(&RestoreButton);
   };
+  // The same on what the chosen point would change (its first row is selected, so that
+  // Enter finds one as soon as the list has the focus).
+  PreviewList.OnActivate = List.OnActivate;
   OpenFolderButton.OnClick = std::bind(&TRestoreDialog::OpenFolderButtonClick, this, _1);
 }
 
@@ -184,7 +188,9 @@ void TRestoreDialog::ShowPreview() {
     count = rows.empty() ? base::SjisFromUtf8("違いはありません")
                          : std::to_string(rows.size()) + base::SjisFromUtf8(" 件の違い");
   }
+  const bool none = rows.empty();
   PreviewList.SetRows(std::move(rows));
+  PreviewList.SetItemIndex(none ? -1 : 0);
   PreviewCount.SetCaption(count);
 }
 

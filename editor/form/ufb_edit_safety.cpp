@@ -190,6 +190,8 @@ void TForm1::RememberFileState(const base::PathString& path, std::string bytesOn
   const size_t imageSize = std::min<size_t>(heldFileBytes_.size(), image_->bytesRead);
   savedImage_.assign(heldFileBytes_.begin(), heldFileBytes_.begin() + imageSize);
   ShowOverwriteTarget(KV1, heldFile_);
+  // A save ends the typing burst: an undo after it goes back to what was saved first.
+  burstOpen_ = false;
 }
 
 }  // namespace editor
