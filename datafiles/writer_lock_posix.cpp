@@ -1,4 +1,10 @@
-// The writers' lock through flock(): held by the open file, dropped when the process ends.
+// The writers' lock through a byte-range lock on the lock file's first byte, the very range the
+// Windows build locks with LockFileEx: wine carries LockFileEx out as a POSIX record lock
+// (fcntl) on that range, so fbedit here and the window under wine exclude each other. An
+// open-file-description lock (F_OFD_SETLK) where the system has it: held by this open file
+// alone, not dropped when some other descriptor of the file closes. An flock() on top keeps
+// the exclusion with earlier versions, which took only that. Both are dropped when the file
+// closes, that is when the process ends, however it ends.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +16,40 @@
 #include "datafiles/writer_lock.h"
 
 namespace datafiles {
+namespace {
+
+// The range LockFileEx(h, ..., 0, 1, 0, {Offset 0}) locks in the Windows build.
+constexpr off_t kLockedByte = 0;
+constexpr off_t kLockedLength = 1;
+
+enum class Try { Held, Busy, Failed };
+
+Try TryRangeLock(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kLockedByte;
+  range.l_len = kLockedLength;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return Try::Held;
+  if (errno == EAGAIN || errno == EACCES || errno == EINTR) return Try::Busy;
+  if (errno != EINVAL) return Try::Failed;
+  range.l_pid = 0;  // a kernel without OFD locks: the process's own record lock
+#endif
+  if (::fcntl(fd, F_SETLK, &range) == 0) return Try::Held;
+  if (errno == EAGAIN || errno == EACCES || errno == EINTR) return Try::Busy;
+  return Try::Failed;
+}
+
+Try TryLock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return errno == EWOULDBLOCK || errno == EINTR ? Try::Busy : Try::Failed;
+  const Try range = TryRangeLock(fd);
+  if (range != Try::Held) ::flock(fd, LOCK_UN);
+  return range;
+}
+
+}  // namespace
 
 WriterLock::Handle WriterLock::InvalidHandle() { return -1; }
 
@@ -23,23 +63,26 @@ WriterLock::Status WriterLock::LockFile(const base::PathString& path, std::chron
   }
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      handle = fd;
-      return Status::Held;
+    switch (TryLock(fd)) {
+      case Try::Held:
+        handle = fd;
+        return Status::Held;
+      case Try::Failed:
+        ::close(fd);
+        return Status::Failed;
+      case Try::Busy:
+        break;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
     if (std::chrono::steady_clock::now() >= until) {
       ::close(fd);
       return Status::Busy;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ::close(fd);
-  return Status::Failed;
 }
 
 void WriterLock::UnlockFile(Handle handle) {
-  if (handle >= 0) ::close(handle);  // closing drops the lock
+  if (handle >= 0) ::close(handle);  // closing drops both locks
 }
 
 }  // namespace datafiles
