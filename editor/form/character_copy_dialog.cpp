@@ -73,7 +73,9 @@ base::PathString FolderOf(const base::PathString& path) {
 TCharacterCopyDialog::TCharacterCopyDialog(ui::TApplication& application, base::PathString folder,
                                            CharacterCopyHost host)
     : ui::TForm(application, "CharacterCopyDialog"), folder_(std::move(folder)), host_(std::move(host)) {
-  StyleAsDialog(*this, "別のセーブからキャラクターを持ってくる", 676, 680);
+  // At most 490 pixels high at 96 DPI: at 150% it still fits a screen 768 pixels high (the
+  // lists scroll; the keyboard reaches every row).
+  StyleAsDialog(*this, "別のセーブからキャラクターを持ってくる", 676, 490);
   const ui::TFont font = DialogFont();
   const auto place = [&](ui::TControl& control, int id, int left, int top, int width, int height) {
     control.SetId(id);
@@ -89,16 +91,16 @@ TCharacterCopyDialog::TCharacterCopyDialog(ui::TApplication& application, base::
   };
 
   label(FolderLabel, kCopyFolderLabelId, "", 8, 8, 644, nullptr);
-  place(SaveList, kCopySaveListId, 8, 28, 540, 132);
+  place(SaveList, kCopySaveListId, 8, 28, 540, 88);
   SaveList.SetTabOrder(0);
   SaveList.SetAccessibleName(Sjis("セーブの一覧"));
   SaveList.SetColumns(SlotColumns());
   PlaceButtonRow({{&OtherFileButton, kCopyOtherFileButtonId, "ほかのフォルダ(&F)...", 556, 104}}, 28, 1);
-  label(NoticeLabel, kCopyNoticeLabelId, "", 8, 164, 644, nullptr);
+  label(NoticeLabel, kCopyNoticeLabelId, "", 8, 118, 644, nullptr);
   NoticeLabel.SetVisible(false);
 
-  label(CharacterLabel, kCopyCharacterLabelId, "持ってくるキャラクター", 8, 186, 644, &CharacterList);
-  place(CharacterList, kCopyCharacterListId, 8, 204, 660 - 16, 212);
+  label(CharacterLabel, kCopyCharacterLabelId, "持ってくるキャラクター", 8, 136, 644, &CharacterList);
+  place(CharacterList, kCopyCharacterListId, 8, 152, 644, 144);
   CharacterList.SetTabOrder(2);
   CharacterList.SetAccessibleName(Sjis("持ってくるキャラクター"));
   std::vector<ui::TListView::Column> columns{{Sjis("名前"), 100}, {Sjis("ＨＰ／最大ＨＰ"), 88}};
@@ -108,24 +110,25 @@ TCharacterCopyDialog::TCharacterCopyDialog(ui::TApplication& application, base::
   columns.push_back({datafiles::EditLabel(EditKey::item), 112});
   CharacterList.SetColumns(std::move(columns));
 
-  label(TargetLabel, kCopyTargetLabelId, "どのキャラクターに", 8, 424, 150, &TargetList);
-  place(TargetList, kCopyTargetListId, 8, 442, 150, 158);
+  label(TargetLabel, kCopyTargetLabelId, "どのキャラクターに", 8, 300, 150, &TargetList);
+  place(TargetList, kCopyTargetListId, 8, 316, 150, 100);
   TargetList.SetTabOrder(3);
   TargetList.SetAccessibleName(Sjis("どのキャラクターに"));
   TargetList.SetColumns({{Sjis("名前"), 126}});
   std::vector<ui::TListView::Row> targets;
   for (int k = 0; k < datafiles::kCharacterCount; ++k) targets.push_back({datafiles::CharacterName(host_.held, k)});
   TargetList.SetRows(std::move(targets));
+  TargetList.SetItemIndex(host_.shownCharacter);  // before its event is bound: nothing to preview yet
 
-  label(PreviewCount, kCopyPreviewCountId, "", 166, 424, 486, &PreviewList);
-  place(PreviewList, kCopyPreviewListId, 166, 442, 486, 158);
+  label(PreviewCount, kCopyPreviewCountId, "", 166, 300, 486, &PreviewList);
+  place(PreviewList, kCopyPreviewListId, 166, 316, 486, 100);
   PreviewList.SetTabOrder(4);
   PreviewList.SetAccessibleName(Sjis("変わること"));
   PreviewList.SetColumns({{Sjis("対象"), 100}, {Sjis("変わること"), 362}});
 
   PlaceButtonRow({{&CopyButton, kCopyButtonId, "持ってくる(&C)", 468, 96, true},
                   {&CloseButton, ui::kIdCancel, "キャンセル", 572, 80}},
-                 608, 5);
+                 422, 5);
   CloseButton.SetModalResult(ui::kIdCancel);
   CopyButton.SetEnabled(false);  // until a save is read
   OpenDialog.SetFilter(Sjis("セーブデータ|Data*.dat"));
@@ -139,10 +142,7 @@ TCharacterCopyDialog::TCharacterCopyDialog(ui::TApplication& application, base::
   CopyButton.OnClick = std::bind(&TCharacterCopyDialog::CopyButtonClick, this, _1);
 }
 
-void TCharacterCopyDialog::FormShow(ui::TObject*) {
-  TargetList.SetItemIndex(host_.shownCharacter);
-  Refresh({});
-}
+void TCharacterCopyDialog::FormShow(ui::TObject*) { Refresh({}); }
 
 void TCharacterCopyDialog::Refresh(const base::PathString& select, const std::optional<datafiles::SlotRow>& extra) {
   const FocusKeeper keeper(*this);
@@ -203,12 +203,19 @@ void TCharacterCopyDialog::FillCharacterList() {
     for (int k = 0; k < datafiles::kCharacterCount; ++k) rows.push_back(CharacterRow(*source_, k));
     rows.push_back({Sjis("全員")});
   }
-  CharacterList.SetRows(std::move(rows));
-  if (source_) CharacterList.SetItemIndex(chosen);  // runs UpdatePreview
-  if (!source_) UpdatePreview();
+  {
+    // The selection the new rows clear is no choice of the person's: one preview, below.
+    const ScopedFlag filling(filling_);
+    CharacterList.SetRows(std::move(rows));
+  }
+  if (source_ && CharacterList.ItemIndex() != chosen)
+    CharacterList.SetItemIndex(chosen);  // runs UpdatePreview
+  else
+    UpdatePreview();
 }
 
 void TCharacterCopyDialog::CharacterListSelectItem(ui::TObject*) {
+  if (filling_) return;
   // All ten go each to itself: no target to choose.
   TargetList.SetEnabled(CharacterList.ItemIndex() != kCopyAllRow);
   UpdatePreview();

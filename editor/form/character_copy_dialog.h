@@ -102,6 +102,16 @@ class TCharacterCopyDialog : public ui::TForm {
   };
   std::optional<Choice> Chosen() const;
 
+  // True while the character list is refilled.
+  bool filling_ = false;
+  struct ScopedFlag {
+    bool& flag;
+    explicit ScopedFlag(bool& f) : flag(f) { flag = true; }
+    ~ScopedFlag() { flag = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+  };
+
   base::PathString folder_;
   CharacterCopyHost host_;
   datafiles::SlotOverview overview_;
