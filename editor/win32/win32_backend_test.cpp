@@ -359,6 +359,38 @@ TEST_F(Win32BackendTest, LayoutFollowsTheDisplayDpiAndTheMode) {
   }
 }
 
+// The closed item box shows the whole name of every item, in both modes, and stays clear of
+// the character buttons beside it.
+TEST_F(Win32BackendTest, TheItemBoxShowsTheWholeNameOfEveryItem) {
+  HWND combo = Control(400);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "Large Font" : "Small Font");
+    if (large) form->LargeFontClick(nullptr);
+    const RECT box = ClientBounds(main, combo);
+    const RECT button = ClientBounds(main, Control(305));  // the fifth character button, beside it
+    EXPECT_LT(box.right, button.left);
+    RECT shown{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    for (const std::string& name : datafiles::ItemNames()) {
+      const std::wstring wide = base::WideFromSjis(name);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+      // The name and the caret after it.
+      EXPECT_LT(extent.cx, shown.right - shown.left) << base::Utf8FromSjis(name);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)), sizeof font, &font);
+    std::printf("item box at %u DPI, %s: %ld wide, font height %ld, text field %ld\n", DpiForWindow(main),
+                large ? "Large Font" : "Small Font", box.right - box.left, font.lfHeight, shown.right - shown.left);
+  }
+}
+
 TEST_F(Win32BackendTest, AnEditInTheBoxRunsTheChangeRuleAndShowsItsResult) {
   // Text set from outside raises EN_CHANGE: the model clamps and the box shows the result.
   SetWindowTextW(Control(103), L"300");
