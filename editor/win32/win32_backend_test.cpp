@@ -923,6 +923,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     // The second list: what restoring the selected point would change, and how many rows.
     HWND preview = GetDlgItem(d, kRestorePreviewListId);
     ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(L"復元で変わる内容", AccessibleNameOf(preview));
     EXPECT_EQ(L"SysListView32", ClassOf(preview));
     EXPECT_EQ(LVS_REPORT, GetWindowLongW(preview, GWL_STYLE) & LVS_TYPEMASK);
     const wchar_t* const previewHeaders[] = {L"ファイル", L"対象", L"項目", L"今", L"復元後"};
@@ -1000,14 +1001,17 @@ TEST_F(RestoreDialogTest, EnterOnARowAndItsAccessKeyAskAsRestoreDoes) {
   };
   ModalSteps steps(nullptr, {[&](HWND d) { PostMessageW(GetDlgItem(d, kRestoreListId), WM_KEYDOWN, VK_RETURN, 0); },
                              no,
+                             // The same on what a restore of the point would change.
+                             [&](HWND d) { PostMessageW(GetDlgItem(d, kRestorePreviewListId), WM_KEYDOWN, VK_RETURN, 0); },
+                             no,
                              [&](HWND d) {
                                // Alt+R, as the keyboard sends it to the focused control.
                                PostMessageW(GetDlgItem(d, kRestoreListId), WM_SYSCHAR, L'r', 1 << 29);
                              },
                              no, [&](HWND d) { PostMessageW(GetDlgItem(d, kRestoreListId), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(ui::kIdCancel, dialog->ShowModal());
-  EXPECT_EQ(5u, steps.Done());
-  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ(7u, steps.Done());
+  ASSERT_EQ(3u, asked.size());
   for (const std::wstring& text : asked) EXPECT_EQ(L"次のファイルをバックアップの内容に戻しますか？", text);
 }
 

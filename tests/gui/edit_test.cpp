@@ -167,6 +167,7 @@ TEST_F(GuiEdit, EscInTheOpenItemListTakesNothing) {
 // entry once an exact name is typed.
 TEST_F(GuiEdit, TheItemListGoesOnFromTheItemShown) {
   testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[0].itemIndex = -1;                            // no item
   save.characters[1].itemIndex = datafiles::WeaponNameMap[2];  // character 2's weapon
   const Path path = WriteSave(dir.path(), "Data001.dat", save);
   Start();
@@ -181,17 +182,17 @@ TEST_F(GuiEdit, TheItemListGoesOnFromTheItemShown) {
   app().PressKeys({VK_DOWN});
   EXPECT_EQ(app().WaitForText(ids::kComboBox, L""), L"");
   EXPECT_EQ(entry(), 8);
-  app().PressKeys({VK_DOWN});  // the last entry: nothing
+
+  app().PressButton(ids::SpeedButton(1));  // character 0: no item, the blank last entry
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L""), L"");
+  EXPECT_EQ(entry(), 8);
+  ASSERT_EQ(app().FocusedId(), ids::kComboBox);
+  app().PressKeys({VK_DOWN});  // on the last entry: nothing
   EXPECT_EQ(app().Text(ids::kComboBox), L"");
   EXPECT_EQ(entry(), 8);
-
-  app().PressButton(ids::SpeedButton(1));  // character 0: 賢者の石, entry 1
-  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("賢者の石")), L8("賢者の石"));
-  EXPECT_EQ(entry(), 1);
-  ASSERT_EQ(app().FocusedId(), ids::kComboBox);
-  app().PressKeys({VK_DOWN});
-  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("エビスのうちわ")), L8("エビスのうちわ"));
-  EXPECT_EQ(entry(), 2);
+  app().PressKeys({VK_UP});
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("破壊神の像")), L8("破壊神の像"));
+  EXPECT_EQ(entry(), 7);
 
   app().PressButton(ids::SpeedButton(2));  // character 1 holds a weapon its list does not have
   EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("超弩級ハリセン")), L8("超弩級ハリセン"));
