@@ -163,6 +163,70 @@ TEST_F(EditTest, OneItemChoiceIsOneStep) {
   EXPECT_EQ(form->ComboBox.ItemIndex(), 8);
 }
 
+// Esc in the open list takes nothing: the item shown when it opened comes back, with no step
+// and no change.
+TEST_F(EditTest, EscInTheOpenItemListKeepsTheItemShownBefore) {
+  OpenSample();
+  const auto item = [&] { return base::Utf8FromSjis(form->ComboBox.Text()); };
+  backend.Press(form->SpeedButton2);  // character 1: エビスのうちわ, entry 2
+  backend.ClickInto(form->ComboBox);
+  backend.DropDownCombo(form->ComboBox);
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(item(), "古文書");
+  backend.CancelComboList(form->ComboBox);
+  EXPECT_EQ(item(), "エビスのうちわ");
+  EXPECT_EQ(form->ComboBox.ItemIndex(), 2);
+  EXPECT_EQ(form->UndoCount(), 0u);
+  EXPECT_FALSE(form->HasUnsavedChanges()) << "the sample's bonuses brought into range, nothing else";
+  // ↓ then goes on from the item shown.
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(item(), "結界石");
+  EXPECT_EQ(form->UndoCount(), 1u);
+}
+
+// The list's current entry is the entry of the item shown: none for a text no entry names
+// (another character's weapon, an unknown name), where ↓ goes to the first entry; the item's
+// entry once its exact name is typed; the blank last entry for no item, where ↓ does nothing.
+TEST_F(EditTest, TheItemListsCurrentEntryFollowsTheItemShown) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[1].itemIndex = datafiles::WeaponNameMap[2];  // character 2's weapon, 超弩級ハリセン
+  OpenSample(save);
+  const auto item = [&] { return base::Utf8FromSjis(form->ComboBox.Text()); };
+  backend.Press(form->SpeedButton7);  // character 6: 破壊神の像, entry 7
+  EXPECT_EQ(form->ComboBox.ItemIndex(), 7);
+  backend.ClickInto(form->ComboBox);
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(item(), "");
+  EXPECT_EQ(form->ComboBox.ItemIndex(), 8);
+  EXPECT_FALSE(backend.PressComboArrow(form->ComboBox, true)) << "↓ on the last entry";
+  EXPECT_EQ(form->UndoCount(), 1u);
+
+  backend.Press(form->SpeedButton2);  // character 1: a weapon its list does not have
+  EXPECT_EQ(item(), "超弩級ハリセン");
+  EXPECT_EQ(form->ComboBox.ItemIndex(), -1);
+  backend.ClickInto(form->ComboBox);
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, true));
+  EXPECT_EQ(item(), "降魔の杖") << "its own weapon, the first entry";
+
+  const struct {
+    const char* typed;
+    int entry;
+  } typed[] = {{"古文書", 4}, {"古文", -1}, {" 結界石 ", 3}, {"降魔の杖", 0}, {"超弩級ハリセン", -1}, {"", 8}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.typed);
+    backend.SelectAll(form->ComboBox);
+    if (*t.typed == '\0')
+      backend.Backspace(form->ComboBox);
+    else
+      backend.TypeText(form->ComboBox, base::SjisFromUtf8(t.typed));
+    EXPECT_EQ(form->ComboBox.ItemIndex(), t.entry);
+  }
+  ASSERT_FALSE(backend.PressComboArrow(form->ComboBox, true));
+  ASSERT_TRUE(backend.PressComboArrow(form->ComboBox, false));
+  EXPECT_EQ(item(), "破壊神の像");
+}
+
 TEST_F(EditTest, ChoosingTheItemShownLeavesTypingOneBurst) {
   OpenSample();
   backend.ChooseComboItem(form->ComboBox, 1);  // 賢者の石, already shown: no change
@@ -253,6 +317,22 @@ TEST_F(EditTest, OpenClearsTheHistoryAndSavingDoesNot) {
   EXPECT_EQ(form->UndoCount(), 0u);
   EXPECT_EQ(form->RedoCount(), 0u);
   EXPECT_EQ(Text(3), "1");  // as saved
+}
+
+// A save ends the typing burst: an undo after it goes back to what was saved.
+TEST_F(EditTest, ASaveEndsTheTypingBurst) {
+  OpenSample();
+  TypeOver(3, "5");  // 30 to 5
+  ASSERT_TRUE(backend.PressShortCut('S'));  // 上書き保存, the focus still in the box
+  ASSERT_TRUE(form->MaskEdit3.Focused());
+  backend.TypeText(form->MaskEdit3, "6");
+  EXPECT_EQ(Text(3), "56");
+  EXPECT_EQ(form->UndoCount(), 2u);
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Text(3), "5");
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Text(3), "30");
 }
 
 TEST_F(EditTest, KeepsAThousandSteps) {

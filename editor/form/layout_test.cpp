@@ -129,6 +129,13 @@ TEST_F(LayoutTest, StartingState) {
   EXPECT_EQ(form->ComboBox.Items(), items);
   EXPECT_EQ(form->ComboBox.MaxLength(), 30);
   EXPECT_EQ(form->ComboBox.ImeMode(), ui::TImeMode::imDisable);
+  // At (112, 104), widened to a pixel before the character buttons; every item's name shown
+  // whole (the window fits the box's font to them).
+  EXPECT_EQ(form->ComboBox.Left(), 112);
+  EXPECT_EQ(form->ComboBox.Top(), 104);
+  EXPECT_EQ(form->ComboBox.Left() + form->ComboBox.Width(), form->SpeedButton5.Left() - 1);
+  EXPECT_EQ(form->ComboBox.Height(), 20);
+  EXPECT_EQ(form->ComboBox.ShownWhole().size(), datafiles::ItemNames().size());
   EXPECT_FALSE(form->KS1.Enabled());
   EXPECT_TRUE(form->SmallFont.Checked());
   EXPECT_FALSE(form->LargeFont.Checked());

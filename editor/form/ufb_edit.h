@@ -346,6 +346,8 @@ class TForm1 : public ui::TForm {
   // then shows character n (0-9) in the pairs and the item box.
   void ShowCharacter(int n);
   void ShowAllCharacterFields();
+  // Sets the item box's current entry to the entry of the item its text names (-1: none).
+  void ShowItemEntry();
   // Writes the spins' positions and the item box's item into the character shown.
   void StoreCharacter();
   // The same into any table (a copy of the image's).

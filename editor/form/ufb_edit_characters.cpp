@@ -1,5 +1,6 @@
 // One character at a time: the ten character buttons, moving a character's fields between
 // the image and the pairs and the item box, and hiding what a character does not have.
+#include <algorithm>
 #include <string>
 
 #include "datafiles/character_fields.h"
@@ -46,8 +47,18 @@ void TForm1::ShowCharacter(int n) {
   ComboBox.SetItem(0, datafiles::ItemListFor(static_cast<int32_t>(weaponCode))[0]);
   const auto itemIndex = static_cast<uint32_t>(table_.Get(n, CharacterRef::itemIndex));
   ComboBox.SetText(datafiles::ItemNameForIndex(itemIndex).value_or(std::string()));
-  // The arrow keys go on from the entry of the item shown.
-  ComboBox.SetItemIndex(datafiles::ItemListEntry(static_cast<int32_t>(weaponCode), static_cast<int32_t>(itemIndex)));
+  ShowItemEntry();
+}
+
+void TForm1::ShowItemEntry() {
+  // The arrow keys go on from the entry of the item the box shows: the character's own
+  // weapon's, an item's, the last (blank) one for no item, and none (-1) for a text that
+  // names no entry (another character's weapon, a name the rules do not know).
+  const std::string& text = ComboBox.Text();
+  const datafiles::ItemChoice choice = datafiles::ItemChoiceFromText(text);
+  const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+  const int32_t weaponCode = ImageHeld() ? table_.Get(session_.currentCharacter, CharacterRef::weaponCode) : -1;
+  ComboBox.SetItemIndex(choice.itemIndex < 0 && !blank ? -1 : datafiles::ItemListEntry(weaponCode, choice.itemIndex));
 }
 
 void TForm1::ShowAllCharacterFields() {

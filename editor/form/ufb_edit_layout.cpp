@@ -270,13 +270,17 @@ void TForm1::ApplyLayout() {
   NameCharacterButtons();
 
   ComboBox.SetId(400);
-  ComboBox.SetBounds(112, 104, 97, 20);
+  // Wider than the design's 97, up to a pixel before the character buttons, and every item's
+  // name shown whole: no design font of this face fits "魔剣ギルガザムネ" into 97 pixels with
+  // the box's drop-down button, so the box's font is as large as lets the longest name fit.
+  ComboBox.SetBounds(112, 104, 103, 20);
   ComboBox.SetMaxLength(30);
   ComboBox.SetImeMode(ui::TImeMode::imDisable);
   ComboBox.SetFont(FontFor(FontUse::Button));
   ComboBox.SetTabStop(true);
   ComboBox.SetTabOrder(0);
   ComboBox.SetAccessibleName(datafiles::EditLabel(datafiles::EditKey::item));
+  ComboBox.SetShownWhole({datafiles::ItemNames().begin(), datafiles::ItemNames().end()});
   // Entry 0 becomes the shown character's weapon (none yet); the last entry is "no item".
   ComboBox.SetItems(datafiles::ItemListFor(-1));
 
@@ -365,18 +369,21 @@ void TForm1::BindHandlers() {
   }
   // One choice of an item is one step: with the list closed each choice (an arrow key), with
   // the list open the entry taken when it closes, however many entries the keys walked past.
+  // A list closed by Esc takes nothing: the box shows again what it showed when it opened.
   ComboBox.OnChange = [this](ui::TObject*) {
     if (ComboBox.Choosing() && ComboBox.DroppedDown()) {
       itemChoicePending_ = true;
       return;
     }
     itemChoicePending_ = false;  // typing over a walked entry takes it into its burst
+    // The list's current entry follows a typed text: the entry of the item it names.
+    if (!ComboBox.Choosing()) ShowItemEntry();
     BoxEdited(0, !ComboBox.Choosing());
   };
   ComboBox.OnCloseUp = [this](ui::TObject*) {
     if (!itemChoicePending_) return;
     itemChoicePending_ = false;
-    BoxEdited(0, false);
+    if (!ComboBox.Cancelled()) BoxEdited(0, false);
   };
 
   using ClickHandler = void (TForm1::*)(ui::TObject*, ui::TUDBtnType);

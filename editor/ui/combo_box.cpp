@@ -16,6 +16,12 @@ void TComboBox::SetItems(std::vector<std::string> items) {
   Notify(Property::Items);
 }
 
+void TComboBox::SetShownWhole(std::vector<std::string> texts) {
+  if (texts == shown_whole_) return;
+  shown_whole_ = std::move(texts);
+  Notify(Property::Font);  // the font that fits them
+}
+
 void TComboBox::SetItem(size_t index, const std::string& text) {
   if (index >= items_.size()) throw std::out_of_range("list entry " + std::to_string(index) + " of " + Name());
   if (items_[index] == text) return;
@@ -44,11 +50,46 @@ void TComboBox::UserChooseItem(size_t index) {
   UserEdited(chosen, chosen.size(), 0);
 }
 
-void TComboBox::UserDropDown() { dropped_down_ = true; }
+bool TComboBox::UserArrow(bool down) {
+  const int next = item_index_ < 0 ? (down ? 0 : -1) : item_index_ + (down ? 1 : -1);
+  if (next < 0 || next >= static_cast<int>(items_.size())) return false;
+  UserChooseItem(size_t(next));
+  // The key is the model's, not the native list's: the backend shows the entry chosen, its
+  // whole text selected as the platform's list does.
+  UserSelect(0, Text().size());
+  Notify(Property::Text);
+  Notify(Property::Selection);
+  Notify(Property::ItemIndex);
+  return true;
+}
+
+void TComboBox::UserDropDown() {
+  if (dropped_down_) return;
+  dropped_down_ = true;
+  text_at_drop_ = Text();
+  item_index_at_drop_ = item_index_;
+}
 
 void TComboBox::UserCloseUp() {
   if (!dropped_down_) return;
   dropped_down_ = false;
+  App().Dispatch([this] { Raise(OnCloseUp, this); });
+}
+
+void TComboBox::UserCancelDropDown() {
+  if (!dropped_down_) return;
+  dropped_down_ = false;
+  if (Text() != text_at_drop_) {
+    SetText(text_at_drop_);
+    SelectAll();
+  }
+  if (item_index_at_drop_ >= static_cast<int>(items_.size())) item_index_at_drop_ = -1;
+  SetItemIndex(item_index_at_drop_);
+  struct Scope {
+    bool& flag;
+    explicit Scope(bool& f) : flag(f) { flag = true; }
+    ~Scope() { flag = false; }
+  } cancelled(cancelled_);
   App().Dispatch([this] { Raise(OnCloseUp, this); });
 }
 

@@ -313,6 +313,62 @@ TEST_F(UiEditTest, ComboBoxRaisesChangeForThePersonOnlyAndReplacesEntriesInPlace
   EXPECT_EQ(form.Combo.Text().size(), 30u);
 }
 
+// The arrow keys are the model's: from the current entry, from none ↓ to the first, nothing
+// at either end; the backend is told the text (the native list is not asked where to go).
+// Esc in the open list takes nothing back to where the list opened.
+TEST_F(UiEditTest, ComboBoxArrowsGoOnFromTheCurrentEntryAndEscTakesNothing) {
+  std::vector<std::string> seen;
+  int closed = 0, cancelled = 0;
+  form.Combo.OnChange = [&](TObject*) { seen.push_back(form.Combo.Text()); };
+  form.Combo.OnCloseUp = [&](TObject*) { ++closed, cancelled += form.Combo.Cancelled(); };
+  form.Combo.SetItems({"a", "b", ""});
+  form.Combo.SetText("x");
+  backend.ClickInto(form.Combo);
+  ASSERT_EQ(form.Combo.ItemIndex(), -1);
+
+  EXPECT_FALSE(backend.PressComboArrow(form.Combo, false)) << "↑ from no entry";
+  backend.ClearChanges();
+  EXPECT_TRUE(backend.PressComboArrow(form.Combo, true));
+  EXPECT_EQ(form.Combo.Text(), "a");
+  EXPECT_EQ(form.Combo.ItemIndex(), 0);
+  EXPECT_EQ(form.Combo.SelLength(), 1u) << "the entry's text selected";
+  EXPECT_EQ(backend.CountChanges(form.Combo, Property::Text), 1u) << "the backend shows it";
+  EXPECT_TRUE(backend.PressComboArrow(form.Combo, true));
+  EXPECT_TRUE(backend.PressComboArrow(form.Combo, true));
+  EXPECT_EQ(form.Combo.ItemIndex(), 2);
+  EXPECT_FALSE(backend.PressComboArrow(form.Combo, true)) << "↓ on the last entry";
+  EXPECT_EQ(form.Combo.ItemIndex(), 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", ""}));
+
+  // Opened on the last entry, walked up twice, Esc: the text and the entry come back.
+  backend.DropDownCombo(form.Combo);
+  EXPECT_TRUE(backend.PressComboArrow(form.Combo, false));
+  EXPECT_TRUE(backend.PressComboArrow(form.Combo, false));
+  EXPECT_EQ(form.Combo.Text(), "a");
+  backend.ClearChanges();
+  backend.CancelComboList(form.Combo);
+  EXPECT_FALSE(form.Combo.DroppedDown());
+  EXPECT_EQ(form.Combo.Text(), "");
+  EXPECT_EQ(form.Combo.ItemIndex(), 2);
+  EXPECT_GE(backend.CountChanges(form.Combo, Property::Text), 1u) << "the backend shows it again";
+  EXPECT_GE(backend.CountChanges(form.Combo, Property::ItemIndex), 1u);
+  EXPECT_EQ(seen.size(), 5u) << "no OnChange for the text put back";
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_FALSE(form.Combo.Cancelled());
+  // Taken with Enter: it stays.
+  backend.DropDownCombo(form.Combo);
+  EXPECT_TRUE(backend.PressComboArrow(form.Combo, false));
+  backend.CloseComboList(form.Combo);
+  EXPECT_EQ(form.Combo.Text(), "b");
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(cancelled, 1);
+  // Esc with the list closed does nothing.
+  backend.CancelComboList(form.Combo);
+  EXPECT_EQ(form.Combo.Text(), "b");
+  EXPECT_EQ(closed, 2);
+}
+
 TEST_F(UiEditTest, ThePersonCannotTypeIntoAHiddenBox) {
   form.Box.SetVisible(false);
   EXPECT_THROW(backend.TypeText(form.Box, "1"), ScriptError);

@@ -200,8 +200,18 @@ void Win32Backend::ShowText(Native& native) {
 void Win32Backend::ShowItemIndex(Native& native) {
   auto& combo = static_cast<ui::TComboBox&>(*native.control);
   const int index = combo.ItemIndex();
-  // CB_SETCURSEL puts its entry's text into the box (none: empties it), so the entry is set
-  // only when it is what the box shows, or it is none while the box is empty.
+  if (native.list != nullptr) {
+    // The list itself, so that the box's text stays (CB_SETCURSEL would put the entry's text
+    // into it, or empty it for none). The box's own text changes select the entry the text
+    // begins with, or none: the model's entry is put back after each, the list's caret with
+    // it, where the mouse wheel and the open list go on from.
+    if (SendMessageW(native.list, LB_GETCURSEL, 0, 0) != index)
+      SendMessageW(native.list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (index >= 0 && SendMessageW(native.list, LB_GETCARETINDEX, 0, 0) != index)
+      SendMessageW(native.list, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    return;
+  }
+  // Without its list's window: CB_SETCURSEL, only where the box shows that entry already.
   const bool shows = index < 0 ? combo.Text().empty()
                                : static_cast<size_t>(index) < combo.Items().size() &&
                                      combo.Items()[static_cast<size_t>(index)] == combo.Text();

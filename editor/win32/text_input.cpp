@@ -71,6 +71,16 @@ LRESULT Win32Backend::OnTextMessage(HWND window, UINT message, WPARAM wparam, LP
         }
         return 0;
       }
+      // The arrow keys in the item box choose as the model says, its list open or closed:
+      // from the entry of the item shown, from none to the first entry, and nothing at either
+      // end (the platform's list would go on from wherever its own caret was left). The mouse
+      // wheel over the closed box arrives here as the same keys.
+      if ((wparam == VK_UP || wparam == VK_DOWN) && native != nullptr && window == native->edit &&
+          native->control->Kind() == ui::ComponentKind::ComboBox && Reporting()) {
+        auto& combo = static_cast<ui::TComboBox&>(*native->control);
+        Command([&] { combo.UserArrow(wparam == VK_DOWN); });
+        return 0;
+      }
       break;
     case WM_UNDO:
     case EM_UNDO:

@@ -98,6 +98,7 @@ class Win32Backend : public ui::Backend {
     ui::TControl* control = nullptr;
     HWND hwnd = nullptr;
     HWND edit = nullptr;
+    HWND list = nullptr;  // a combo box's drop-down list
   };
   // The font height chosen for edit boxes of one font, length and width (FitEditFont).
   using FitKey = std::tuple<std::string, int, int, int>;  // face, wanted height, length, room
@@ -163,6 +164,10 @@ class Win32Backend : public ui::Backend {
   // The drop-down list of a combo box as wide as its widest entry in the box's font (never
   // narrower than the box), so that every entry can be read whole there.
   void FitDroppedWidth(Native& native);
+  // The combo box's font: the largest height up to its own at which each text it must show
+  // whole (TComboBox::ShownWhole) fits its text field, whose margins are narrowed as the
+  // edit boxes' are.
+  void FitComboFont(Native& native);
   // The window takes the form's size at the window's DPI, where it stands.
   void ApplyFormSize(FormWindow& window);
   // The window moved to a monitor of another DPI: laid out anew at `dpi`, placed where the

@@ -359,6 +359,38 @@ TEST_F(Win32BackendTest, LayoutFollowsTheDisplayDpiAndTheMode) {
   }
 }
 
+// The closed item box shows the whole name of every item, in both modes, and stays clear of
+// the character buttons beside it.
+TEST_F(Win32BackendTest, TheItemBoxShowsTheWholeNameOfEveryItem) {
+  HWND combo = Control(400);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "Large Font" : "Small Font");
+    if (large) form->LargeFontClick(nullptr);
+    const RECT box = ClientBounds(main, combo);
+    const RECT button = ClientBounds(main, Control(305));  // the fifth character button, beside it
+    EXPECT_LT(box.right, button.left);
+    RECT shown{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    for (const std::string& name : datafiles::ItemNames()) {
+      const std::wstring wide = base::WideFromSjis(name);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+      // The name and the caret after it.
+      EXPECT_LT(extent.cx, shown.right - shown.left) << base::Utf8FromSjis(name);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)), sizeof font, &font);
+    std::printf("item box at %u DPI, %s: %ld wide, font height %ld, text field %ld\n", DpiForWindow(main),
+                large ? "Large Font" : "Small Font", box.right - box.left, font.lfHeight, shown.right - shown.left);
+  }
+}
+
 TEST_F(Win32BackendTest, AnEditInTheBoxRunsTheChangeRuleAndShowsItsResult) {
   // Text set from outside raises EN_CHANGE: the model clamps and the box shows the result.
   SetWindowTextW(Control(103), L"300");
@@ -894,6 +926,7 @@ TEST_F(RestoreDialogTest, IsADialogOfTheMainWindowThatShowsAndHearsItsModel) {
     // The second list: what restoring the selected point would change, and how many rows.
     HWND preview = GetDlgItem(d, kRestorePreviewListId);
     ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(L"復元で変わる内容", AccessibleNameOf(preview));
     EXPECT_EQ(L"SysListView32", ClassOf(preview));
     EXPECT_EQ(LVS_REPORT, GetWindowLongW(preview, GWL_STYLE) & LVS_TYPEMASK);
     const wchar_t* const previewHeaders[] = {L"ファイル", L"対象", L"項目", L"今", L"復元後"};
@@ -971,14 +1004,17 @@ TEST_F(RestoreDialogTest, EnterOnARowAndItsAccessKeyAskAsRestoreDoes) {
   };
   ModalSteps steps(nullptr, {[&](HWND d) { PostMessageW(GetDlgItem(d, kRestoreListId), WM_KEYDOWN, VK_RETURN, 0); },
                              no,
+                             // The same on what a restore of the point would change.
+                             [&](HWND d) { PostMessageW(GetDlgItem(d, kRestorePreviewListId), WM_KEYDOWN, VK_RETURN, 0); },
+                             no,
                              [&](HWND d) {
                                // Alt+R, as the keyboard sends it to the focused control.
                                PostMessageW(GetDlgItem(d, kRestoreListId), WM_SYSCHAR, L'r', 1 << 29);
                              },
                              no, [&](HWND d) { PostMessageW(GetDlgItem(d, kRestoreListId), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(ui::kIdCancel, dialog->ShowModal());
-  EXPECT_EQ(5u, steps.Done());
-  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ(7u, steps.Done());
+  ASSERT_EQ(3u, asked.size());
   for (const std::wstring& text : asked) EXPECT_EQ(L"次のファイルをバックアップの内容に戻しますか？", text);
 }
 

@@ -229,7 +229,10 @@ void Win32Backend::CreateControl(FormWindow& window, ui::TControl& control) {
     case ui::ComponentKind::ComboBox: {
       COMBOBOXINFO info{};
       info.cbSize = sizeof info;
-      if (GetComboBoxInfo(hwnd, &info)) native.edit = info.hwndItem;
+      if (GetComboBoxInfo(hwnd, &info)) {
+        native.edit = info.hwndItem;
+        native.list = info.hwndList;
+      }
       if (native.edit == nullptr) native.edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
       // The combo box itself: a click on its arrow moves the focus too.
       Hook(hwnd, TextProc);

@@ -94,6 +94,8 @@ void Win32Backend::FitToPlace(Native& native) {
   const BOOL redraw = IsWindowVisible(window.hwnd);
   if (control.Kind() == ui::ComponentKind::MaskEdit) {
     FitEditFont(native);
+  } else if (control.Kind() == ui::ComponentKind::ComboBox) {
+    FitComboFont(native);
   } else {
     SendMessageW(native.hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(window.fonts->Get(control.Font(), window.Scale())), redraw);
@@ -190,6 +192,34 @@ void Win32Backend::FitEditFont(Native& native) {
   // The box scrolled its text for the former font: from the start again, then the caret.
   SendMessageW(native.hwnd, EM_SETSEL, 0, 0);
   ShowSelection(native);
+}
+
+void Win32Backend::FitComboFont(Native& native) {
+  FormWindow& window = *native.owner;
+  const auto& combo = static_cast<const ui::TComboBox&>(*native.control);
+  const double scale = window.Scale();
+  const int wanted = ScalePixels(combo.Font().Height, scale);
+  std::vector<std::wstring> texts;
+  for (const std::string& text : combo.ShownWhole()) texts.push_back(Wide(text));
+  // Down from its own height, one pixel a step, to half of it at most.
+  const int step = wanted < 0 ? 1 : -1;
+  for (int height = wanted;; height += step) {
+    HFONT font = height == wanted ? window.fonts->Get(combo.Font(), scale) : window.fonts->GetHeight(combo.Font(), height);
+    if (reinterpret_cast<HFONT>(SendMessageW(native.hwnd, WM_GETFONT, 0, 0)) != font)
+      SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (native.edit == nullptr) break;
+    // A new font resets the margins: narrow ones, a pixel on either side of the text.
+    const int margin = ScalePixels(1, scale);
+    SendMessageW(native.edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+    RECT field{};
+    SendMessageW(native.edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&field));
+    // Room for the caret after the last character too.
+    const int room = (field.right - field.left) - 1;
+    const bool fits = std::all_of(texts.begin(), texts.end(),
+                                  [&](const std::wstring& text) { return TextExtent(font, text).cx <= room; });
+    if (fits || std::abs(height + step) * 2 < std::abs(wanted)) break;
+  }
+  if (IsWindowVisible(window.hwnd)) InvalidateRect(native.hwnd, nullptr, TRUE);
 }
 
 void Win32Backend::FitDroppedWidth(Native& native) {

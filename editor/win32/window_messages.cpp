@@ -263,10 +263,15 @@ void Win32Backend::OnControlCommand(Native& native, int code) {
           combo.UserChooseItem(static_cast<size_t>(index));
         }
       }
+      // Esc, or the focus leaving the open list: nothing is taken, and the box shows again
+      // what it showed when the list opened (also where the platform leaves the entry the
+      // arrows reached). The platform tells this before CBN_CLOSEUP.
+      if (code == CBN_SELENDCANCEL) static_cast<ui::TComboBox&>(control).UserCancelDropDown();
       if (code == CBN_CLOSEUP) {
-        // The entry walked to is taken as the list closes; a list that put another entry's
-        // text back as it closed (Esc) is followed.
         auto& combo = static_cast<ui::TComboBox&>(control);
+        if (!combo.DroppedDown()) break;
+        // The entry walked to is taken as the list closes; a list that put another entry's
+        // text into the box as it closed is followed.
         const LRESULT index = SendMessageW(native.hwnd, CB_GETCURSEL, 0, 0);
         if (index != CB_ERR && static_cast<size_t>(index) < combo.Items().size() &&
             static_cast<int>(index) != combo.ItemIndex() &&
@@ -275,6 +280,8 @@ void Win32Backend::OnControlCommand(Native& native, int code) {
           combo.UserChooseItem(static_cast<size_t>(index));
         }
         combo.UserCloseUp();
+        // Opening the list selected the entry the text begins with, or none: the model's again.
+        ShowItemIndex(native);
       }
       break;
     case ui::ComponentKind::SpeedButton:

@@ -516,6 +516,23 @@ void Program::PressFunctionKey(int n) {
   Flush();
 }
 
+void Program::PressKeys(std::initializer_list<UINT> keys) {
+  SetForegroundWindow(Main());
+  if (!WaitFor([&] { return GetForegroundWindow() == Main(); }, std::chrono::seconds(5)))
+    throw DriverError("the window did not come to the front");
+  for (const UINT vk : keys) {
+    INPUT input[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      input[i].type = INPUT_KEYBOARD;
+      input[i].ki.wVk = WORD(vk);
+      input[i].ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+      input[i].ki.dwFlags = i == 0 ? 0 : KEYEVENTF_KEYUP;
+    }
+    if (SendInput(2, input, sizeof(INPUT)) != 2) throw DriverError("the keys could not be sent");
+    Flush();  // one key handled before the next, as a person types them
+  }
+}
+
 void Program::Close() { PostMessageW(Main(), WM_CLOSE, 0, 0); }
 
 void Program::Resize(int width, int height) {

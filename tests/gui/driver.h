@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -146,6 +147,9 @@ class Program {
   void PressShortCut(wchar_t key);
   // The function key F`n` alone, the same way.
   void PressFunctionKey(int n);
+  // Keys pressed one after the other on the keyboard (each down and up), the same way: they
+  // reach the focused control as a person's do.
+  void PressKeys(std::initializer_list<UINT> keys);
   // Asks the window to close (WM_CLOSE), as its caption's close button does.
   void Close();
   // Resizes the window from outside, as a dragged border does.

@@ -130,6 +130,86 @@ TEST_F(GuiEdit, TheItemListWalkedByKeysIsOneStep) {
   EXPECT_FALSE(app().MessageBoxShown());
 }
 
+// Esc in the open list cancels, as in the system's own boxes: the item shown before the list
+// opened comes back, and nothing is changed.
+TEST_F(GuiEdit, EscInTheOpenItemListTakesNothing) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");
+  Start();
+  Open(path.wstring());
+  const HWND combo = app().Control(ids::kComboBox);
+  app().PressButton(ids::SpeedButton(2));  // character 1: エビスのうちわ, entry 2
+  app().TypeInto(ids::kComboBox, L"");      // the focus into the box
+  ASSERT_EQ(app().FocusedId(), ids::kComboBox);
+  app().PressKeys({VK_F4, VK_DOWN, VK_DOWN});
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("古文書")), L8("古文書"));
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  app().PressKeys({VK_ESCAPE});
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("エビスのうちわ")), L8("エビスのうちわ"));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  // No change to take back: Ctrl+Z leaves the item, and the list of changes has no 古文書
+  // (only the sample's bonuses, brought into range).
+  app().PressShortCut(L'Z');
+  EXPECT_EQ(app().Text(ids::kComboBox), L8("エビスのうちわ"));
+  app().ChooseMenu(L'e', L'l');
+  HWND dialog = app().WaitForDialog(kChangesList);
+  for (const std::vector<std::wstring>& row : app().ListRows(GetDlgItem(dialog, kChangesList)))
+    EXPECT_EQ(row.at(3).find(L8("古文書")), std::wstring::npos) << U8(row.at(0)) << " " << U8(row.at(3));
+  app().PressDialogButton(dialog, IDCANCEL);
+  // Taken with Enter, the entry stays.
+  app().PressKeys({VK_F4, VK_UP, VK_RETURN});
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("賢者の石")), L8("賢者の石"));
+  EXPECT_FALSE(app().MessageBoxShown());
+}
+
+// ↓ and ↑ go on from the entry of the item shown, whichever character was shown before; the
+// list's current entry is none while the box shows a name no entry has, and the typed item's
+// entry once an exact name is typed.
+TEST_F(GuiEdit, TheItemListGoesOnFromTheItemShown) {
+  testsupport::SampleSave save = testsupport::DefaultSampleSave();
+  save.characters[0].itemIndex = -1;                            // no item
+  save.characters[1].itemIndex = datafiles::WeaponNameMap[2];  // character 2's weapon
+  const Path path = WriteSave(dir.path(), "Data001.dat", save);
+  Start();
+  Open(path.wstring());
+  const HWND combo = app().Control(ids::kComboBox);
+  const auto entry = [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0); };
+
+  app().PressButton(ids::SpeedButton(7));  // character 6: 破壊神の像, entry 7
+  app().TypeInto(ids::kComboBox, L"");
+  EXPECT_EQ(app().Text(ids::kComboBox), L8("破壊神の像"));
+  EXPECT_EQ(entry(), 7);
+  app().PressKeys({VK_DOWN});
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L""), L"");
+  EXPECT_EQ(entry(), 8);
+
+  app().PressButton(ids::SpeedButton(1));  // character 0: no item, the blank last entry
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L""), L"");
+  EXPECT_EQ(entry(), 8);
+  ASSERT_EQ(app().FocusedId(), ids::kComboBox);
+  app().PressKeys({VK_DOWN});  // on the last entry: nothing
+  EXPECT_EQ(app().Text(ids::kComboBox), L"");
+  EXPECT_EQ(entry(), 8);
+  app().PressKeys({VK_UP});
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("破壊神の像")), L8("破壊神の像"));
+  EXPECT_EQ(entry(), 7);
+
+  app().PressButton(ids::SpeedButton(2));  // character 1 holds a weapon its list does not have
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("超弩級ハリセン")), L8("超弩級ハリセン"));
+  EXPECT_EQ(entry(), -1);
+  app().PressKeys({VK_DOWN});  // from none: the first entry, its own weapon
+  EXPECT_EQ(app().WaitForText(ids::kComboBox, L8("降魔の杖")), L8("降魔の杖"));
+  EXPECT_EQ(entry(), 0);
+
+  app().TypeInto(ids::kComboBox, L8("古文書"));
+  EXPECT_EQ(entry(), 4);
+  app().TypeInto(ids::kComboBox, L8("古文"));
+  EXPECT_EQ(entry(), -1);
+  app().PressKeys({VK_UP});  // from none, ↑ does nothing
+  EXPECT_EQ(app().Text(ids::kComboBox), L8("古文"));
+  EXPECT_FALSE(app().MessageBoxShown());
+}
+
 TEST_F(GuiEdit, UndoAfterAValueWasBroughtIntoRange) {
   testsupport::SampleSave save = testsupport::DefaultSampleSave();
   save.characters[3].maxHp = 300;  // out of range, and character 3 not shown

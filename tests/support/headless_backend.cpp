@@ -194,13 +194,15 @@ void HeadlessBackend::CloseComboList(TComboBox& combo) {
   combo.UserCloseUp();
 }
 
+void HeadlessBackend::CancelComboList(TComboBox& combo) {
+  RequireUsable(combo, "closing the list");
+  combo.UserCancelDropDown();
+}
+
 bool HeadlessBackend::PressComboArrow(TComboBox& combo, bool down) {
   RequireUsable(combo, "arrow key");
   if (!combo.Focused()) Fail("arrow key: " + combo.Name() + " has no focus");
-  const int next = combo.ItemIndex() < 0 ? (down ? 0 : -1) : combo.ItemIndex() + (down ? 1 : -1);
-  if (next < 0 || next >= static_cast<int>(combo.Items().size())) return false;
-  combo.UserChooseItem(static_cast<size_t>(next));
-  return true;
+  return combo.UserArrow(down);
 }
 
 bool HeadlessBackend::ClickSpin(TUpDown& updown, TUDBtnType button) {

@@ -135,8 +135,11 @@ class HeadlessBackend : public Backend {
   // The list opened with F4 (the box focused first) and closed with Enter.
   void DropDownCombo(TComboBox& combo);
   void CloseComboList(TComboBox& combo);
-  // ↓ (`down`) or ↑ in the box, its list open or closed: the entry after or before the current
-  // one is chosen (after none: the first). False at either end of the list.
+  // The open list closed with Esc: nothing is taken.
+  void CancelComboList(TComboBox& combo);
+  // ↓ (`down`) or ↑ in the box, its list open or closed (TComboBox::UserArrow): the entry
+  // after or before the current one is chosen (after none: ↓ the first). False at either end
+  // of the list.
   bool PressComboArrow(TComboBox& combo, bool down);
   bool ClickSpin(TUpDown& updown, TUDBtnType button);
   // A mouse click on the button (which leaves the focus where it is).
