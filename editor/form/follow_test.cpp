@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#undef MessageBox
 #else
 #include <unistd.h>
 #endif
