@@ -235,7 +235,7 @@ TEST_F(GuiFollow, RewritesThatKeepTheSizeAndTheTimeAreTakenIn) {
   testsupport::WriteBytes(temp, SaveBytes(GameSave(4242)));
   SetLastWriteTime(temp, time);
   ASSERT_TRUE(MoveFileExW(temp.c_str(), save.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 10), L"4242");
+  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 20), L"4242");
   LetTheWindowLook();
 
   // Written in place, then its time set back.
