@@ -10,7 +10,7 @@ FileWatch::FileWatch(base::PathString path, uint64_t maxBytes, std::optional<std
     known_ = Content{false, std::move(*known)};
     quietLooks_ = kContentLooks;  // the first look compares the bytes at once
   }
-  last_ = LookAtFile(path_);
+  stamp_ = fs::StampOf(path_);
 }
 
 FileChange FileWatch::Report(FileChange::Kind kind, const Content& content) const {
@@ -24,22 +24,30 @@ FileChange FileWatch::Report(FileChange::Kind kind, const Content& content) cons
 FileChange FileWatch::Look() {
   FileChange change;
   const auto gone = [&] {
-    last_.reset();
+    stamp_.reset();
+    identity_.reset();
     pending_.reset();
     heldLooks_ = 0;
     readAgain_ = false;
     change.kind = FileChange::Kind::Missing;
     return change;
   };
-  const std::optional<FileLook> now = LookAtFile(path_);
-  if (!now) return gone();
-  const bool moved = now != last_;
-  last_ = now;
+  // The size and time at every look (no handle at all); which file it is only when the bytes
+  // are read as well.
+  const std::optional<fs::FileStamp> stamp = fs::StampOf(path_);
+  if (!stamp) return gone();
+  bool moved = stamp != stamp_;
+  stamp_ = stamp;
   // Something is known to have changed (the caller must hear of it), or the slow look at
   // the bytes is due.
-  const bool changed = moved || pending_ || readAgain_;
+  bool changed = moved || pending_ || readAgain_;
   if (!changed && ++quietLooks_ < kContentLooks) return change;
   quietLooks_ = 0;
+  const std::optional<FileLook> look = LookAtFile(path_);
+  if (!look) return gone();
+  // Another file under the name since the last read (none yet: this one is taken as it is).
+  if (identity_ && *identity_ != look->identity) moved = changed = true;
+  identity_ = look->identity;
 
   SharedRead read = ReadWholeFileShared(path_, maxBytes_);
   if (read.status == SharedRead::Status::Missing) return gone();

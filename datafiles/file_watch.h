@@ -4,11 +4,12 @@
 // shows and by the slot dialog for the slot list and the listed saves; they keep only the
 // decision (reload, ask, read the rows again).
 //
-// Every look costs one query of the file's size, last-write time and identity (no data
-// access: never in the way of the game's own opens). The bytes are read only when one of
-// those moved, while a change has not yet held still, and every kContentLooks looks (a rewrite
-// that keeps the size, the time and the file is seen there). Reads take read access alone and
-// let others read, write, delete and rename the file meanwhile.
+// Every look costs one query of the file's size and last-write time, without opening it. The
+// bytes are read, and which file it is looked at (without data access: never in the way of the
+// game's own opens), only when those moved, while a change has not yet held still, and every
+// kContentLooks looks (a rewrite that keeps the size and the time is seen there, by the file's
+// identity or its bytes). Reads take read access alone and let others read, write, delete and
+// rename the file meanwhile.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,7 +85,9 @@ class FileWatch {
   base::PathString path_;
   uint64_t maxBytes_;
   std::optional<Content> known_;
-  std::optional<FileLook> last_;     // at the last look (at the start: when the watch was made)
+  // At the last look (at the start: when the watch was made); the identity at the last read.
+  std::optional<fs::FileStamp> stamp_;
+  std::optional<GameFile::Identity> identity_;
   std::optional<Content> pending_;   // read at the last look, differing from the known content
   int quietLooks_ = 0;               // looks since the bytes were last read
   int heldLooks_ = 0;                // looks the pending content stayed while a writer held the file

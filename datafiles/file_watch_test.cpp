@@ -100,7 +100,7 @@ TEST(FileWatch, RewritesThatKeepTheSizeAndTheTimeAreSeen) {
          stdfs::last_write_time(temp, stdfs::last_write_time(f));
          stdfs::rename(temp, f);
        },
-       1},
+       FileWatch::kContentLooks},
       {"deleted and made again",
        [&](const base::Path& f) {
          stdfs::remove(f);

@@ -27,8 +27,9 @@
 # 別のセーブからキャラクターを持ってくる in turn; aim: the latter's median within 50 ms of the former's.
 # Last, the idle cost of following the open save: fb_edit.exe is left alone for IDLE_SECONDS (30
 # unless FB_IDLE_SECONDS says otherwise) with no save and then with a demo save open (its one
-# look a second at the save's size and time), and the CPU time that its Linux process and the
-# prefix's wine server took meanwhile is read from /proc (schedstat: nanoseconds, every thread).
+# look a second at the save's size and time, and at every tenth its identity and bytes), and the
+# CPU time that its Linux process and the prefix's wine server took meanwhile is read from /proc
+# (schedstat: nanoseconds, every thread).
 # Last, the restore dialog's preview: tests/gui/restore_preview_probe selects RUNS points of
 # 200 listed and times each from the selection to the preview showing what restoring that
 # point would change; aim: the median within 50 ms.

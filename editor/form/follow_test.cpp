@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#undef MessageBox
 #else
 #include <unistd.h>
 #endif
@@ -276,12 +277,13 @@ TEST_F(Following, ARewriteThatKeepsTheSizeAndTheTimeIsTakenIn) {
   EXPECT_EQ(form->MaskEdit13.Text(), "4242");
   EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())});
 
-  // A new file renamed over it, with the same size and time: seen by its identity at once.
+  // A new file renamed over it, with the same size and time.
+  Looks(2);
   const Path temp = dir / "Data001.tmp";
   testsupport::WriteText(temp, Bytes(GameSave(5151)));
   stdfs::last_write_time(temp, stdfs::last_write_time(save));
   stdfs::rename(temp, save);
-  Looks(2);
+  Looks(datafiles::FileWatch::kContentLooks + 1);
   EXPECT_EQ(form->MaskEdit13.Text(), "5151");
 }
 

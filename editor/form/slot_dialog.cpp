@@ -161,7 +161,7 @@ void TSlotDialog::Watch() {
   constexpr uint64_t kReadAtMost = 1024 * 1024;
   watches_.emplace_back(datafiles::SlotListPath(folder_), kReadAtMost);
   for (const datafiles::SlotRow& row : overview_.rows) watches_.emplace_back(PathOf(row), kReadAtMost);
-  for (const datafiles::FileWatch& watch : watches_) missing_.push_back(!datafiles::LookAtFile(watch.Path()));
+  for (const datafiles::FileWatch& watch : watches_) missing_.push_back(!datafiles::fs::StampOf(watch.Path()));
 }
 
 bool TSlotDialog::SomethingUnread() const {

@@ -159,8 +159,10 @@ TEST_F(GuiFollow, AWindowWithChangesAsksOnceNoKeepsItsValuesYesReloads) {
   app().PressMessageButton(box, IDYES);
   EXPECT_EQ(app().WaitForText(ids::MaskEdit(13), L"5151"), L"5151");
   EXPECT_EQ(app().Text(ids::MaskEdit(15)), std::to_wstring(Sample().world.land));
-  ASSERT_EQ(Points().size(), 1u);
-  EXPECT_EQ(Points()[0].action, datafiles::RestoreAction::GameWrite);
+  // Both saves the game wrote over: the one the window read and the game's first.
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 2u);
+  for (const datafiles::RestorePoint& p : points) EXPECT_EQ(p.action, datafiles::RestoreAction::GameWrite);
 }
 
 TEST_F(GuiFollow, ASaveTheGameRecreatesAndHoldsIsTakenInOnceItLetsGoWithoutAnError) {
@@ -226,13 +228,15 @@ TEST_F(GuiFollow, RewritesThatKeepTheSizeAndTheTimeAreTakenIn) {
   const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
   Start(save.wstring());
   const FILETIME time = LastWriteTime(save);
+  LetTheWindowLook();  // past the window's first look, which reads the bytes anyway
 
   // A new file renamed over the save, with its size and time.
   const Path temp = dir / "Data001.tmp";
   testsupport::WriteBytes(temp, SaveBytes(GameSave(4242)));
   SetLastWriteTime(temp, time);
   ASSERT_TRUE(MoveFileExW(temp.c_str(), save.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 10), L"4242");
+  EXPECT_EQ(WaitLongerForText(app(), ids::MaskEdit(13), L"4242", 20), L"4242");
+  LetTheWindowLook();
 
   // Written in place, then its time set back.
   {
