@@ -1,6 +1,8 @@
 #pragma once
-// fbedit, the command-line tool: shows a save file and rewrites the gallery flags of a
-// Memory.dat, with the same data-file code and the same messages as the editor.
+// fbedit, the command-line tool: shows a save (show, slots, diff), changes its values (set,
+// max), unlocks or clears the gallery flags of a Memory.dat (cg), and lists and restores
+// restore points (backups, restore), with the same data-file code, the same guarded write and
+// the same messages as the editor.
 //
 // The commands write UTF-8 text to the streams they are given and return the exit code;
 // the program's entry turns that text into the terminal's encoding.

@@ -1,5 +1,7 @@
 #include "datafiles/restore_preview.h"
 
+#include "datafiles/file_now.h"
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -22,18 +24,6 @@ bool SameNameIgnoringCase(const base::PathString& name, const char* ascii) {
          std::equal(name.begin(), name.end(), other.begin(), [&](base::PathChar a, base::PathChar b) {
            return lower(a) == lower(b);
          });
-}
-
-uint64_t LargestOfKind(KeptFileKind kind) {
-  switch (kind) {
-    case KeptFileKind::SlotList:
-      return kMaxSlotListSize;
-    case KeptFileKind::Gallery:
-      return kMaxMemoryFileSize;
-    case KeptFileKind::Save:
-      break;
-  }
-  return kMaxSaveFileSize;
 }
 
 constexpr char kGameDateKey[] = "gameDate";
@@ -111,9 +101,12 @@ std::vector<KeptFileComparison> CompareWithFilesNow(const RestorePointStore& sto
     KeptFileComparison c;
     c.path = file.path;
     c.kind = KindOfKeptFile(file.path);
-    std::optional<std::string> now = fs::ReadWholeFileBounded(file.path, LargestOfKind(c.kind));
+    // The file as a restore would find it: one that cannot be read whole is not compared
+    // (and a restore leaves it alone).
+    const FileNow read = ReadFileNow(file.path);
+    std::optional<std::string> now = read.content();
     std::optional<std::string> copy = store.ReadCopy(point, file);
-    c.existsNow = now.has_value() || fs::FileExists(file.path);
+    c.existsNow = !read.absent();
     if (!copy) {
       c.state = KeptFileComparison::State::CopyDamaged;
       c.readSide = std::move(now);

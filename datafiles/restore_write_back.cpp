@@ -43,13 +43,15 @@ std::optional<BackupFailure> WriteOneBack(const base::PathString& path, const st
                        : "the file is there but cannot be read; it was left as it is",
                    path);
   }
+  // A read-only file is refused, whatever the process's rights (the attribute on Windows).
+  if (!expected.absent() && IsReadOnlyFile(path))
+    return Failure("the file is read-only", path, BackupFailure::Kind::ReadOnly);
   // Held from the comparison to the read-back: on Windows the game's write fails meanwhile
   // instead of being lost.
   std::optional<GameFile> file =
       expected.absent() ? GameFile::CreateHeldTarget(path) : GameFile::OpenHeldTarget(path);
   if (!file) {
     if (expected.absent()) return fs::AnythingAt(path) ? Failure(kChangedMeanwhile, path) : Failure("the file cannot be created", path);
-    if (IsReadOnlyFile(path)) return Failure("the file is read-only", path, BackupFailure::Kind::ReadOnly);
     if (!fs::AnythingAt(path)) return Failure(kChangedMeanwhile, path);
     return Failure("the file cannot be opened for writing (another program may hold it)", path);
   }

@@ -2,14 +2,18 @@
 # How long one guarded write takes with the native fbedit: `fbedit set` on a demo save with an
 # empty store and with a full store (200 restore points: each write reads every manifest to
 # number and prune), and how long a second writer waits behind the writers' lock while a first
-# one holds it. Figures for docs/PERFORMANCE.md; nothing here asserts a time.
+# one holds it; then, through tools/hold_probe, how long a guarded write holds its target (the
+# game's own save of that file fails meanwhile on Windows) in an empty and a full store, and the
+# restore of one save in a full store. Figures for docs/PERFORMANCE.md; nothing here asserts a
+# time.
 #   scripts/bench-writes.sh [RUNS]    (default 20; needs build/native)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
 fbedit=build/native/cli/fbedit
 samples=build/native/tools/make_samples
-[ -x "$fbedit" ] && [ -x "$samples" ] || { echo "build the native preset first" >&2; exit 1; }
+probe=build/native/tools/hold_probe
+[ -x "$fbedit" ] && [ -x "$samples" ] && [ -x "$probe" ] || { echo "build the native preset first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$samples" "$work/game" >/dev/null
@@ -46,3 +50,4 @@ pair=$(printf '%s\n' "${both[@]}" | median)
 
 echo "fbedit set, median of $runs: empty store ${empty} ms, full store (200 points) ${full} ms"
 echo "two sets started together (full store), both done after: ${pair} ms (one alone: ${full} ms)"
+"$probe" "$work/probe" "$runs"

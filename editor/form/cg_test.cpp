@@ -130,7 +130,7 @@ TEST_F(CgCommands, AFailedWriteIsReported) {
     Choose(form->KONN1, memory);
   }
   EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
-  EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません|48");
+  EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません\nバックアップは作成されていません。|48");
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(testsupport::ReadBytes(memory), testsupport::MemoryBytes(1300));
   EXPECT_EQ(form->OpenDialog.Filter(), Sjis("セーブデータ|Data*.dat"));

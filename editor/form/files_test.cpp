@@ -364,18 +364,10 @@ TEST_F(FileCommands, SaveAsThatCannotWriteReportsItAndLeavesTheListAlone) {
   Open(path);
   PasteOver(form->MaskEdit15, "99");
 #ifdef _WIN32
-  // Under wine, Linux's /proc/version opens as a disk file for reading and writing and
-  // refuses every write. (Locked ranges do not hold writes back there.)
-  const Path refusing = L"Z:\\proc\\version";
-  if (!fs::exists(refusing)) GTEST_SKIP() << "no file here that opens for writing and refuses writes";
-  SaveAs(refusing);
-  // Such a file's size says 0 while it reads as text: the write finds other bytes than it was
-  // told to overwrite and writes nothing.
-  EXPECT_NE(NextMessage().find("書き込む直前にほかのプログラム"), std::string::npos);
-  EXPECT_EQ(NextMessage(), "(none)");
-  EXPECT_EQ(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
-  EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
-  return;
+  // A save that opens for writing and refuses the write itself is what this needs; wine has
+  // none (its /proc files read back other bytes than their size says, so the write is refused
+  // before it happens, and locked ranges do not hold writes back there).
+  GTEST_SKIP() << "no file under wine opens for writing, reads back its own bytes and refuses the write";
 #else
   {
     WriteBlocker blocker;
@@ -385,7 +377,7 @@ TEST_F(FileCommands, SaveAsThatCannotWriteReportsItAndLeavesTheListAlone) {
   }
   EXPECT_EQ(NextMessage(), kNoRestorePointQuestion);
 #endif
-  EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません|48");
+  EXPECT_EQ(NextMessage(), "エラー|ファイルに書き込めません\nバックアップは作成されていません。|48");
   EXPECT_EQ(NextMessage(), "(none)");  // no slot-list step followed
   EXPECT_EQ(ReadText(dir / "PlayList.dat"), testsupport::PlayListText(5));
   EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
@@ -406,8 +398,8 @@ TEST_F(FileCommands, SlotListFailureIsShownByTheApplicationAfterTheSave) {
   PasteOver(form->MaskEdit15, "99");
   SaveAs(path);
   const PathString list = dir.folder() + base::PathFromAscii("PlayList.dat");
-  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|ﾌｧｲﾙ " + base::Utf8FromSjis(base::SjisFromPath(list)) +
-                               " は開けません.|16");
+  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|「Data001.dat」は保存しましたが、PlayList.dat は書き換えられませんでした。\n"
+                           "ﾌｧｲﾙ " + base::Utf8FromSjis(base::SjisFromPath(list)) + " は開けません.|16");
   SampleSave expected = DefaultSampleSave();
   ApplyItemRules(expected.characters[0]);
   expected.world.land = 99;
@@ -417,7 +409,8 @@ TEST_F(FileCommands, SlotListFailureIsShownByTheApplicationAfterTheSave) {
   // A name without a slot number.
   const Path odd = WriteSaveWithList(dir / "odd", "Dataxyz.dat", DefaultSampleSave());
   SaveAs(odd);
-  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|'xyz' は整数ではありません.|16");
+  EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|「Dataxyz.dat」は保存しましたが、PlayList.dat は書き換えられませんでした。\n"
+                           "'xyz' は整数ではありません.|16");
   EXPECT_EQ(ReadText(dir / "odd" / "PlayList.dat"), testsupport::PlayListText(5));
 }
 

@@ -11,6 +11,7 @@
 #include "base/text_encoding.h"
 #include "datafiles/app_error.h"
 #include "datafiles/file_system.h"
+#include "datafiles/file_now.h"
 #include "datafiles/guarded_write.h"
 #include "datafiles/messages.h"
 #include "datafiles/save_image.h"
@@ -127,9 +128,9 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
       return true;
     case datafiles::OverwriteStatus::SlotListFailed:
       // The save is written: the status bar and the message say so, and that the list is not.
+      // As before, the message ends the command and the application shows it.
       ReportWrittenWithoutSlotLine(StatusBar, path);
-      ReportRefusedWrite(outcome, path);
-      return true;
+      throw datafiles::AppError(RefusedWriteText(outcome, path));
     default:
       ReportRefusedWrite(outcome, path);
       return false;
@@ -149,7 +150,7 @@ bool TForm1::AskWriteWithoutRestorePoint(const datafiles::BackupFailure& failure
 std::optional<std::string> TForm1::ConfirmOverwriteOfChangedFile(const base::PathString& path) {
   // A file that cannot be read now cannot be shown to be unchanged: it counts as changed
   // (and the write then finds it unreadable).
-  const std::optional<std::string> now = datafiles::fs::ReadWholeFileBounded(path, datafiles::kMaxSaveFileSize);
+  const std::optional<std::string> now = datafiles::ReadFileNow(path).content();
   if (heldFile_.empty() || !base::SamePath(path, heldFile_)) return now.value_or(std::string());
   if (now && *now == heldFileBytes_) return now;
   const std::string name = base::SjisFromPath(base::FileNamePart(path));

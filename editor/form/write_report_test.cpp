@@ -47,9 +47,9 @@ class WriteReport : public FormTest {
   }
   void TearDown() override { testsupport::UseBackupFolder(oldBackups); }
 
-  // The status bar's text, its clock replaced by "hh:mm:ss" once it is one.
+  // The status bar's text, its clock replaced by "hh:mm:ss".
   std::string Status() const {
-    static const std::regex clock("（[0-2][0-9]:[0-5][0-9]:[0-6][0-9]）$");
+    static const std::regex clock("（[0-2][0-9]:[0-5][0-9]:[0-6][0-9]）");
     return std::regex_replace(base::Utf8FromSjis(form->StatusBar.SimpleText()), clock, "（hh:mm:ss）");
   }
   std::string Hint(const ui::TMenuItem& item) const { return base::Utf8FromSjis(item.Hint()); }
@@ -117,7 +117,8 @@ TEST_F(WriteReport, ASlotListThatCannotBeKeptOrWrittenIsNamedAndTheSaveIsSaidWri
   EXPECT_EQ(NextMessage(), "ふゆ・ｂａｒｄ エディタ|「PlayList.dat」のバックアップを作成できません。\n「Data001.dat」だけを"
                            "バックアップしました（" + points[0].id + "）。このまま上書きしますか？|308");
   const std::string message = NextMessage();
-  EXPECT_EQ(message.rfind("エラー|「Data001.dat」は保存しましたが、PlayList.dat は書き換えられませんでした。\n", 0), 0u)
+  EXPECT_EQ(message.rfind("ふゆ・ｂａｒｄ エディタ|「Data001.dat」は保存しましたが、PlayList.dat は書き換えられませんでした。\n", 0),
+            0u)
       << message;
   EXPECT_EQ(Status(), "保存しました: Data001.dat（hh:mm:ss）　PlayList.dat は書き換えられませんでした");
 }
