@@ -54,7 +54,8 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
 
   // Everything that can be checked before writing is checked before.
   std::optional<GameFile> file = GameFile::OpenHeldTarget(request.path);
-  const std::optional<base::PathString> finalPath = FinalPathOf(request.path);
+  // Named from the held file: where the system cannot name it (a RAM disk), by the path given.
+  const std::optional<base::PathString> finalPath = file ? std::optional(file->FinalPath(request.path)) : std::nullopt;
   if (!file || !finalPath || !StillNames(request.path, *file)) return finish(OverwriteStatus::CannotOpen);
   outcome.finalPath = *finalPath;
   bool touchList = request.slotList == OverwriteRequest::SlotList::Afterwards;
