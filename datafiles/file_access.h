@@ -13,7 +13,8 @@
 namespace datafiles {
 
 // A game file opened the way the game's own files must be: an existing file only (never
-// created), read and write access, other programs (the game) may read and write it too.
+// created), read and write access, other programs (the game) may read, write, rename and
+// delete it meanwhile (on Windows every open but the held target's shares all three).
 class GameFile {
  public:
   enum class Writes { Buffered, WriteThrough };
@@ -59,6 +60,11 @@ class GameFile {
     bool operator!=(const Identity& o) const { return !(*this == o); }
   };
   std::optional<Identity> FileIdentity() const;
+  // The full path of this open file, every link resolved, as the system names it; `given`
+  // (the path it was opened by) where the system cannot say (some RAM disks and user-mode
+  // file systems cannot name an open file). On Windows a path longer than MAX_PATH keeps its
+  // "\\?\" prefix.
+  base::PathString FinalPath(const base::PathString& given) const;
   // The last-write time, read from this open file; nullopt on failure.
   std::optional<FileTime> LastWriteTime() const;
   void Close();
@@ -81,7 +87,8 @@ bool IsReadOnlyFile(const base::PathString& path);
 std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path);
 
 // The full path of the file `path` finally names, every link resolved; nullopt when it
-// cannot be had (nothing there, a dangling link).
+// cannot be had (nothing there, a dangling link, a file system that cannot say). On Windows a
+// path longer than MAX_PATH keeps its "\\?\" prefix.
 std::optional<base::PathString> FinalPathOf(const base::PathString& path);
 
 // Reads a whole existing file, opened for reading only and (on Windows) without sharing.

@@ -129,6 +129,13 @@ std::optional<base::PathString> FinalPathOf(const base::PathString& path) {
   return base::PathString(resolved.get());
 }
 
+base::PathString GameFile::FinalPath(const base::PathString& given) const {
+  // The path resolved again, and believed only when it leads to this very file.
+  const std::optional<base::PathString> resolved = FinalPathOf(given);
+  const std::optional<Identity> held = FileIdentity();
+  return resolved && held && FileIdentityOf(*resolved) == held ? *resolved : given;
+}
+
 std::optional<uint64_t> GameFile::Size() const {
   struct stat st;
   if (handle_ < 0 || ::fstat(handle_, &st) != 0 || st.st_size < 0) return std::nullopt;

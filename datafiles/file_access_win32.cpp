@@ -13,6 +13,11 @@ namespace {
 // ReadFile and WriteFile take 32-bit counts; larger transfers go in pieces of this size.
 constexpr size_t kMaxTransfer = 1u << 30;
 
+// Every open that does not write-guard the file lets others read, write, delete and rename it
+// meanwhile: the game saves by writing in place, by renaming a new file over the save or by
+// deleting and creating it, and none of that may fail because the window is looking.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 HANDLE OpenDiskFile(const base::PathString& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
@@ -59,16 +64,14 @@ GameFile::Handle GameFile::InvalidHandle() { return INVALID_HANDLE_VALUE; }
 
 std::optional<GameFile> GameFile::OpenExisting(const base::PathString& path, Writes writes) {
   const DWORD flags = writes == Writes::WriteThrough ? FILE_FLAG_WRITE_THROUGH : FILE_ATTRIBUTE_NORMAL;
-  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          OPEN_EXISTING, flags);
+  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING, flags);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   return GameFile(h);
 }
 
 std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString& path) {
   // Looking only: the game may write, rename or delete the file meanwhile.
-  HANDLE h = OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL);
+  HANDLE h = OpenDiskFile(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   return GameFile(h);
 }
@@ -127,7 +130,7 @@ std::optional<GameFile::Identity> GameFile::FileIdentity() const {
 }
 
 std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path) {
-  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = CreateFileW(path.c_str(), 0, kShareAll, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<GameFile::Identity> identity = IdentityOfHandle(h);
@@ -135,23 +138,40 @@ std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path) {
   return identity;
 }
 
-std::optional<base::PathString> FinalPathOf(const base::PathString& path) {
-  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+namespace {
+
+// The final path of an open file through GetFinalPathNameByHandleW; nullopt when the file
+// system cannot say.
+std::optional<std::wstring> FinalPathOfHandle(HANDLE h) {
   std::wstring final(MAX_PATH, L'\0');
   DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
   if (n >= final.size()) {
     final.assign(n + 1, L'\0');
     n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
   }
-  CloseHandle(h);
   if (n == 0 || n >= final.size()) return std::nullopt;
   final.resize(n);
-  // "\\?\C:\..." and "\\?\UNC\server\..." back to the paths people write.
-  if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + final.substr(7);
-  if (final.compare(0, 4, L"\\\\?\\") == 0) return final.substr(4);
+  // "\\?\C:\..." and "\\?\UNC\server\..." back to the paths people write, where such a path
+  // reaches the file: one longer than MAX_PATH keeps its prefix, which lets the calls made
+  // with it reach the file without the system's long-path setting.
+  if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0 && final.size() - 6 < MAX_PATH) return L"\\" + final.substr(7);
+  if (final.compare(0, 4, L"\\\\?\\") == 0 && final.size() - 4 < MAX_PATH) return final.substr(4);
   return final;
+}
+
+}  // namespace
+
+std::optional<base::PathString> FinalPathOf(const base::PathString& path) {
+  HANDLE h = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::wstring> final = FinalPathOfHandle(h);
+  CloseHandle(h);
+  return final;
+}
+
+base::PathString GameFile::FinalPath(const base::PathString& given) const {
+  if (handle_ == InvalidHandle()) return given;
+  return FinalPathOfHandle(handle_).value_or(given);
 }
 
 std::optional<uint64_t> GameFile::Size() const {

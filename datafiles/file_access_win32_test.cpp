@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/file_access.h"
+#include "datafiles/file_ref.h"
 #include "datafiles/file_system.h"
 #include "datafiles/file_time.h"
 #include "datafiles/save_image.h"
@@ -37,6 +38,11 @@ class OtherHandle {
  private:
   HANDLE h_;
 };
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
 class Win32SaveFile : public ::testing::Test {
  protected:
@@ -82,6 +88,63 @@ TEST_F(Win32SaveFile, AFileOnlyLookedAtMayBeWrittenAndRenamedByTheGameMeanwhile)
   EXPECT_TRUE(MoveFileExW(path_.c_str(), renamed.c_str(), 0)) << "error " << GetLastError();
 }
 
+// The read-only opens of the program (its open of a save, its once-a-second look, the slot
+// list; ReadWholeFileBounded opens as OpenExistingForReading does) and the window's open.
+struct ReadingOpen {
+  const char* name;
+  std::optional<GameFile> (*hold)(const base::PathString&);
+};
+const ReadingOpen kReadingOpens[] = {
+    {"OpenExistingForReading", [](const base::PathString& p) { return GameFile::OpenExistingForReading(p); }},
+    {"OpenExisting", [](const base::PathString& p) { return GameFile::OpenExisting(p); }},
+};
+
+// While the window reads the save, the game saving by deleting the save or renaming it away
+// (to write a new one) must succeed.
+TEST_F(Win32SaveFile, OurReadsLetTheGameDeleteAndRenameTheFile) {
+  const base::Path away = dir_ / "Data001.old";
+  for (const ReadingOpen& open : kReadingOpens) {
+    SCOPED_TRACE(open.name);
+    testsupport::WriteBytes(path_, bytes_);
+    {
+      std::optional<GameFile> ours = open.hold(path_.native());
+      ASSERT_TRUE(ours);
+      EXPECT_TRUE(DeleteFileW(path_.c_str())) << "error " << GetLastError();
+    }
+    testsupport::WriteBytes(path_, bytes_);
+    {
+      std::optional<GameFile> ours = open.hold(path_.native());
+      ASSERT_TRUE(ours);
+      EXPECT_TRUE(MoveFileExW(path_.c_str(), away.c_str(), 0)) << "error " << GetLastError();
+      EXPECT_TRUE(ours->ReadAll(1 << 20)) << "ours still reads the file it opened";
+    }
+    DeleteFileW(away.c_str());
+  }
+}
+
+// The game renaming a new file over the save while the window reads it.
+TEST_F(Win32SaveFile, OurReadsLetTheGameRenameANewFileOverTheSave) {
+  const base::Path fresh = dir_ / "Data001.new";
+  for (const ReadingOpen& open : kReadingOpens) {
+    SCOPED_TRACE(open.name);
+    testsupport::WriteBytes(path_, bytes_);
+    testsupport::WriteText(fresh, "new save");
+    std::optional<GameFile> ours = open.hold(path_.native());
+    ASSERT_TRUE(ours);
+    if (!MoveFileExW(fresh.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      const DWORD error = GetLastError();
+      EXPECT_NE(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+      DeleteFileW(fresh.c_str());
+      if (error == ERROR_ACCESS_DENIED)
+        GTEST_SKIP() << "this system refuses a rename over any open file, whatever it shares (wine does; "
+                        "Windows 10 1809 and later allow it when every open shares delete)";
+      FAIL() << "rename over the file: error " << error;
+    }
+    ours.reset();
+    EXPECT_EQ(testsupport::ReadText(path_), "new save");
+  }
+}
+
 TEST_F(Win32SaveFile, ReadWholeFileUnsharedWaitsForNoOtherHandle) {
   {
     OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -93,18 +156,57 @@ TEST_F(Win32SaveFile, ReadWholeFileUnsharedWaitsForNoOtherHandle) {
   EXPECT_EQ(std::string(bytes_.begin(), bytes_.end()), *text);
 }
 
+// Another program holding the file without sharing its deletion refuses the replace (as it
+// refuses any open for deleting), whatever else it shares; nothing is left beside the file.
 TEST_F(Win32SaveFile, ReplaceFailsWhileTheFileIsHeldAndLeavesIt) {
-  {
-    OtherHandle other(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    ASSERT_TRUE(other.valid());
-    EXPECT_EQ(datafiles::fs::ReplaceWholeFile(path_.native(), "new", datafiles::fs::Target::MustExist),
-              datafiles::fs::ReplaceResult::Failed);
+  for (const DWORD share : {DWORD(0), DWORD(FILE_SHARE_READ), DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE)}) {
+    SCOPED_TRACE(share);
+    {
+      OtherHandle other(path_, GENERIC_READ, share);
+      ASSERT_TRUE(other.valid());
+      EXPECT_EQ(datafiles::fs::ReplaceWholeFile(path_.native(), "new", datafiles::fs::Target::MustExist),
+                datafiles::fs::ReplaceResult::Failed);
+    }
+    EXPECT_EQ(bytes_, testsupport::ReadBytes(path_));
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      const std::wstring name = entry.path().filename().native();
+      // Wine's ReplaceFileW leaves the empty temporary file it made for the old one when the
+      // old one cannot be moved ("rf" and hex digits); Windows' makes none.
+      if (UnderWine() && name.size() == 10 && name.compare(0, 2, L"rf") == 0 && name.compare(6, 4, L".tmp") == 0 &&
+          entry.file_size() == 0)
+        continue;
+      names.push_back(name);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"Data001.dat"}, names);  // no new file left behind
   }
-  EXPECT_EQ(bytes_, testsupport::ReadBytes(path_));
-  std::vector<std::wstring> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-    names.push_back(entry.path().filename().native());
-  EXPECT_EQ(std::vector<std::wstring>{L"Data001.dat"}, names);  // no new file left behind
+}
+
+// A replaced PlayList.dat or restored save stays the file it was: its attributes, creation
+// time and file id (and with them its rights and streams, which ReplaceFileW keeps alike).
+TEST_F(Win32SaveFile, ReplaceKeepsTheFilesAttributesAndIdentity) {
+  FILETIME created;
+  created.dwLowDateTime = DWORD(FileTimeFromUnixSeconds(1500000000).ticks);
+  created.dwHighDateTime = DWORD(FileTimeFromUnixSeconds(1500000000).ticks >> 32);
+  {
+    OtherHandle other(path_, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(other.valid());
+    ASSERT_TRUE(SetFileTime(other.get(), &created, nullptr, nullptr));
+  }
+  ASSERT_TRUE(SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  const std::optional<GameFile::Identity> before = FileIdentityOf(path_.native());
+  ASSERT_TRUE(before);
+  ASSERT_EQ(fs::ReplaceWholeFile(path_.native(), "new", fs::Target::MustExist), fs::ReplaceResult::Replaced);
+  EXPECT_EQ(testsupport::ReadText(path_), "new");
+  if (UnderWine())
+    GTEST_SKIP() << "wine's ReplaceFileW renames the new file over the old: it keeps neither the attributes, "
+                    "nor the creation time, nor the file id (Windows' keeps them all)";
+  EXPECT_TRUE(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(FileIdentityOf(path_.native()), before);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.ftCreationTime.dwLowDateTime, created.dwLowDateTime);
+  EXPECT_EQ(data.ftCreationTime.dwHighDateTime, created.dwHighDateTime);
 }
 
 // Wine does not hold writes to a locked range back; the failure is seen only where it does.
@@ -159,6 +261,37 @@ TEST_F(Win32SaveFile, LastWriteTimeIsTheFilesOwn) {
   ASSERT_TRUE(file->LastWriteTime());
   EXPECT_EQ(ticks, file->LastWriteTime()->ticks);
   EXPECT_EQ(uint64_t(bytes_.size()), file->Size());
+}
+
+// A save folder deeper than MAX_PATH: the save opens by its plain path, and its reference
+// names it by the final path with its "\\\\?\\" prefix (the only spelling that reaches it on
+// a system without the long-path setting), or, where the system cannot name the open file
+// (wine cannot, for a path this long), by the path as given.
+TEST(Win32LongPath, ASaveDeeperThanMaxPathOpensAndIsNamed) {
+  TempDir dir;
+  std::wstring folder = L"\\\\?\\" + dir.path().native();
+  while (folder.size() < MAX_PATH + 40) {
+    folder += L"\\" + std::wstring(40, L'f');
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+  }
+  const std::wstring plain = folder.substr(4) + L"\\Data001.dat";  // as a person names it
+  ASSERT_GT(plain.size(), size_t(MAX_PATH));
+  {
+    HANDLE h = CreateFileW((folder + L"\\Data001.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, "old save", 8, &written, nullptr));
+    CloseHandle(h);
+  }
+  const std::optional<GameFile> opened = GameFile::OpenExisting(plain);
+  if (!opened)
+    GTEST_SKIP() << "this system does not reach a path longer than MAX_PATH without the \\\\?\\ prefix "
+                    "(Windows without LongPathsEnabled); error " << GetLastError();
+  const std::optional<FileRef> ref = RefOf(*opened, plain);
+  ASSERT_TRUE(ref);
+  if (ref->finalPath != plain) EXPECT_EQ(ref->finalPath, folder + L"\\Data001.dat");
+  EXPECT_TRUE(NamesFile(plain, *ref));
+  EXPECT_TRUE(NamesFile(folder + L"\\Data001.dat", *ref));
 }
 
 // The zone's bias now, in minutes (UTC = local + bias), as the system reports it.

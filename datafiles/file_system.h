@@ -63,8 +63,8 @@ std::optional<std::vector<FileEntry>> ListFiles(const base::PathString& folder);
 // descends (restore points hold no sub-folders).
 bool RemoveFlatFolder(const base::PathString& folder);
 
-// Reads a whole existing regular file, letting other programs (the game) read and write it
-// meanwhile. nullopt when it does not exist or cannot be read.
+// Reads a whole existing regular file, letting other programs (the game) read, write, rename
+// and delete it meanwhile. nullopt when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const base::PathString& path);
 // The same, but nullopt as soon as the file proves longer than `maxBytes`; never holds more
 // than that in memory.
@@ -89,10 +89,14 @@ std::optional<FileStamp> StampOf(const base::PathString& path);
 bool WriteNewFile(const base::PathString& path, std::string_view bytes);
 
 // The one way a file's content is replaced: `bytes` go to a new file beside the target,
-// flushed, then moved over it, so a failure never leaves a half-written file. A symbolic
-// link is written through (its final target is replaced, the link stays), the target keeps
-// its permissions, and a temporary file a killed write of the same target left behind is
-// removed first. A read-only target is refused.
+// flushed, then put in its place, so a failure never leaves a half-written file. A symbolic
+// link is written through (its final target is replaced, the link stays), and a temporary
+// file a killed write of the same target left behind is removed first. A read-only target is
+// refused. What the target keeps: on Windows, its security, attributes, creation time,
+// alternate streams and file id (ReplaceFileW; refused while another program holds it without
+// sharing; only on a volume without that operation is the new file moved over the old and
+// takes the folder's inherited rights instead); elsewhere its mode, and its owner and group
+// where the system allows (a new inode).
 enum class Target {
   MustExist,  // only an existing file is replaced
   MayCreate,  // a missing file is created

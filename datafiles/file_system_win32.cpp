@@ -12,6 +12,7 @@
 #include "base/system_library.h"
 #include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
+#include "datafiles/file_time.h"
 
 namespace datafiles::fs {
 namespace {
@@ -23,8 +24,10 @@ std::wstring Decimal(unsigned long value) {
   return std::wstring(digits.begin(), digits.end());
 }
 
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kUnixEpochInTicks = 116444736000000000LL;
+// A FILETIME as the data layer's file time (file_time.h holds the one set of constants).
+FileTime TimeOf(const FILETIME& t) {
+  return FileTime{(static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime};
+}
 
 std::wstring NonEmptyEnv(const wchar_t* name) {
   wchar_t value[32768];
@@ -65,10 +68,7 @@ bool WriteAllTo(HANDLE h, std::string_view bytes) {
   return true;
 }
 
-int64_t UnixSeconds(const FILETIME& t) {
-  const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  return (ticks - kUnixEpochInTicks) / kTicksPerSecond;
-}
+int64_t UnixSeconds(const FILETIME& t) { return UnixSecondsFromFileTime(TimeOf(t)); }
 
 bool IsMissingError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -94,10 +94,8 @@ const wchar_t kTempEnd[] = L".fbedit.tmp";
 int64_t AgeInSeconds(const FILETIME& time) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  const auto ticks = [](const FILETIME& t) {
-    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  return (ticks(now) - ticks(time)) / kTicksPerSecond;
+  return (static_cast<int64_t>(TimeOf(now).ticks) - static_cast<int64_t>(TimeOf(time).ticks)) /
+         kFileTimeTicksPerSecond;
 }
 
 // Removes what killed replaces of `name` left in `folder`: a file still open (a replace
@@ -237,29 +235,12 @@ bool RemoveFlatFolder(const base::PathString& folder) {
 }
 
 std::optional<std::string> ReadWholeFileBounded(const base::PathString& path, uint64_t maxBytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  LARGE_INTEGER size;
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0 ||
-      static_cast<uint64_t>(size.QuadPart) > maxBytes) {
-    CloseHandle(h);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    DWORD got = 0;
-    // It may grow while it is read: the bound holds for what is read too.
-    if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr) || bytes.size() + got > maxBytes) {
-      CloseHandle(h);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(chunk, got);
-  }
-  CloseHandle(h);
-  return bytes;
+  // The one read-only open of the file layer: others may write, delete and rename meanwhile.
+  std::optional<GameFile> file = GameFile::OpenExistingForReading(path);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (!size || *size > maxBytes) return std::nullopt;
+  // It may grow while it is read: the bound holds for what is read too.
+  return file->ReadAll(maxBytes);
 }
 
 std::optional<std::string> ReadWholeFile(const base::PathString& path) {
@@ -277,8 +258,7 @@ std::optional<FileStamp> StampOf(const base::PathString& path) {
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return std::nullopt;
   return FileStamp{(uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
-                   static_cast<int64_t>((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                        data.ftLastWriteTime.dwLowDateTime)};
+                   static_cast<int64_t>(TimeOf(data.ftLastWriteTime).ticks)};
 }
 
 bool AnythingAt(const base::PathString& path) {
@@ -332,6 +312,22 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
   if (h == INVALID_HANDLE_VALUE) return ReplaceResult::Failed;
   bool ok = WriteAllTo(h, bytes) && FlushFileBuffers(h);
   ok = CloseHandle(h) && ok;
+  if (ok && exists) {
+    // ReplaceFileW keeps the old file's security (owner and rights), attributes, creation time,
+    // alternate streams and file id, and is refused, as any open is, while another program
+    // holds the file without sharing it.
+    if (ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+      return ReplaceResult::Replaced;
+    // Only a volume that has no such operation (some network shares and user-mode file
+    // systems answer so) gets the plain move below, which gives the new file the folder's
+    // inherited rights and none of the rest. Any other refusal leaves the old file as it was.
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED) {
+      DeleteFileW(temp.c_str());
+      return ReplaceResult::Failed;
+    }
+  }
+  // A file that is not there yet is moved into place.
   if (!ok || !MoveFileExW(temp.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temp.c_str());
     return ReplaceResult::Failed;
@@ -346,9 +342,6 @@ LocalNow Now() {
   SYSTEMTIME parts{};
   LocalNow now;
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) return now;
-  const auto ticks = [](const FILETIME& t) {
-    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
   now.year = parts.wYear;
   now.month = parts.wMonth;
   now.day = parts.wDay;
@@ -357,8 +350,10 @@ LocalNow Now() {
   now.second = parts.wSecond;
   now.millisecond = parts.wMilliseconds;
   // Ticks of 100 ns; rounded to whole minutes, as zones are.
-  const int64_t difference = ticks(local) - ticks(utc);
-  now.utcOffsetMinutes = static_cast<int>((difference + (difference >= 0 ? 300000000 : -300000000)) / 600000000);
+  constexpr int64_t kTicksPerMinute = 60 * kFileTimeTicksPerSecond;
+  const int64_t difference = static_cast<int64_t>(TimeOf(local).ticks) - static_cast<int64_t>(TimeOf(utc).ticks);
+  now.utcOffsetMinutes =
+      static_cast<int>((difference + (difference >= 0 ? kTicksPerMinute / 2 : -kTicksPerMinute / 2)) / kTicksPerMinute);
   return now;
 }
 

@@ -90,8 +90,10 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
   }
 
   // Everything that can be checked before writing is checked before.
-  const std::optional<base::PathString> finalPath = FinalPathOf(request.path);
-  if (!finalPath || !fs::FileExists(request.path)) return finish(OverwriteStatus::CannotOpen);
+  // Named by its final path; where the system cannot give one (a RAM disk), by the path given.
+  std::optional<base::PathString> finalPath = FinalPathOf(request.path);
+  if (!fs::FileExists(request.path)) return finish(OverwriteStatus::CannotOpen);
+  if (!finalPath) finalPath = request.path;
   outcome.finalPath = *finalPath;
   bool touchList = request.slotList == OverwriteRequest::SlotList::Afterwards;
   if (request.slotList == OverwriteRequest::SlotList::IfThere && fs::AnythingAt(listPath)) {

@@ -22,7 +22,26 @@ ProcessHold& Hold() {
   return hold;
 }
 
+WriterLockWaiting& Waiting() {
+  static WriterLockWaiting waiting;
+  return waiting;
+}
+
 }  // namespace
+
+WriterLockWaiting SetWriterLockWaiting(WriterLockWaiting waiting) {
+  return std::exchange(Waiting(), std::move(waiting));
+}
+
+namespace {
+bool waited_ = false;  // KeepWaiting was called in the Acquire running now
+}  // namespace
+
+bool WriterLock::KeepWaiting(std::chrono::milliseconds waited) {
+  waited_ = true;
+  const WriterLockWaiting& waiting = Waiting();
+  return !waiting || waiting(waited, false);
+}
 
 WriterLock WriterLock::Acquire(const base::PathString& folder, std::chrono::milliseconds wait) {
   WriterLock lock;
@@ -36,7 +55,9 @@ WriterLock WriterLock::Acquire(const base::PathString& folder, std::chrono::mill
     return lock;
   }
   Handle handle = InvalidHandle();
+  waited_ = false;
   lock.status_ = LockFile(fs::Join(folder, fs::PathFromUtf8(kWriterLockName)), wait, handle);
+  if (waited_ && Waiting()) Waiting()(std::chrono::milliseconds(0), true);
   if (lock.status_ == Status::Held) {
     hold.depth = 1;
     hold.folder = folder;

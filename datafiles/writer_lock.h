@@ -9,6 +9,7 @@
 // LockFileEx(); the system drops it when the process ends, however it ends. Where there is no
 // store, the lock file lies beside the file being written.
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "base/paths.h"
@@ -18,6 +19,14 @@ namespace datafiles {
 constexpr char kWriterLockName[] = "writer.lock";
 // How long a writer waits for another one before it gives up and says so.
 constexpr std::chrono::milliseconds kWriterLockWait{10000};
+
+// What a process does while it waits for another's lock: called between two tries (every few
+// milliseconds) with the time waited so far and `ended` false (the window keeps painting and
+// says that it waits; false ends the wait at once, the person pressed Esc: the lock is then
+// Busy), and once with `ended` true when a wait is over, however it ended.
+using WriterLockWaiting = std::function<bool(std::chrono::milliseconds waited, bool ended)>;
+// Sets what this process does while it waits (none: it only waits); gives the one set before.
+WriterLockWaiting SetWriterLockWaiting(WriterLockWaiting waiting);
 
 class WriterLock {
  public:
@@ -49,6 +58,8 @@ class WriterLock {
   // The platform's half: opens and locks the file, or says why not.
   static Status LockFile(const base::PathString& path, std::chrono::milliseconds wait, Handle& handle);
   static void UnlockFile(Handle handle);
+  // Between two tries of LockFile: false when the wait is to end now (see SetWriterLockWaiting).
+  static bool KeepWaiting(std::chrono::milliseconds waited);
   Status status_ = Status::Failed;
   bool counted_ = false;  // this object counts in the process's nesting
 };

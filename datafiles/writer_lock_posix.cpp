@@ -61,7 +61,7 @@ WriterLock::Status WriterLock::LockFile(const base::PathString& path, std::chron
     if (fd >= 0) ::close(fd);
     return Status::Failed;
   }
-  const auto until = std::chrono::steady_clock::now() + wait;
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     switch (TryLock(fd)) {
       case Try::Held:
@@ -73,7 +73,8 @@ WriterLock::Status WriterLock::LockFile(const base::PathString& path, std::chron
       case Try::Busy:
         break;
     }
-    if (std::chrono::steady_clock::now() >= until) {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (waited >= wait || !KeepWaiting(waited)) {
       ::close(fd);
       return Status::Busy;
     }

@@ -19,7 +19,7 @@ WriterLock::Status WriterLock::LockFile(const base::PathString& path, std::chron
     CloseHandle(h);
     return Status::Failed;
   }
-  const auto until = std::chrono::steady_clock::now() + wait;
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     OVERLAPPED at{};
     if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
@@ -27,7 +27,9 @@ WriterLock::Status WriterLock::LockFile(const base::PathString& path, std::chron
       return Status::Held;
     }
     if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) break;
-    if (std::chrono::steady_clock::now() >= until) {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // The window is not left without answer meanwhile: KeepWaiting lets it paint.
+    if (waited >= wait || !KeepWaiting(waited)) {
       CloseHandle(h);
       return Status::Busy;
     }

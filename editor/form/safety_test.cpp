@@ -4,10 +4,16 @@
 #include <cstdio>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "datafiles/cg_flags.h"
 #include "datafiles/edit_rules.h"
 #include "datafiles/restore_point.h"
 #include "datafiles/world_block.h"
+#include "datafiles/writer_lock.h"
 #include "editor/form/restore_dialog.h"
 #include "editor/form/form_test_support.h"
 #include "tests/support/backup_folder.h"
@@ -583,6 +589,88 @@ TEST_F(RestoreDialogTest, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
   EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
   EXPECT_FALSE(form->HasUnsavedChanges());
 }
+
+#ifndef _WIN32
+// Another FB_EDIT holds the writers' lock (a process of its own): 上書き保存 waits with the
+// window answering and saying so, and Esc ends the wait with nothing written.
+TEST_F(SafeSaving, WaitingForAnotherWriterKeepsTheWindowAnsweringAndEscEndsIt) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  const std::vector<uint8_t> before = ReadBytes(save);
+  fs::create_directories(dir / "backups");
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    ::close(release[1]);
+    const datafiles::WriterLock lock = datafiles::WriterLock::Acquire((dir / "backups").native());
+    const char held = lock.held() ? 'y' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    char c;
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(release[0]);
+  char held = 'n';
+  (void)!::read(ready[0], &held, 1);
+  ASSERT_EQ(held, 'y');
+
+  std::vector<std::string> seen;
+  backend.WhileWaiting([&] {
+    seen.push_back(base::Utf8FromSjis(form->StatusBar.SimpleText()));
+    return seen.size() < 5;  // then Esc
+  });
+  ASSERT_TRUE(backend.ChooseMenu(form->KV1));
+  EXPECT_EQ(backend.WaitSteps(), 5u);
+  EXPECT_EQ(seen, std::vector<std::string>(5, "ほかの FB_EDIT の書き込みを待っています…"));
+  EXPECT_NE(NextMessage().find("ほかの FB_EDIT（またはコマンド fbedit）がファイルを書き込んでいます。"), std::string::npos);
+  EXPECT_EQ(form->StatusBar.SimpleText().find(base::SjisFromUtf8("待っています")), std::string::npos);
+  EXPECT_EQ(ReadBytes(save), before);
+  EXPECT_TRUE(form->HasUnsavedChanges());
+
+  ::close(release[1]);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_TRUE(backend.ChooseMenu(form->KV1));  // no one to wait for now
+  EXPECT_EQ(backend.WaitSteps(), 5u);
+  EXPECT_NE(ReadBytes(save), before);
+}
+
+// A save opened through a linked folder is the file its restore points name (by the file the
+// link leads to): restoring it asks about the window's unsaved changes and reloads it, and
+// 名前を付けて保存 onto its real name knows it for the open save.
+TEST_F(RestoreDialogTest, ASaveOpenedThroughALinkedFolderIsKnownByTheFileItself) {
+  fs::create_directory_symlink(dir.path(), dir / "linked");
+  const Path linked = dir / "linked" / "Data001.dat";
+  const std::vector<uint8_t> saveBefore = ReadBytes(save);
+  Open(linked);
+  PasteOver(form->MaskEdit15, "99");
+  SaveAs(linked);
+  ASSERT_EQ(RestorePoints().size(), 1u);
+  EXPECT_EQ(RestorePoints()[0].files[0].path, fs::canonical(save).native());
+  PasteOver(form->MaskEdit15, "77");  // left unsaved
+
+  InDialog([&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);  // yes, put them back
+    backend.AnswerMessageBox(ui::kIdNo);   // and drop my changes
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+    EXPECT_NE(NextMessage().find("次のファイルを元に戻しました。"), std::string::npos);
+  });
+  EXPECT_EQ(ReadBytes(save), saveBefore);
+  EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));  // reloaded
+  EXPECT_FALSE(form->HasUnsavedChanges());
+
+  // The game writes the save; the window saves onto the save's real name: the same file.
+  SampleSave byGame = DefaultSampleSave();
+  byGame.world.land = 7;
+  testsupport::WriteBytes(save, SaveBytes(byGame));
+  SaveAs(save);  // Enter: No
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));
+}
+#endif
 
 TEST_F(RestoreDialogTest, AnEditMadeByTheCommandLineToolIsNamedAsSuch) {
   datafiles::RestorePointStore store((dir / "backups").native());

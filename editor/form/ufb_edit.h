@@ -27,7 +27,9 @@
 #include <string_view>
 
 #include "datafiles/character_fields.h"
+#include "datafiles/file_ref.h"
 #include "datafiles/guarded_write.h"
+#include "datafiles/writer_lock.h"
 #include "datafiles/file_system.h"
 #include "datafiles/file_watch.h"
 #include "datafiles/restore_point.h"
@@ -432,6 +434,9 @@ class TForm1 : public ui::TForm {
   bool SaveTo(const base::PathString& path, datafiles::RestoreAction action);
   // When no restore point can be made: asks whether to write without one (Enter: No).
   bool AskWriteWithoutRestorePoint(const datafiles::BackupFailure& failure, const base::PathString& target);
+  // While a write waits for another FB_EDIT's lock (datafiles::SetWriterLockWaiting): the
+  // status bar says so, the window keeps painting, Esc ends the wait.
+  bool WhileWaitingForWriters(bool ended);
   // Says why a guarded write wrote nothing, or what went wrong after it wrote.
   void ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path);
   // The bytes a write over `path` must still find there: what is there now. For the file the
@@ -444,7 +449,12 @@ class TForm1 : public ui::TForm {
   // The held image now matches `path`, whose bytes on disk are `bytesOnDisk` (what Open read
   // or what the save wrote): what a later guard and prompt compare with. The file goes to the
   // top of the recent files.
-  void RememberFileState(const base::PathString& path, std::string bytesOnDisk);
+  // `ref`: the file as Open held it; without it, the file the path names now.
+  void RememberFileState(const base::PathString& path, std::string bytesOnDisk,
+                         std::optional<datafiles::FileRef> ref = std::nullopt);
+  // `path` names the file the window holds, however it is spelled (a link, another drive's
+  // name for it, a short name): compared by the file's identity.
+  bool NamesHeldFile(const base::PathString& path) const;
   // The recent files (ufb_edit_recent.cpp): taken from the settings, a file put first, a file
   // that has gone taken out, and shown in the menu's items.
   void LoadRecentFiles(std::vector<base::PathString> files);
@@ -518,7 +528,10 @@ class TForm1 : public ui::TForm {
   // Open read them or the save wrote them: never a later re-read, which could already hold
   // another program's write), and the image as Save As would have written it then.
   base::PathString heldFile_;
+  std::optional<datafiles::FileRef> heldRef_;  // which file that is
   std::string heldFileBytes_;
+  datafiles::WriterLockWaiting previousWaiting_;  // set again when the form goes
+  std::optional<std::string> statusBeforeWait_;    // the status bar's text when a wait began
   std::vector<uint8_t> savedImage_;
   std::vector<base::PathString> recentFiles_;
 

@@ -40,6 +40,7 @@ void TForm1::ReleaseImage() {
   KV1.SetEnabled(false);
   KRD1.SetEnabled(false);
   heldFile_.clear();
+  heldRef_.reset();
   heldFileBytes_.clear();
   savedImage_.clear();
   ShowOverwriteTarget(KV1, heldFile_);
@@ -98,6 +99,7 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
   // From here on the old image is gone, whatever the new file turns out to be.
   if (ImageHeld()) ReleaseImage();
   TakeFolderAndName(path);
+  std::optional<datafiles::FileRef> ref = datafiles::RefOf(opened->file, path);
   auto image = std::make_unique<datafiles::SaveImage>(datafiles::ReadOpenedSave(std::move(*opened)));
 
   if (!datafiles::HasSaveData(*image)) {
@@ -126,7 +128,8 @@ void TForm1::TakeImage(const base::PathString& path, std::unique_ptr<datafiles::
   FillWorldControls();
   SetCaption(base::SjisFromUtf8("ふゆ・ｂａｒｄ ｴﾃﾞｨﾀ ") + base::SjisFromPath(path));
   // What the guard compares with later: the bytes this Open read, the whole file.
-  RememberFileState(path, std::string(image_->buffer.begin(), image_->buffer.begin() + image_->bytesRead));
+  RememberFileState(path, std::string(image_->buffer.begin(), image_->buffer.begin() + image_->bytesRead),
+                    std::move(ref));
   // Open starts a new history.
   ClearHistory();
   TakeCheckpoint();

@@ -186,9 +186,12 @@ TForm1::TForm1(ui::TApplication& application, SettingsStore& settings)
     : ui::TForm(application, "Form1"), settings_(settings) {
   ApplyLayout();
   BindHandlers();
+  previousWaiting_ = datafiles::SetWriterLockWaiting(
+      [this](std::chrono::milliseconds, bool ended) { return WhileWaitingForWriters(ended); });
 }
 
 TForm1::~TForm1() {
+  datafiles::SetWriterLockWaiting(std::move(previousWaiting_));
   // FormCreate bound the application's hint event to this form.
   Application().OnHint = nullptr;
 }

@@ -27,6 +27,7 @@ constexpr char kChangedOnDiskUtf8[] =
     "「%s」は開いた後でほかのプログラム（ゲーム）によって書き換えられています。\n"
     "上書きすると、その変更は失われます。上書きしますか？";
 constexpr char kSaveChangesUtf8[] = "変更を保存しますか？";
+constexpr char kWaitingForWriterUtf8[] = "ほかの FB_EDIT の書き込みを待っています…";
 
 // A warning the person must answer with Yes to go on; Enter means No.
 constexpr unsigned kWarningYesNo = ui::kMbYesNo | ui::kMbIconExclamation | ui::kMbDefButton2;
@@ -56,7 +57,7 @@ void TForm1::KR1Click(ui::TObject*) {
   }
   const auto holds = [this](const std::vector<base::PathString>& paths) {
     return ImageHeld() && std::any_of(paths.begin(), paths.end(),
-                                      [this](const base::PathString& p) { return base::SamePath(p, heldFile_); });
+                                      [this](const base::PathString& p) { return NamesHeldFile(p); });
   };
   RestoreDialogHost host;
   host.writeWithoutRestorePoint = [this](const datafiles::BackupFailure& failure) {
@@ -142,6 +143,21 @@ void TForm1::ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, cons
   if (!text.empty()) ShowError(text);
 }
 
+bool TForm1::WhileWaitingForWriters(bool ended) {
+  const std::string waiting = base::SjisFromUtf8(kWaitingForWriterUtf8);
+  if (ended) {
+    // What the status bar said before, unless the wait's end already put something there.
+    if (statusBeforeWait_ && StatusBar.SimpleText() == waiting) StatusBar.SetSimpleText(*statusBeforeWait_);
+    statusBeforeWait_.reset();
+    return true;
+  }
+  if (!statusBeforeWait_) {
+    statusBeforeWait_ = StatusBar.SimpleText();
+    StatusBar.SetSimpleText(waiting);
+  }
+  return Application().KeepResponding();
+}
+
 bool TForm1::AskWriteWithoutRestorePoint(const datafiles::BackupFailure& failure, const base::PathString& target) {
   return Application().MessageBox(WriteWithoutRestorePointQuestion(failure, target), Application().Title(),
                                   kWarningYesNo) == ui::kIdYes;
@@ -151,7 +167,7 @@ std::optional<std::string> TForm1::ConfirmOverwriteOfChangedFile(const base::Pat
   // A file that cannot be read now cannot be shown to be unchanged: it counts as changed
   // (and the write then finds it unreadable).
   const std::optional<std::string> now = datafiles::ReadFileNow(path).content();
-  if (heldFile_.empty() || !base::SamePath(path, heldFile_)) return now.value_or(std::string());
+  if (heldFile_.empty() || !NamesHeldFile(path)) return now.value_or(std::string());
   if (now && *now == heldFileBytes_) return now;
   const std::string name = base::SjisFromPath(base::FileNamePart(path));
   std::string text = base::SjisFromUtf8(kChangedOnDiskUtf8);
@@ -182,9 +198,16 @@ std::vector<uint8_t> TForm1::ImageAsSaveAsWouldWriteIt() const {
   return WrittenBytes(copy);
 }
 
-void TForm1::RememberFileState(const base::PathString& path, std::string bytesOnDisk) {
+bool TForm1::NamesHeldFile(const base::PathString& path) const {
+  if (heldFile_.empty()) return false;
+  return heldRef_ ? datafiles::NamesFile(path, *heldRef_) : base::SamePath(path, heldFile_);
+}
+
+void TForm1::RememberFileState(const base::PathString& path, std::string bytesOnDisk,
+                               std::optional<datafiles::FileRef> ref) {
   AddRecentFile(path);
   heldFile_ = path;
+  heldRef_ = ref ? std::move(ref) : datafiles::FileRefOf(path);
   heldFileBytes_ = std::move(bytesOnDisk);
   // The list of changes starts from the file itself, not from the window's view of it: a
   // value that showing a character brings into range is a change Save would write.

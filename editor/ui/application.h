@@ -41,6 +41,10 @@ class TApplication : public TObject {
   // std::logic_error when no backend is attached.
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
+  // While a command waits (see Backend::KeepResponding): false when the person asked to stop
+  // waiting (Esc). True without a backend.
+  bool KeepResponding() { return backend_ == nullptr || backend_->KeepResponding(); }
+
   // The standard error display: a message box with the application's title, the message
   // followed by ".", and the stop icon (kMbIconStop) with an OK button.
   void ShowException(const std::string& message);

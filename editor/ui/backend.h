@@ -73,6 +73,12 @@ class Backend {
   // Opens a document with the program the system has for its kind (a page in the browser).
   // False when it cannot be shown.
   virtual bool OpenDocument(const base::PathString& path) = 0;
+
+  // Called again and again while a command waits for something outside the program (another
+  // FB_EDIT's lock): keeps the windows painted and the program answering the system, and
+  // drops what the person types or clicks meanwhile, so no other command starts. False once
+  // the person has pressed Esc: the wait is to end. A backend without windows only waits.
+  virtual bool KeepResponding() { return true; }
 };
 
 }  // namespace ui

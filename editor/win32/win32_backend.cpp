@@ -68,4 +68,20 @@ bool Win32Backend::OpenFolder(const base::PathString& folder) { return ShellOpen
 
 bool Win32Backend::OpenDocument(const base::PathString& path) { return ShellOpen(ActiveOwner(), path); }
 
+bool Win32Backend::KeepResponding() {
+  // Taking messages off the queue is what tells Windows the window still answers (no
+  // "応答なし"); messages sent from other threads and programs are handled inside PeekMessage.
+  // The person's keys and clicks are dropped, Esc ends the wait; the windows are painted.
+  bool escape = false;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) escape = true;
+  while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+  while (PeekMessageW(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+  }
+  while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+  return !escape;
+}
+
 }  // namespace editor::win32

@@ -87,6 +87,7 @@ class Win32Backend : public ui::Backend {
   void RunModal(ui::TForm& form) override;
   bool OpenFolder(const base::PathString& folder) override;
   bool OpenDocument(const base::PathString& path) override;
+  bool KeepResponding() override;
 
  private:
   struct FormWindow;

@@ -104,6 +104,12 @@ class HeadlessBackend : public Backend {
   // makes the next ones fail, as on a system with no program for them.
   const std::vector<base::PathString>& DocumentsOpened() const { return documents_opened_; }
   void SetOpenDocumentResult(bool result) { open_document_result_ = result; }
+  // --- A command waiting ---
+  // What the window does each time a command waiting for something outside asks it to keep
+  // responding (the person may look at the window, press Esc: return false); by default it
+  // only waits. The count of such calls so far.
+  void WhileWaiting(std::function<bool()> step) { while_waiting_ = std::move(step); }
+  size_t WaitSteps() const { return wait_steps_; }
 
   // --- The person ---
   // Text is edited as the platform's edit box does it, and reported the way the native
@@ -196,8 +202,14 @@ class HeadlessBackend : public Backend {
   void RunModal(TForm& form) override;
   bool OpenFolder(const base::PathString& folder) override;
   bool OpenDocument(const base::PathString& path) override;
+  bool KeepResponding() override {
+    ++wait_steps_;
+    return !while_waiting_ || while_waiting_();
+  }
 
  private:
+  std::function<bool()> while_waiting_;
+  size_t wait_steps_ = 0;
   TForm& MainForm() const;
   static void RequireUsable(const TControl& control, const char* action);
 
