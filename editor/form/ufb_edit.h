@@ -388,7 +388,9 @@ class TForm1 : public ui::TForm {
   void TakeFolderAndName(const base::PathString& path);
   // Everything Open does with a save image it accepted (no image held before): held, shown
   // from its first character, remembered as the file's state, a new history.
-  void TakeImage(const base::PathString& path, std::unique_ptr<datafiles::SaveImage> image);
+  // `ref`: the file as opened; without it, the file the path names now.
+  void TakeImage(const base::PathString& path, std::unique_ptr<datafiles::SaveImage> image,
+                 std::optional<datafiles::FileRef> ref = std::nullopt);
   void FillWorldControls();
   void StoreWorldControls();
   void StoreWorldControlsInto(datafiles::SaveImage& image) const;

@@ -108,10 +108,11 @@ void TForm1::OpenChosenFile(const base::PathString& chosen) {
     ShowError(datafiles::messages::NotSaveData());
     return;
   }
-  TakeImage(path, std::move(image));
+  TakeImage(path, std::move(image), std::move(ref));
 }
 
-void TForm1::TakeImage(const base::PathString& path, std::unique_ptr<datafiles::SaveImage> image) {
+void TForm1::TakeImage(const base::PathString& path, std::unique_ptr<datafiles::SaveImage> image,
+                       std::optional<datafiles::FileRef> ref) {
   HoldImage(std::move(image));
 
   for (int k = 1; k <= 10; ++k) SpeedButton(k).SetCaption(datafiles::CharacterName(*image_, k - 1));
