@@ -171,11 +171,7 @@ TEST_F(Win32SaveFile, ReplaceFailsWhileTheFileIsHeldAndLeavesIt) {
     std::vector<std::wstring> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
       const std::wstring name = entry.path().filename().native();
-      // Wine's ReplaceFileW leaves the empty temporary file it made for the old one when the
-      // old one cannot be moved ("rf" and hex digits); Windows' makes none.
-      if (UnderWine() && name.size() == 10 && name.compare(0, 2, L"rf") == 0 && name.compare(6, 4, L".tmp") == 0 &&
-          entry.file_size() == 0)
-        continue;
+      if (testsupport::IsWineReplaceLeftover(entry.path())) continue;
       names.push_back(name);
     }
     EXPECT_EQ(std::vector<std::wstring>{L"Data001.dat"}, names);  // no new file left behind

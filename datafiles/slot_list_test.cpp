@@ -261,10 +261,11 @@ TEST_F(WriteSlotListEntryTest, MessagesNameTheListPathInShiftJis) {
 class ListWriteBlocker {
  public:
 #ifdef _WIN32
-  // A handle that reads nothing but does not let the file be deleted or renamed over, as
-  // an open list in another program would.
+  // The list open for reading in another program that does not share its deletion: the
+  // list may not be deleted or replaced meanwhile. (A handle without data access, one that
+  // asks only for the attributes, takes no part in sharing on Windows and stops nothing.)
   explicit ListWriteBlocker(const base::Path& list)
-      : handle_(CreateFileW(list.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      : handle_(CreateFileW(list.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~ListWriteBlocker() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -309,7 +310,8 @@ TEST_F(WriteSlotListEntryTest, ListThatCannotBeWrittenIsReportedAndKeptWhole) {
   EXPECT_EQ(testsupport::ReadText(listPath_), list);
   // Nothing is left behind beside the list.
   std::vector<base::Path> files;
-  for (const auto& entry : fs::directory_iterator(dir_.path())) files.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir_.path()))
+    if (!testsupport::IsWineReplaceLeftover(entry.path())) files.push_back(entry.path().filename());
   EXPECT_EQ(files, std::vector<base::Path>{base::Path("PlayList.dat")});
 
   // Once the obstacle has gone, the same call succeeds.

@@ -1,5 +1,12 @@
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -55,6 +62,20 @@ std::vector<uint8_t> ReadBytes(const base::Path& path) {
 std::string ReadText(const base::Path& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+bool IsWineReplaceLeftover(const base::Path& file) {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  const std::wstring name = file.filename().native();
+  std::error_code error;
+  return name.size() == 10 && name.compare(0, 2, L"rf") == 0 && name.compare(6, 4, L".tmp") == 0 &&
+         std::filesystem::file_size(file, error) == 0 && !error;
+#else
+  (void)file;
+  return false;
+#endif
 }
 
 }  // namespace testsupport

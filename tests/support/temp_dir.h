@@ -28,5 +28,8 @@ void WriteBytes(const base::Path& path, const std::vector<uint8_t>& bytes);
 void WriteText(const base::Path& path, const std::string& bytes);
 std::vector<uint8_t> ReadBytes(const base::Path& path);
 std::string ReadText(const base::Path& path);
+// The empty temporary file ("rf" and four hex digits, ".tmp") that wine's ReplaceFileW leaves
+// beside a file it could not replace; Windows' makes none, so this is false there and elsewhere.
+bool IsWineReplaceLeftover(const base::Path& file);
 
 }  // namespace testsupport
