@@ -312,8 +312,9 @@ TEST_F(GuiFiles, SlotListFailureIsShownByTheStandardErrorDisplay) {
   Open(path.wstring());
   app().TypeInto(ids::MaskEdit(15), L"99");
   SaveAs(path.wstring());
-  EXPECT_EQ(Describe(DismissMessage()),
-            "ふゆ・ｂａｒｄ エディタ | ﾌｧｲﾙ " + U8((saves / "PlayList.dat").wstring()) + " は開けません. | OK");
+  // The save was written, and the message says so before the list's own trouble.
+  EXPECT_EQ(Describe(DismissMessage()), "ふゆ・ｂａｒｄ エディタ | 「Data001.dat」は保存しましたが、PlayList.dat は書き換えられませんでした。\nﾌｧｲﾙ " +
+                                            U8((saves / "PlayList.dat").wstring()) + " は開けません. | OK");
   SampleSave expected = DefaultSampleSave();
   ApplyItemRules(expected.characters[0]);
   expected.world.land = 99;
