@@ -28,6 +28,7 @@
 #include "datafiles/restore_point.h"
 #include "datafiles/save_image.h"
 #include "editor/form/ufb_edit.h"
+#include "editor/form/write_report.h"
 
 namespace editor {
 namespace {
@@ -59,17 +60,6 @@ std::string WithFileName(const char* textUtf8, const base::PathString& path) {
   return With(textUtf8, base::SjisFromPath(base::FileNamePart(path)));
 }
 
-// The local time now as "hh:mm:ss".
-std::string ClockNow() {
-  const datafiles::fs::LocalNow now = datafiles::fs::Now();
-  std::string text;
-  for (const int part : {now.hour, now.minute, now.second}) {
-    if (!text.empty()) text += ':';
-    text += char('0' + part / 10 % 10);
-    text += char('0' + part % 10);
-  }
-  return text;
-}
 
 bool IsSave(const std::string& bytes) {
   return datafiles::HasSaveData(datafiles::SaveImageFromBytes(bytes));
@@ -267,7 +257,7 @@ void TForm1::TakeInFromDisk(const std::string& bytes, const char* reportUtf8) {
     TakeCheckpoint();
   }
   if (focused != nullptr && focused->CanFocus()) focused->SetFocus();
-  StatusBar.SetSimpleText(With(reportUtf8, ClockNow()) + note);
+  StatusBar.SetSimpleText(With(reportUtf8, StatusClockNow()) + note);
 }
 
 }  // namespace editor

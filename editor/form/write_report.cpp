@@ -79,10 +79,14 @@ const char* LockTroubleJa(datafiles::LockTrouble trouble) {
   return "開くことも、ロックすることもできません";
 }
 
-std::string ClockText(const datafiles::LocalDateTime& when) {
+std::string HourMinuteSecond(const datafiles::LocalDateTime& when) {
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", when.hour, when.minute, when.second);
-  return base::SjisFromUtf8("（") + clock + base::SjisFromUtf8("）");
+  return clock;
+}
+
+std::string ClockText(const datafiles::LocalDateTime& when) {
+  return base::SjisFromUtf8("（") + HourMinuteSecond(when) + base::SjisFromUtf8("）");
 }
 
 datafiles::LocalDateTime LocalNow() {
@@ -93,6 +97,8 @@ datafiles::LocalDateTime LocalNow() {
 }
 
 }  // namespace
+
+std::string StatusClockNow() { return HourMinuteSecond(LocalNow()); }
 
 std::string WrittenWithoutSlotLineText(const base::PathString& save, const datafiles::LocalDateTime& when) {
   return WrittenText(WrittenBy::Save, {save}, when) + base::SjisFromUtf8(kSlotLineNotWrittenStatusUtf8);

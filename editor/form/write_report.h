@@ -15,6 +15,9 @@ namespace editor {
 // The commands that write.
 enum class WrittenBy { Save, CgOn, CgOff, Restore };
 
+// The local time now as the status bar's reports show it: "hh:mm:ss".
+std::string StatusClockNow();
+
 // The status bar's text (Shift-JIS) for files written (full paths, named by their file name)
 // at the local time `when`.
 std::string WrittenText(WrittenBy what, const std::vector<base::PathString>& files,
