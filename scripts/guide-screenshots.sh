@@ -37,7 +37,7 @@ for dpi in 96 144; do
     convert "$shots/$name.bmp" -strip "$images/$name$suffix.png" || exit 1
     echo "guide-screenshots: docs/images/$name$suffix.png"
   done
-  for name in changes-dialog restore-dialog slot-dialog; do
+  for name in changes-dialog restore-dialog slot-dialog copy-dialog; do
     cp "$shots/$name.record.txt" "$images/$name$suffix.record.txt" || exit 1
   done
   fb_gui_env_stop

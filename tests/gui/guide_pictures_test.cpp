@@ -81,6 +81,18 @@ TEST_F(GuidePictures, DialogsLookAsTheirPicturesInTheGuide) {
   dialog = app().WaitForDialog(1301);
   Compare(dialog, L"slot-dialog");
   app().PressDialogButton(dialog, IDCANCEL);
+
+  // The dialog of bringing a character, as its picture shows it: another save chosen, whose
+  // shown character differs (so that its button offers to bring her).
+  testsupport::SampleSave other = testsupport::DefaultSampleSave();
+  for (testsupport::SampleCharacter& c : other.characters) c.combat = c.combat > 50 ? 10 : 90;
+  WriteSave(dir.path(), "Data002.dat", other);
+  app().ChooseMenu(L'e', L'b');
+  dialog = app().WaitForDialog(1401);
+  app().SelectListRow(GetDlgItem(dialog, 1401), 2);  // Data002
+  app().Flush();
+  Compare(dialog, L"copy-dialog");
+  app().PressDialogButton(dialog, IDCANCEL);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ int Run(const fs::path& out) {
   const HWND copy = app.WaitForDialog(1401);  // the dialog that holds its list of saves
   app.SelectListRow(GetDlgItem(copy, 1401), 2);  // Data002
   app.Flush();
-  app.SaveScreenshot((out / L"copy-dialog.bmp").wstring(), copy);
+  SaveDialogPicture(app, copy, out, L"copy-dialog");
   app.PressDialogButton(copy, IDCANCEL);
 
   app.ChooseMenu(L'w', L'l');
