@@ -320,6 +320,18 @@ TEST_F(Following, ChangesTakenBackAfterNoLeaveTheStatusSayingTheDiskDiffersAndF5
   EXPECT_EQ(form->MaskEdit15.Text(), "99");
 }
 
+// F5 with unsaved changes takes in the save as it is once the person has answered: the game
+// may have saved while the question was open.
+TEST_F(Following, F5TakesInTheSaveAsItIsOnceTheQuestionIsAnswered) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  backend.AnswerMessageBox(ui::kIdYes, [&] { GameSaves(GameSave(4242)); });
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(5)));
+  NextMessage();
+  EXPECT_EQ(form->MaskEdit13.Text(), "4242");
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())});
+}
+
 TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
   Open(save);
   PasteOver(form->MaskEdit15, "99");
