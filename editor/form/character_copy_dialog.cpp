@@ -161,10 +161,10 @@ void TCharacterCopyDialog::Refresh(const base::PathString& select, const std::op
   SaveList.SetRows(std::move(rows));
   // The save chosen, else the held one, else the one the game saved last.
   int index = -1;
-  for (const base::PathString& wanted : {select, host_.heldFile}) {
-    for (size_t i = 0; index < 0 && !wanted.empty() && i < paths_.size(); ++i)
-      if (paths_[i] == wanted) index = static_cast<int>(i);
-  }
+  for (size_t i = 0; index < 0 && !select.empty() && i < paths_.size(); ++i)
+    if (paths_[i] == select) index = static_cast<int>(i);
+  for (size_t i = 0; index < 0 && i < paths_.size(); ++i)
+    if (Holds(paths_[i])) index = static_cast<int>(i);
   if (index < 0) index = datafiles::MostRecentlySavedRow(overview_);
   const int before = SaveList.ItemIndex();
   SaveList.SetItemIndex(index);
@@ -173,6 +173,11 @@ void TCharacterCopyDialog::Refresh(const base::PathString& select, const std::op
 
 void TCharacterCopyDialog::SaveListSelectItem(ui::TObject*) { ReadSelectedSave(); }
 
+bool TCharacterCopyDialog::Holds(const base::PathString& path) const {
+  if (host_.heldFile.empty()) return false;
+  return host_.holds ? host_.holds(path) : path == host_.heldFile;
+}
+
 void TCharacterCopyDialog::ReadSelectedSave() {
   const FocusKeeper keeper(*this);
   source_.reset();
@@ -180,7 +185,7 @@ void TCharacterCopyDialog::ReadSelectedSave() {
   std::string notice = SlotNotice(overview_);
   if (row >= 0 && row < static_cast<int>(paths_.size())) {
     const base::PathString& path = paths_[size_t(row)];
-    if (path == host_.heldFile) {
+    if (Holds(path)) {
       source_ = host_.held;  // the window's values, unsaved changes included
     } else if (std::optional<datafiles::SaveImage> image = datafiles::ReadSaveImage(path); !image) {
       notice = datafiles::messages::CannotOpenFile();

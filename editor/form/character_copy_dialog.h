@@ -42,6 +42,9 @@ struct CharacterCopyHost {
   // The save the window holds, and its values as 上書き保存 would write them now.
   base::PathString heldFile;
   datafiles::SaveImage held;
+  // True when `path` names that save however it is spelled (the window's own answer); without
+  // it, the spelling of `heldFile` alone.
+  std::function<bool(const base::PathString&)> holds;
   // The character the window shows (0-9).
   int shownCharacter = 0;
   // The window's values after the copy, as the window would hold them (the character it then
@@ -93,6 +96,8 @@ class TCharacterCopyDialog : public ui::TForm {
   void Refresh(const base::PathString& select, const std::optional<datafiles::SlotRow>& extra = std::nullopt);
   // Reads the selected save into the character list; says why when it cannot.
   void ReadSelectedSave();
+  // `path` names the save the window holds.
+  bool Holds(const base::PathString& path) const;
   void FillCharacterList();
   // The preview and the copy button for the choices now.
   void UpdatePreview();

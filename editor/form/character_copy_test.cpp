@@ -8,6 +8,7 @@
 #include "datafiles/edit_rules.h"
 #include "editor/form/character_copy_dialog.h"
 #include "editor/form/form_test_support.h"
+#include "tests/support/other_spellings.h"
 #include "tests/support/backup_folder.h"
 
 namespace editor::testing {
@@ -192,6 +193,24 @@ TEST_F(CharacterCopyTest, TheCopyIsOneStepThatUndoTakesBackWholeAndSaveWrites) {
     expected = image.buffer;
   }
   EXPECT_EQ(ReadBytes(dir / "Data000.dat"), expected);
+}
+
+// The open save chosen under another name of its file is still the window's values, unsaved
+// changes included, not the file on disk.
+TEST_F(CharacterCopyTest, TheOpenSaveUnderAnotherNameIsTheWindowsValues) {
+  OpenWithCharacter3();
+  PasteOver(form->MaskEdit3, "99");
+  testsupport::OtherSpellings spellings(dir / "Data000.dat", dir / "links");
+  for (const testsupport::OtherSpellings::Spelling& s : spellings.List()) {
+    SCOPED_TRACE(s.what);
+    InDialog([&](TCharacterCopyDialog& d) {
+      backend.AnswerFileDialog(s.path.native());
+      backend.Click(d.OtherFileButton);
+      EXPECT_EQ(Row(d.CharacterList, 3), "ヒバリ|105／130|99|43|53|63|73|83|23|古文書");
+      EXPECT_EQ(d.PreviewCount.Caption(), Sjis("違いはありません"));
+    });
+  }
+  EXPECT_EQ(NextMessage(), "(none)");
 }
 
 TEST_F(CharacterCopyTest, AllTenAreOneStepAndTheShownCharacterStays) {

@@ -4,6 +4,7 @@
 // the folder.
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <functional>
 #include <regex>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "datafiles/file_ref.h"
 #include "datafiles/file_watch.h"
 #include "datafiles/messages.h"
 #include "datafiles/restore_point.h"
@@ -21,6 +23,7 @@
 #include "editor/form/restore_dialog.h"
 #include "editor/form/slot_dialog.h"
 #include "tests/support/backup_folder.h"
+#include "tests/support/other_spellings.h"
 
 namespace editor::testing {
 namespace {
@@ -317,6 +320,18 @@ TEST_F(Following, ChangesTakenBackAfterNoLeaveTheStatusSayingTheDiskDiffersAndF5
   EXPECT_EQ(form->MaskEdit15.Text(), "99");
 }
 
+// F5 with unsaved changes takes in the save as it is once the person has answered: the game
+// may have saved while the question was open.
+TEST_F(Following, F5TakesInTheSaveAsItIsOnceTheQuestionIsAnswered) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  backend.AnswerMessageBox(ui::kIdYes, [&] { GameSaves(GameSave(4242)); });
+  ASSERT_TRUE(backend.PressShortCut(ui::TShortCut::Function(5)));
+  NextMessage();
+  EXPECT_EQ(form->MaskEdit13.Text(), "4242");
+  EXPECT_EQ(Kept(), std::vector<std::string>{Bytes(Sample())});
+}
+
 TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
   Open(save);
   PasteOver(form->MaskEdit15, "99");
@@ -339,6 +354,7 @@ TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
     backend.Click(d.RestoreButton);
     NextMessage();
     NextMessage();
+    Looks(3);  // the window looks on under the dialog
   });
   EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(DefaultSampleSave().world.land));
   Looks(3);
@@ -347,6 +363,165 @@ TEST_F(Following, TheWindowsOwnWritesAreNotTheGames) {
   points = Points();
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].action, datafiles::RestoreAction::Restore);
+}
+
+// After いいえ and every change taken back, 上書き保存 writes the very bytes the window read over
+// the game's save: still the window's own write, not a save of the game's.
+TEST_F(Following, WritingTheBytesTheWindowReadOverTheGamesSaveIsTheWindowsOwnWrite) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  GameSaves(GameSave(4242));
+  Looks();  // いいえ
+  EXPECT_EQ(NextMessage(), kQuestion);
+  ASSERT_TRUE(backend.ChooseMenu(form->KU1));  // 元に戻す
+  ASSERT_FALSE(form->HasUnsavedChanges());
+  backend.AnswerMessageBox(ui::kIdYes);
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  ASSERT_EQ(ReadText(save), Bytes(Sample()));
+  Looks(3);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Status().find("ゲーム"), std::string::npos) << Status();
+  EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(Sample().world.funds));
+  // The save the window read, kept when the game wrote over it, and the game's, kept by the save.
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::Save);
+  EXPECT_EQ(points[1].action, datafiles::RestoreAction::GameWrite);
+}
+
+// The game saves twice while a message box of the window is open: each save it overwrote is
+// kept, nothing is asked meanwhile, and once the box is closed the window asks once, about the
+// save as it is then.
+TEST_F(Following, SavesTheGameWritesWhileAMessageBoxIsOpenAreKeptAndAskedAboutAfterwards) {
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  backend.AnswerMessageBox(ui::kIdCancel, [&] {
+    GameSaves(GameSave(4242));
+    Looks();
+    GameSaves(GameSave(5151));
+    Looks();
+  });
+  ASSERT_TRUE(backend.ChooseMenu(form->KO1));  // 開く asks about the changes first
+  EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+  EXPECT_EQ(NextMessage(), "(none)") << "nothing asked over the box";
+  EXPECT_EQ(Kept(), (std::vector<std::string>{Bytes(GameSave(4242)), Bytes(Sample())}));
+  EXPECT_EQ(form->MaskEdit15.Text(), "99");
+
+  backend.AnswerMessageBox(ui::kIdYes);
+  Looks(1);
+  EXPECT_EQ(NextMessage(), kQuestion);
+  EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+  Looks(3);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Kept().size(), 2u);
+}
+
+// The same under a dialog: the window without changes reloads once the dialog is closed; the
+// window's own question box is no exception either.
+TEST_F(Following, SavesTheGameWritesWhileADialogIsOpenAreKeptAndTakenInAfterwards) {
+  Open(save);
+  InDialogOf<TSlotDialog>(form->KSL1, [&](TSlotDialog&) {
+    GameSaves(GameSave(4242));
+    Looks();
+    GameSaves(GameSave(5151));
+    Looks();
+    EXPECT_EQ(form->MaskEdit13.Text(), std::to_string(Sample().world.funds)) << "nothing reloaded under the dialog";
+  });
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Kept(), (std::vector<std::string>{Bytes(GameSave(4242)), Bytes(Sample())}));
+  Looks(1);
+  EXPECT_EQ(form->MaskEdit13.Text(), "5151");
+  EXPECT_TRUE(std::regex_match(Status(), std::regex("ゲームがセーブを書き換えたので読み込み直しました（\\d\\d:\\d\\d:\\d\\d）")))
+      << Status();
+
+  // Its own question open: the game writes again twice; Yes takes in the newest.
+  PasteOver(form->MaskEdit15, "99");
+  GameSaves(GameSave(6161));
+  backend.AnswerMessageBox(ui::kIdYes, [&] {
+    GameSaves(GameSave(7171));
+    Looks();
+    GameSaves(GameSave(8181));
+    Looks();
+  });
+  Looks();
+  EXPECT_EQ(NextMessage(), kQuestion);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(form->MaskEdit13.Text(), "8181");
+  Looks(3);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(Kept(), (std::vector<std::string>{Bytes(GameSave(7171)), Bytes(GameSave(6161)), Bytes(GameSave(5151)),
+                                              Bytes(GameSave(4242)), Bytes(Sample())}));
+}
+
+// A save opened under another name of its file (a linked folder, another drive, its short name,
+// another spelling) is the file its restore points and its writes name.
+TEST_F(Following, ASaveOpenedUnderAnotherNameIsTheFileItsPointsAndWritesName) {
+  testsupport::OtherSpellings spellings(save, dir / "links");
+  for (const std::string& why : spellings.Skipped()) std::printf("not tried: %s\n", why.c_str());
+  const std::string land = std::to_string(Sample().world.land);
+  int n = 0;
+  for (const testsupport::OtherSpellings::Spelling& s : spellings.List()) {
+    SCOPED_TRACE(s.what);
+    const Path backups = dir / "backups" / std::to_string(++n);
+    testsupport::UseBackupFolder(backups);
+    testsupport::WriteBytes(save, SaveBytes(Sample()));
+    if (form->HasUnsavedChanges()) backend.AnswerMessageBox(ui::kIdNo);
+    Open(s.path);
+    NextMessage();
+    ASSERT_TRUE(form->Image() != nullptr);
+    PasteOver(form->MaskEdit15, "99");
+    ASSERT_TRUE(backend.PressShortCut('S'));  // a point of the save as it was
+    PasteOver(form->MaskEdit16, "98");
+
+    // Restoring that point from the window: its own save, its changes asked about, reloaded.
+    InDialogOf<TRestoreDialog>(form->KR1, [&](TRestoreDialog& d) {
+      backend.SelectRow(d.List, 0);
+      backend.AnswerMessageBox(ui::kIdYes);  // restore these files?
+      backend.AnswerMessageBox(ui::kIdNo);   // 変更を保存しますか？
+      backend.Click(d.RestoreButton);
+      NextMessage();
+      EXPECT_EQ(NextMessage(), kSaveChangesQuestion);
+      NextMessage();  // restored
+      Looks(3);
+    });
+    EXPECT_EQ(ReadText(save), Bytes(Sample()));
+    EXPECT_EQ(form->MaskEdit15.Text(), land) << "reloaded";
+    EXPECT_FALSE(form->HasUnsavedChanges());
+    Looks(3);
+    EXPECT_EQ(NextMessage(), "(none)");
+    EXPECT_EQ(Status().find("ゲーム"), std::string::npos) << Status();
+    for (const datafiles::RestorePoint& p : datafiles::RestorePointStore(backups.native()).List())
+      EXPECT_NE(p.action, datafiles::RestoreAction::GameWrite);
+
+    // Save As onto the file under its own path: the open save, which the game has changed.
+    PasteOver(form->MaskEdit15, "97");
+    GameSaves(GameSave(4242));
+    SaveAs(save);  // Enter: No
+    EXPECT_EQ(NextMessage(), kChangedOnDisk);
+    EXPECT_EQ(ReadText(save), Bytes(GameSave(4242)));
+  }
+}
+
+// A save the game overwrote is kept under the path its file has (links resolved), as every
+// restore point names its files.
+TEST_F(Following, AKeptSaveNamesItsFileByItsFinalPath) {
+  testsupport::OtherSpellings spellings(save, dir / "links");
+  const std::optional<datafiles::FileRef> ref = datafiles::FileRefOf(save.native());
+  ASSERT_TRUE(ref);
+  for (const testsupport::OtherSpellings::Spelling& s : spellings.List()) {
+    SCOPED_TRACE(s.what);
+    const Path backups = dir / "kept" / std::to_string(&s - spellings.List().data());
+    testsupport::UseBackupFolder(backups);
+    testsupport::WriteBytes(save, SaveBytes(Sample()));
+    Open(s.path);
+    GameSaves(GameSave(4242));
+    Looks();
+    const std::vector<datafiles::RestorePoint> points = datafiles::RestorePointStore(backups.native()).List();
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points[0].files.size(), 1u);
+    EXPECT_EQ(points[0].files[0].path, ref->finalPath);
+  }
 }
 
 TEST_F(Following, ASaveThatGoesIsReportedAndTheWindowKeepsItsValues) {
@@ -400,7 +575,7 @@ TEST_F(Following, TheSlotDialogsRowsFollowTheFolderKeepingTheSelectedSlot) {
   InDialogOf<TSlotDialog>(form->KSL1, [&](TSlotDialog& d) {
     ASSERT_EQ(d.List.Rows().size(), 5u);
     backend.SelectRow(d.List, 3);
-    EXPECT_FALSE(backend.Tick(form->FollowTimer)) << "the window waits while its dialog is up";
+    EXPECT_TRUE(backend.Tick(form->FollowTimer)) << "the window looks on while its dialog is up";
     EXPECT_TRUE(backend.Tick(d.FollowTimer));
     EXPECT_EQ(d.List.Rows().size(), 5u);
 

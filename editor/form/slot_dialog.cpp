@@ -103,12 +103,13 @@ void TSlotDialog::Refresh(const base::PathString& select) {
   List.SetRows(std::move(rows));
 
   // The slot just saved, else the open save's, else the one the game saved last.
-  const base::PathString held = host_.heldFile ? host_.heldFile() : base::PathString();
   int index = -1;
-  for (const base::PathString& wanted : {select, held}) {
-    for (size_t i = 0; index < 0 && !wanted.empty() && i < overview_.rows.size(); ++i) {
-      if (PathOf(overview_.rows[i]) == wanted) index = static_cast<int>(i);
-    }
+  for (size_t i = 0; index < 0 && !select.empty() && i < overview_.rows.size(); ++i) {
+    if (PathOf(overview_.rows[i]) == select) index = static_cast<int>(i);
+  }
+  // The open save's row is found by what the file is, not how the two paths are spelled.
+  for (size_t i = 0; index < 0 && host_.holds && i < overview_.rows.size(); ++i) {
+    if (host_.holds(PathOf(overview_.rows[i]))) index = static_cast<int>(i);
   }
   if (index < 0) index = datafiles::MostRecentlySavedRow(overview_);
   List.SetItemIndex(index);

@@ -30,6 +30,9 @@ constexpr int kSlotNoticeLabelId = 1306;
 struct SlotDialogHost {
   // The path of the save the window holds; empty when it holds none.
   std::function<base::PathString()> heldFile;
+  // True when `path` names the save the window holds, however it is spelled (a linked folder,
+  // another drive's name for it, a short name, another case): the window's own answer.
+  std::function<bool(const base::PathString&)> holds;
   // Opens `path` as 開く opens a chosen file, after the question about unsaved changes. True
   // when the window holds that save afterwards.
   std::function<bool(const base::PathString&)> open;

@@ -8,6 +8,7 @@
 #include "editor/form/form_test_support.h"
 #include "editor/form/slot_dialog.h"
 #include "tests/support/backup_folder.h"
+#include "tests/support/other_spellings.h"
 
 namespace editor::testing {
 namespace {
@@ -188,6 +189,24 @@ TEST_F(SlotDialogTest, SavingOverASlotNamesItAndItsDateThenDoesWhatSaveAsDoes) {
     EXPECT_EQ(NextMessage(),
               "ふゆ・ｂａｒｄ エディタ|「Data002.dat」（空き）を今のデータで上書きしますか？|308");
   });
+}
+
+// The open save's row is chosen by the file it is: opened under another name of it, and with
+// the folder named otherwise in the dialog.
+TEST_F(SlotDialogTest, TheOpenSavesRowIsChosenUnderAnyNameOfItsFile) {
+  testsupport::OtherSpellings spellings(dir / "Data000.dat", dir / "links");
+  for (const testsupport::OtherSpellings::Spelling& s : spellings.List()) {
+    SCOPED_TRACE(s.what);
+    Open(s.path);
+    ASSERT_TRUE(form->Image() != nullptr);
+    InDialog([&](TSlotDialog& d) {
+      EXPECT_EQ(d.List.ItemIndex(), 0) << "the open save, not the one saved last";
+      backend.AnswerFolderDialog(dir.path().native());
+      backend.Click(d.FolderButton);
+      EXPECT_EQ(d.List.ItemIndex(), 0);
+    });
+  }
+  EXPECT_EQ(NextMessage(), "(none)");
 }
 
 TEST_F(SlotDialogTest, AnotherFolderBecomesTheCurrentOneAndAFolderWithoutAListShowsItsSaves) {

@@ -401,8 +401,14 @@ class TForm1 : public ui::TForm {
   void BindFollowing();
   // A watch of the held file from the bytes the window holds, unless one runs already.
   void StartFollowing();
-  void LookAtHeldFile();
-  void GameWrote(const datafiles::FileChange& change);
+  // A look at the held file (kept as game-write points whatever the window is doing); only
+  // when `mayAct` (the window waits for the person: no message box or dialog open) does the
+  // window ask or reload.
+  void LookAtHeldFile(bool mayAct = true);
+  // The look itself: what went is kept, what held still is noted for the window to deal with.
+  void LookAndKeep();
+  // Deals with the change that held still last: reloads, asks, or says it is no save.
+  void GameWrote();
   void AskAboutGameWrite();
   // Keeps what the file on disk no longer is (`now`; nullptr: it has gone) as game-write
   // points: the bytes the window read, and a save of the game's it did not take in.
@@ -414,7 +420,9 @@ class TForm1 : public ui::TForm {
   // character and the focus, and says so with `reportUtf8` and the time.
   void TakeInFromDisk(const std::string& bytes, const char* reportUtf8);
   struct Following {
-    base::PathString file;  // heldFile_ and heldFileBytes_ when the watch began
+    unsigned long heldVersion = 0;  // heldVersion_ when the watch began
+    base::PathString file;          // heldFile_ and heldFileBytes_ then
+    base::PathString keptAs;        // the path its game-write points name (links resolved)
     std::string basis;
     std::optional<datafiles::FileWatch> watch;
     bool basisKept = false;           // the basis is in a game-write point (or that failed)
@@ -423,11 +431,13 @@ class TForm1 : public ui::TForm {
     bool pointFailed = false;  // a point that should be there could not be made
     bool missing = false;      // the status bar says the file has gone
     bool unreadableSaid = false;
+    bool settled = false;       // a change held still that the window has not dealt with yet
     bool question = false;      // the question waits for the window to be active
     bool declined = false;      // いいえ: the disk holds the game's save, the window its own values
     bool declinedSaid = false;  // ... and the status bar said so once the window was clean
   };
   Following following_;
+  int lookingAtHeldFile_ = 0;  // >0 while a look runs
 
   // Saving safely (ufb_edit_safety.cpp).
   // Everything Save As does once its file is chosen: the checks, the guard against a file
@@ -531,6 +541,9 @@ class TForm1 : public ui::TForm {
   // another program's write), and the image as Save As would have written it then.
   base::PathString heldFile_;
   std::optional<datafiles::FileRef> heldRef_;  // which file that is
+  // Counts every Open, save and reload of the held file: the window's own writes, whatever
+  // their bytes and however the path was spelled, start the following afresh.
+  unsigned long heldVersion_ = 0;
   std::string heldFileBytes_;
   datafiles::WriterLockWaiting previousWaiting_;  // set again when the form goes
   std::optional<std::string> statusBeforeWait_;    // the status bar's text when a wait began

@@ -39,6 +39,7 @@ void TForm1::KB1Click(ui::TObject*) {
   if (!ImageHeld()) return;
   CharacterCopyHost host;
   host.heldFile = heldFile_;
+  host.holds = [this](const base::PathString& path) { return NamesHeldFile(path); };
   const std::vector<uint8_t> held = ImageAsSaveAsWouldWriteIt();
   host.held = datafiles::SaveImage{held, uint32_t(held.size())};
   host.shownCharacter = session_.currentCharacter;

@@ -66,6 +66,7 @@ void TForm1::KO1Click(ui::TObject*) {
 void TForm1::KSL1Click(ui::TObject*) {
   SlotDialogHost host;
   host.heldFile = [this] { return ImageHeld() ? heldFile_ : base::PathString(); };
+  host.holds = [this](const base::PathString& path) { return ImageHeld() && NamesHeldFile(path); };
   host.open = [this](const base::PathString& path) {
     if (!ConfirmDiscardChanges()) return false;
     OpenChosenFile(path);

@@ -70,12 +70,15 @@ bool IsSave(const std::string& bytes) {
 void TForm1::BindFollowing() {
   using std::placeholders::_1;
   FollowTimer.SetInterval(kLookIntervalMs);
+  // The looks go on while a message box or a dialog is open: every save the game writes
+  // meanwhile is kept. Only what asks or reloads waits for the window.
+  FollowTimer.SetUnderDialogs(true);
   // Bound as every other handler is (one kind of binding for them all).
   FollowTimer.OnTimer = std::bind(&TForm1::FollowTimerTimer, this, _1);
   OnActivate = std::bind(&TForm1::FormActivate, this, _1);
 }
 
-void TForm1::FollowTimerTimer(ui::TObject*) { LookAtHeldFile(); }
+void TForm1::FollowTimerTimer(ui::TObject*) { LookAtHeldFile(FollowTimer.FormWaiting()); }
 
 void TForm1::FormActivate(ui::TObject*) {
   if (following_.question) AskAboutGameWrite();
@@ -83,26 +86,50 @@ void TForm1::FormActivate(ui::TObject*) {
 
 void TForm1::StartFollowing() {
   Following& f = following_;
-  if (f.watch && f.file == heldFile_ && f.basis == heldFileBytes_) return;
+  if (f.watch && f.heldVersion == heldVersion_) return;
   // Opened or written since the last look: what is on disk now is compared with that.
   SetAttention(false);
   f = Following{};
+  f.heldVersion = heldVersion_;
   f.file = heldFile_;
+  // A kept save names the file it is, as every restore point does: links resolved.
+  f.keptAs = heldRef_ ? heldRef_->finalPath : heldFile_;
   f.basis = heldFileBytes_;
   f.watch.emplace(f.file, datafiles::kMaxSaveFileSize, f.basis);
 }
 
-void TForm1::LookAtHeldFile() {
+void TForm1::LookAtHeldFile(bool mayAct) {
   if (!ImageHeld()) {
-    FollowTimer.SetEnabled(false);
+    if (mayAct) FollowTimer.SetEnabled(false);
     return;
   }
+  // A look does not run inside another (keeping a point may wait for the writers' lock).
+  if (lookingAtHeldFile_) return;
   StartFollowing();
   Following& f = following_;
-  if (f.question && Active()) {
+  if (mayAct && f.question && Active()) {
     AskAboutGameWrite();
     return;
   }
+  {
+    const DepthScope looking(lookingAtHeldFile_);
+    LookAndKeep();
+  }
+  if (!mayAct) return;
+  // What changed while a message box or a dialog was open is dealt with now, as it is now.
+  if (f.settled) {
+    GameWrote();
+    return;
+  }
+  // The person took back every change after いいえ: the window is clean but is not the disk.
+  if (f.declined && !f.declinedSaid && !HasUnsavedChanges()) {
+    f.declinedSaid = true;
+    StatusBar.SetSimpleText(WithFileName(kDiffersUtf8, f.file));
+  }
+}
+
+void TForm1::LookAndKeep() {
+  Following& f = following_;
   const datafiles::FileChange change = f.watch->Look();
   using Kind = datafiles::FileChange::Kind;
   if (change.kind == Kind::Missing) {
@@ -112,6 +139,7 @@ void TForm1::LookAtHeldFile() {
       StatusBar.SetSimpleText(WithFileName(kGoneUtf8, f.file) + KeptNote());
     }
     f.missing = true;
+    f.settled = false;
     f.question = false;
     SetAttention(false);
     return;
@@ -128,22 +156,24 @@ void TForm1::LookAtHeldFile() {
     case Kind::Settled:
       f.unreadableSaid = false;
       KeepOverwrittenSaves(&change);
-      GameWrote(change);
+      // What the game left; the window deals with it once it waits for the person.
+      f.settled = true;
+      if (change.tooLarge || !IsSave(change.bytes)) {
+        f.seen.reset();
+      } else {
+        f.seen = change.bytes;
+        f.seenKept = false;
+      }
       return;
     case Kind::None:
     case Kind::Missing:
-      break;
-  }
-  // The person took back every change after いいえ: the window is clean but is not the disk.
-  if (f.declined && !f.declinedSaid && !HasUnsavedChanges()) {
-    f.declinedSaid = true;
-    StatusBar.SetSimpleText(WithFileName(kDiffersUtf8, f.file));
+      return;
   }
 }
 
 bool TForm1::KeepAsGameWrite(const std::string& bytes) {
   std::optional<datafiles::RestorePointStore> store = datafiles::RestorePointStore::AtDefaultRoot();
-  const bool kept = store && store->MakeFromBytes(datafiles::RestoreAction::GameWrite, {{following_.file, bytes}});
+  const bool kept = store && store->MakeFromBytes(datafiles::RestoreAction::GameWrite, {{following_.keptAs, bytes}});
   if (!kept) following_.pointFailed = true;
   return kept;
 }
@@ -169,21 +199,19 @@ std::string TForm1::KeptNote() const {
   return f.basisKept ? base::SjisFromUtf8(kKeptUtf8) : std::string();
 }
 
-void TForm1::GameWrote(const datafiles::FileChange& change) {
+void TForm1::GameWrote() {
   Following& f = following_;
+  f.settled = false;
   f.question = false;
   f.declined = false;
   f.declinedSaid = false;
   SetAttention(false);
-  if (change.tooLarge || !IsSave(change.bytes)) {
-    f.seen.reset();
+  if (!f.seen) {
     StatusBar.SetSimpleText(WithFileName(kNoSaveUtf8, f.file) + KeptNote());
     return;
   }
-  f.seen = change.bytes;
-  f.seenKept = false;
   if (!HasUnsavedChanges()) {
-    TakeInFromDisk(change.bytes, kReloadedUtf8);
+    TakeInFromDisk(*f.seen, kReloadedUtf8);
     return;
   }
   // Never over the game: the question waits until the person comes back to the window.
@@ -207,29 +235,42 @@ void TForm1::AskAboutGameWrite() {
     f.declinedSaid = false;
     return;
   }
+  // The looks went on while the question was open: the newest whole save the game left (a
+  // later change, not yet dealt with, is asked about next).
+  if (!ImageHeld() || !f.seen) return;
+  f.settled = false;
   TakeInFromDisk(*f.seen, kReloadedUtf8);
 }
 
 void TForm1::KRD1Click(ui::TObject*) {
   if (!ImageHeld()) return;
   StartFollowing();
-  const datafiles::SharedRead read = datafiles::ReadWholeFileShared(heldFile_, datafiles::kMaxSaveFileSize);
-  if (read.status != datafiles::SharedRead::Status::Read) {
-    ShowError(datafiles::messages::CannotOpenFile());
-    return;
+  const auto readSave = [this]() -> std::optional<std::string> {
+    datafiles::SharedRead read = datafiles::ReadWholeFileShared(heldFile_, datafiles::kMaxSaveFileSize);
+    if (read.status != datafiles::SharedRead::Status::Read) {
+      ShowError(datafiles::messages::CannotOpenFile());
+      return std::nullopt;
+    }
+    if (!IsSave(read.bytes)) {
+      ShowError(datafiles::messages::NotSaveData());
+      return std::nullopt;
+    }
+    return std::move(read.bytes);
+  };
+  std::optional<std::string> bytes = readSave();
+  if (!bytes) return;
+  if (HasUnsavedChanges()) {
+    if (Application().MessageBox(WithFileName(kReadAgainQuestionUtf8, heldFile_), Application().Title(),
+                                 ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
+      return;
+    // The file as it is once the person has answered: the game may have written meanwhile.
+    bytes = readSave();
+    if (!bytes || !ImageHeld()) return;
   }
-  if (!IsSave(read.bytes)) {
-    ShowError(datafiles::messages::NotSaveData());
-    return;
-  }
-  if (HasUnsavedChanges() &&
-      Application().MessageBox(WithFileName(kReadAgainQuestionUtf8, heldFile_), Application().Title(),
-                               ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) != ui::kIdYes)
-    return;
   datafiles::FileChange now;
-  now.bytes = read.bytes;
+  now.bytes = *bytes;
   KeepOverwrittenSaves(&now);
-  TakeInFromDisk(read.bytes, kReadAgainUtf8);
+  TakeInFromDisk(*bytes, kReadAgainUtf8);
 }
 
 void TForm1::TakeInFromDisk(const std::string& bytes, const char* reportUtf8) {

@@ -208,6 +208,7 @@ void TForm1::RememberFileState(const base::PathString& path, std::string bytesOn
   AddRecentFile(path);
   heldFile_ = path;
   heldRef_ = ref ? std::move(ref) : datafiles::FileRefOf(path);
+  ++heldVersion_;
   heldFileBytes_ = std::move(bytesOnDisk);
   // The list of changes starts from the file itself, not from the window's view of it: a
   // value that showing a character brings into range is a change Save would write.

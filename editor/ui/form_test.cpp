@@ -242,6 +242,38 @@ TEST_F(UiFormTest, ATimerTicksOnlyWhileItsFormWaitsForThePerson) {
   EXPECT_TRUE(backend.Tick(timer));
 }
 
+// A timer set to run under dialogs also ticks in a handler's message box and under a modal
+// form, and says that its form was not waiting then.
+TEST_F(UiFormTest, ATimerUnderDialogsTicksThereAndSaysItsFormIsNotWaiting) {
+  TTimer timer(form, "Timer");
+  timer.SetEnabled(true);
+  timer.SetUnderDialogs(true);
+  std::vector<bool> waiting;
+  timer.OnTimer = [&](TObject*) {
+    waiting.push_back(timer.FormWaiting());
+    // A message box of the tick's own, with a tick inside it.
+    if (waiting.size() == 1) {
+      app.MessageBox("?", "t", kMbOk);
+      EXPECT_TRUE(timer.FormWaiting()) << "its own again after the inner tick";
+    }
+  };
+  backend.AnswerMessageBox(kIdOk, [&] { EXPECT_TRUE(backend.Tick(timer)); });
+  EXPECT_TRUE(backend.Tick(timer));
+  form.OnOpenFile = [&](TObject*, const base::PathString&) {
+    backend.AnswerMessageBox(kIdOk, [&] { EXPECT_TRUE(backend.Tick(timer)); });
+    app.MessageBox("?", "t", kMbOk);
+  };
+  backend.HandOverFile(base::PathString());
+  TForm dialog(app, "Dialog");
+  backend.AnswerModal([&](TForm& shown) {
+    EXPECT_TRUE(backend.Tick(timer));
+    shown.SetModalResult(kIdOk);
+  });
+  form.OnOpenFile = [&](TObject*, const base::PathString&) { dialog.ShowModal(); };
+  backend.HandOverFile(base::PathString());
+  EXPECT_EQ(waiting, (std::vector<bool>{true, false, false, false}));
+}
+
 TEST_F(UiFormTest, ActivationEndsTheAttentionAndRaisesOnActivate) {
   int activations = 0;
   form.OnActivate = [&](TObject*) { ++activations; };

@@ -19,7 +19,16 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 bool TTimer::UserTimer() {
-  if (!enabled_ || !Owner().Waiting()) return false;
+  if (!enabled_) return false;
+  const bool waiting = Owner().Waiting();
+  if (!waiting && !under_dialogs_) return false;
+  // A tick under a dialog may come inside a tick's own message box: each says its own.
+  struct Restore {
+    bool& flag;
+    bool before;
+    ~Restore() { flag = before; }
+  } restore{form_waiting_, form_waiting_};
+  form_waiting_ = waiting;
   return App().Dispatch([this] { Raise(OnTimer, this); });
 }
 

@@ -262,6 +262,40 @@ TEST_F(GuiFollow, TheWindowsOwnSaveIsNotTakenForTheGames) {
   EXPECT_EQ(points[0].action, datafiles::RestoreAction::Save);
 }
 
+// The game saves twice while a message box of the window is open: both saves it overwrote are
+// kept, and only once the box is closed does the window ask, once, about the save as it is then.
+TEST_F(GuiFollow, SavesTheGameWritesWhileAMessageBoxIsOpenAreKept) {
+  const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
+  Start(save.wstring());
+  app().TypeInto(ids::MaskEdit(15), L"99");
+  app().ChooseMenu(L'f', L'o');  // 開く asks about the changes first
+  MessageBoxSeen box = app().WaitForMessageBox();
+  ASSERT_EQ(U8(box.text), "変更を保存しますか？");
+  GameWrites(save, SaveBytes(GameSave(4242)));
+  LetTheWindowLook();
+  GameWrites(save, SaveBytes(GameSave(5151)));
+  LetTheWindowLook();
+  EXPECT_EQ(Points().size(), 2u) << "both kept while the box is open";
+  app().PressMessageButton(box, IDCANCEL);
+
+  box = app().WaitForMessageBox();
+  EXPECT_EQ(U8(box.text).rfind("ゲームが「Data001.dat」を書き換えました。", 0), 0u) << U8(box.text);
+  app().PressMessageButton(box, IDYES);
+  EXPECT_EQ(app().WaitForText(ids::MaskEdit(13), L"5151"), L"5151");
+  LetTheWindowLook();
+  EXPECT_FALSE(app().MessageBoxShown()) << "asked once";
+  const std::vector<datafiles::RestorePoint> points = Points();
+  ASSERT_EQ(points.size(), 2u);
+  const datafiles::RestorePointStore store((backups.path() / "backups").native());
+  const std::vector<std::vector<uint8_t>> expected{SaveBytes(GameSave(4242)), SaveBytes(Sample())};
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].action, datafiles::RestoreAction::GameWrite);
+    const std::optional<std::string> copy = store.ReadCopy(points[i], points[i].files[0]);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(std::vector<uint8_t>(copy->begin(), copy->end()), expected[i]);
+  }
+}
+
 TEST_F(GuiFollow, TheSlotDialogsRowsFollowARewrittenPlayList) {
   const Path save = WriteSave(dir.path(), "Data001.dat", Sample());
   Start(save.wstring());
