@@ -454,6 +454,42 @@ TEST_F(Following, SavesTheGameWritesWhileADialogIsOpenAreKeptAndTakenInAfterward
                                               Bytes(GameSave(4242)), Bytes(Sample())}));
 }
 
+// The game saves and, before a look has seen it, the window writes over the file (はい to the
+// guard) or restores it: the save the window read is kept all the same, beside the write's own
+// point of the game's save.
+TEST_F(Following, WritingOverTheGamesSaveBeforeALookSawItKeepsTheSaveTheWindowRead) {
+  const auto pointsOf = [&](datafiles::RestoreAction action) {
+    std::vector<std::string> kept;
+    for (const datafiles::RestorePoint& p : Points())
+      if (p.action == action) kept.push_back(ReadText(dir / "backups" / p.id / "Data001.dat"));
+    return kept;
+  };
+  Open(save);
+  PasteOver(form->MaskEdit15, "99");
+  GameSaves(GameSave(4242));
+  backend.AnswerMessageBox(ui::kIdYes);
+  ASSERT_TRUE(backend.PressShortCut('S'));
+  EXPECT_EQ(NextMessage(), kChangedOnDisk);
+  const std::string written = ReadText(save);
+  EXPECT_NE(written, Bytes(GameSave(4242)));
+  EXPECT_EQ(pointsOf(datafiles::RestoreAction::GameWrite), std::vector<std::string>{Bytes(Sample())});
+  EXPECT_EQ(pointsOf(datafiles::RestoreAction::Save), std::vector<std::string>{Bytes(GameSave(4242))});
+
+  // The game saves again; the window at once restores its save's point (the game's first save).
+  GameSaves(GameSave(5151));
+  InDialogOf<TRestoreDialog>(form->KR1, [&](TRestoreDialog& d) {
+    backend.SelectRow(d.List, 0);
+    backend.AnswerMessageBox(ui::kIdYes);  // restore these files?
+    backend.Click(d.RestoreButton);
+    while (NextMessage() != "(none)") {
+    }
+  });
+  EXPECT_EQ(ReadText(save), Bytes(GameSave(4242)));
+  EXPECT_EQ(pointsOf(datafiles::RestoreAction::GameWrite), (std::vector<std::string>{written, Bytes(Sample())}))
+      << "what the window wrote, which the game overwrote before any look";
+  EXPECT_EQ(pointsOf(datafiles::RestoreAction::Restore), std::vector<std::string>{Bytes(GameSave(5151))});
+}
+
 // A save opened under another name of its file (a linked folder, another drive, its short name,
 // another spelling) is the file its restore points and its writes name.
 TEST_F(Following, ASaveOpenedUnderAnotherNameIsTheFileItsPointsAndWritesName) {

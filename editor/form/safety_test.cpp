@@ -130,6 +130,7 @@ TEST_F(SafeSaving, WithoutARestorePointThePersonDecides) {
 
 TEST_F(SafeSaving, AskBeforeWritingOverASaveTheGameChangedMeanwhile) {
   Open(save);
+  const std::string opened = ReadText(save);
   PasteOver(form->MaskEdit15, "99");
   SampleSave byGame = DefaultSampleSave();
   byGame.world.land = 7;
@@ -139,7 +140,11 @@ TEST_F(SafeSaving, AskBeforeWritingOverASaveTheGameChangedMeanwhile) {
   EXPECT_EQ(NextMessage(), kChangedOnDisk);
   EXPECT_EQ(NextMessage(), "(none)");
   EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));
-  EXPECT_TRUE(RestorePoints().empty());
+  // Nothing written; the save the window read, which the game overwrote, is kept (once).
+  std::vector<datafiles::RestorePoint> points = RestorePoints();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].action, datafiles::RestoreAction::GameWrite);
+  EXPECT_EQ(CopyText(points[0], 0), opened);
   ASSERT_TRUE(backend.PressShortCut('S'));  // 上書き保存 asks the same
   EXPECT_EQ(NextMessage(), kChangedOnDisk);
   EXPECT_EQ(ReadBytes(save), SaveBytes(byGame));

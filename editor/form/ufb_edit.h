@@ -413,6 +413,10 @@ class TForm1 : public ui::TForm {
   // Keeps what the file on disk no longer is (`now`; nullptr: it has gone) as game-write
   // points: the bytes the window read, and a save of the game's it did not take in.
   void KeepOverwrittenSaves(const datafiles::FileChange* now);
+  // Before a save or a restore writes over the held file, which the disk holds as `now`
+  // (nullopt: nothing readable): what the window read, if the game has written over it since
+  // and no look has kept it yet, is kept now; the write's own point keeps only `now`.
+  void KeepBeforeWritingOverHeldFile(const std::optional<std::string>& now);
   bool KeepAsGameWrite(const std::string& bytes);
   // What the status bar adds about the kept save.
   std::string KeptNote() const;

@@ -193,6 +193,14 @@ void TForm1::KeepOverwrittenSaves(const datafiles::FileChange* now) {
   }
 }
 
+void TForm1::KeepBeforeWritingOverHeldFile(const std::optional<std::string>& now) {
+  if (!ImageHeld()) return;
+  StartFollowing();
+  datafiles::FileChange change;
+  if (now) change.bytes = *now;
+  KeepOverwrittenSaves(now ? &change : nullptr);
+}
+
 std::string TForm1::KeptNote() const {
   const Following& f = following_;
   if (f.pointFailed) return base::SjisFromUtf8(kNoPointUtf8);

@@ -70,7 +70,12 @@ void TForm1::KR1Click(ui::TObject*) {
   };
   // Restoring the open save replaces what the window shows: its unsaved changes first.
   host.beforeRestore = [this, holds](const std::vector<base::PathString>& paths) {
-    return !holds(paths) || ConfirmDiscardChanges();
+    if (!holds(paths)) return true;
+    if (!ConfirmDiscardChanges()) return false;
+    // The restore's own point keeps the file as it is then; what the window read, if the game
+    // has written over it since, is kept here.
+    if (ImageHeld()) KeepBeforeWritingOverHeldFile(datafiles::ReadFileNow(heldFile_).content());
+    return true;
   };
   host.afterRestore = [this, holds](const std::vector<base::PathString>& paths) {
     if (holds(paths)) {
@@ -169,6 +174,8 @@ std::optional<std::string> TForm1::ConfirmOverwriteOfChangedFile(const base::Pat
   const std::optional<std::string> now = datafiles::ReadFileNow(path).content();
   if (heldFile_.empty() || !NamesHeldFile(path)) return now.value_or(std::string());
   if (now && *now == heldFileBytes_) return now;
+  // The save the window read may be in no other place now: kept, whatever the answer.
+  KeepBeforeWritingOverHeldFile(now);
   const std::string name = base::SjisFromPath(base::FileNamePart(path));
   std::string text = base::SjisFromUtf8(kChangedOnDiskUtf8);
   text.replace(text.find("%s"), 2, name);
