@@ -8,7 +8,7 @@
 
 #include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
-#include "datafiles/file_time.h"
+#include "datafiles/file_time_win32.h"
 
 namespace datafiles::fs {
 namespace {
@@ -18,11 +18,6 @@ namespace {
 std::wstring Decimal(unsigned long value) {
   const std::string digits = std::to_string(value);
   return std::wstring(digits.begin(), digits.end());
-}
-
-// A FILETIME as the data layer's file time (file_time.h holds the one set of constants).
-FileTime TimeOf(const FILETIME& t) {
-  return FileTime{(static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime};
 }
 
 bool WriteAllTo(HANDLE h, std::string_view bytes) {
