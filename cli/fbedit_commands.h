@@ -1,8 +1,10 @@
 #pragma once
-// fbedit, the command-line tool: shows a save (show, slots, diff), changes its values (set,
-// max), unlocks or clears the gallery flags of a Memory.dat (cg), and lists and restores
-// restore points (backups, restore), with the same data-file code, the same guarded write and
-// the same messages as the editor.
+// fbedit, the command-line tool: shows a save (show), the slots of a folder (slots) and the
+// changes from one save to another or from a restore point (diff); changes a save's values
+// (set, max) or brings characters over from another save (copy); unlocks or clears the gallery
+// flags of a Memory.dat (cg); lists and restores restore points (backups, restore); and gives
+// its usage (--help) and version (--version). It uses the same data-file code, the same guarded
+// write and the same messages as the editor.
 //
 // The commands write UTF-8 text to the streams they are given and return the exit code;
 // the program's entry turns that text into the terminal's encoding.

@@ -20,15 +20,8 @@ namespace fbedit {
 using datafiles::SaveImage;
 
 int ShowSave(const base::Path& file, bool json, std::ostream& out, std::ostream& err) {
-  std::optional<SaveImage> image = datafiles::ReadSaveImage(base::AbsolutePath(file.native()));
-  if (!image) {
-    PrintFileError(err, file.native(), datafiles::messages::CannotOpenFile());
-    return kExitRefused;
-  }
-  if (!datafiles::HasSaveData(*image)) {
-    PrintFileError(err, file.native(), datafiles::messages::NotSaveData());
-    return kExitRefused;
-  }
+  std::optional<SaveImage> image = ReadSaveWithData(file.native(), err);
+  if (!image) return kExitRefused;
   if (json)
     PrintSaveJson(*image, out);
   else

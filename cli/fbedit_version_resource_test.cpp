@@ -1,13 +1,19 @@
-// What Windows shows of fbedit.exe in its properties: the version and the file's names.
+// What Windows reads from fbedit.exe itself: the version and the file's names its properties
+// show, and the manifest it starts the program by.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/version.h"
 
 namespace {
+
+// A macro's expansion as text.
+#define FB_TEXT_OF(...) #__VA_ARGS__
+#define FB_EXPANDED_TEXT(...) FB_TEXT_OF(__VA_ARGS__)
 
 std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii)); }
 
@@ -53,6 +59,28 @@ TEST(FbeditProgramFile, CarriesTheVersionOfTheBuild) {
   EXPECT_EQ(value(L"ProductVersion"), Wide(FB_EDIT_VERSION_LABEL));
   EXPECT_EQ(value(L"OriginalFilename"), L"fbedit.exe");
   EXPECT_EQ(value(L"ProductName"), L"FB_EDIT");
+}
+
+// Long paths, the Windows versions the program was made for (so that none treats it as an
+// old program), and no elevation.
+TEST(FbeditProgramFile, CarriesItsManifest) {
+  HMODULE module = LoadLibraryExW(FbeditBesideThisProgram().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(manifest, nullptr) << "no manifest";
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+  const std::string text(bytes, SizeofResource(module, manifest));
+  FreeLibrary(module);
+  EXPECT_NE(text.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), std::string::npos);  // 10, 11
+  EXPECT_NE(text.find("<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>"), std::string::npos);  // 7
+  EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+  // The build's version, as the version resource's four numbers give it.
+  std::string version = FB_EXPANDED_TEXT(FB_EDIT_VERSION_NUMBERS);
+  std::replace(version.begin(), version.end(), ',', '.');
+  EXPECT_NE(text.find("<assemblyIdentity type=\"win32\" name=\"Tarn.FB_EDIT.fbedit\" version=\"" + version + "\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "cli/fbedit_write_checks.h"
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -11,20 +10,6 @@
 #include "datafiles/slot_list.h"
 
 namespace fbedit {
-
-namespace {
-
-// The bytes of a name that go into its PlayList.dat line.
-constexpr size_t kLineNameBytes = 7;
-
-bool HasControlBytes(const std::string& bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F;
-  });
-}
-
-}  // namespace
 
 std::optional<SaveWriteTarget> CheckSaveWriteTarget(const base::PathString& given, std::ostream& err) {
   SaveWriteTarget target;
@@ -41,7 +26,7 @@ std::optional<SaveWriteTarget> CheckSaveWriteTarget(const base::PathString& give
   if (!target.hasList) return target;
 
   const std::string nameSjis = base::SjisFromPath(target.fileName);
-  if (HasControlBytes(nameSjis.substr(0, kLineNameBytes))) {
+  if (!datafiles::NameFitsSlotLine(nameSjis)) {
     err << "fbedit: " << PrintablePath(given)
         << ": the file's name begins with control characters, which its line of PlayList.dat cannot hold\n"
            "fbedit: nothing was written\n";

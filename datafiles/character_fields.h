@@ -12,7 +12,8 @@
 
 namespace datafiles {
 
-// Position of a field in a row of the CharacterFieldTable, in editor order.
+// Position of a field in a row of the CharacterFieldTable, in the record's byte order. What the
+// editor edits is EditKey (edit_rules.h), whose rules name the field of each character value.
 enum class CharacterRef : int {
   weaponCode = 0,
   maxHp,

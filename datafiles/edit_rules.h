@@ -16,7 +16,11 @@
 
 namespace datafiles {
 
-// The values, characters' first, in the order a list of changes gives them.
+// The values, characters' first, in the order a list of changes gives them. They are not the
+// stored fields (CharacterRef, in their byte order): a character's weaponCode and item bonuses
+// are never edited alone, the item is one value (its index with the bonuses it gives), hp comes
+// before maxHp, and the country's values lie outside the character records. A character key's
+// field is its rule's `ref`.
 enum class EditKey : int {
   // Of each character.
   hp = 0,

@@ -14,8 +14,6 @@
 namespace datafiles {
 namespace {
 
-constexpr uint64_t kTicksPerSecond = 10000000ULL;
-
 // Opens a regular file only. O_NONBLOCK keeps a FIFO or a device from blocking the open;
 // it is cleared again once the file is known to be regular.
 int OpenRegular(const base::PathString& path, int flags) {
@@ -158,8 +156,8 @@ std::optional<FileTime> GameFile::LastWriteTime() const {
   const int64_t seconds = static_cast<int64_t>(st.st_mtim.tv_sec) +
                           static_cast<int64_t>(kUnixEpochInFileTimeSeconds);
   if (seconds < 0) return std::nullopt;
-  return FileTime{static_cast<uint64_t>(seconds) * kTicksPerSecond +
-                  static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100};
+  return FileTime{static_cast<uint64_t>(seconds) * static_cast<uint64_t>(kFileTimeTicksPerSecond) +
+                  static_cast<uint64_t>(st.st_mtim.tv_nsec) / kNanosecondsPerFileTimeTick};
 }
 
 void GameFile::Close() {

@@ -6,6 +6,7 @@
 
 #include "base/paths.h"
 #include "datafiles/file_access.h"
+#include "datafiles/file_time_win32.h"
 
 namespace datafiles {
 namespace {
@@ -195,7 +196,7 @@ std::optional<FileTime> GameFile::LastWriteTime() const {
   FILETIME lastWrite;
   if (handle_ == InvalidHandle() || !GetFileTime(handle_, nullptr, nullptr, &lastWrite))
     return std::nullopt;
-  return FileTime{static_cast<uint64_t>(lastWrite.dwHighDateTime) << 32 | lastWrite.dwLowDateTime};
+  return TimeOf(lastWrite);
 }
 
 void GameFile::Close() {

@@ -14,12 +14,6 @@
 
 namespace datafiles::fs {
 
-// Where restore points are kept: the environment variable FB_EDIT_BACKUP_DIR when it is set
-// and not empty; else %LOCALAPPDATA%\FB_EDIT\backups on Windows (the known folder) and
-// $XDG_STATE_HOME/fbedit/backups, by default ~/.local/state/fbedit/backups, elsewhere.
-// nullopt when none of these can be found.
-std::optional<base::PathString> DefaultBackupRoot();
-
 // `folder` + the platform's separator + `name` (no second separator when `folder` ends in one).
 inline base::PathString Join(const base::PathString& folder, const base::PathString& name) {
   if (folder.empty() || base::IsPathSeparator(folder.back())) return folder + name;

@@ -8,18 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "datafiles/file_system.h"
 
 namespace datafiles::fs {
 namespace {
-
-const char* NonEmptyEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
 
 bool WriteAllTo(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -67,15 +61,6 @@ void RemoveStaleTemps(const std::string& folder, const std::string& fileName) {
 }
 
 }  // namespace
-
-std::optional<base::PathString> DefaultBackupRoot() {
-  if (const char* dir = NonEmptyEnv("FB_EDIT_BACKUP_DIR")) return base::PathString(dir);
-  // A relative XDG_STATE_HOME is invalid and ignored, as the base-directory rules say.
-  const char* state = NonEmptyEnv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return Join(state, "fbedit/backups");
-  if (const char* home = NonEmptyEnv("HOME")) return Join(home, ".local/state/fbedit/backups");
-  return std::nullopt;
-}
 
 base::PathString PathFromUtf8(std::string_view utf8) { return base::PathString(utf8); }
 

@@ -2,17 +2,13 @@
 // the locale machinery into every program.
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <string>
 
-#include "base/system_library.h"
 #include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
-#include "datafiles/file_time.h"
+#include "datafiles/file_time_win32.h"
 
 namespace datafiles::fs {
 namespace {
@@ -22,39 +18,6 @@ namespace {
 std::wstring Decimal(unsigned long value) {
   const std::string digits = std::to_string(value);
   return std::wstring(digits.begin(), digits.end());
-}
-
-// A FILETIME as the data layer's file time (file_time.h holds the one set of constants).
-FileTime TimeOf(const FILETIME& t) {
-  return FileTime{(static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime};
-}
-
-std::wstring NonEmptyEnv(const wchar_t* name) {
-  wchar_t value[32768];
-  const DWORD n = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
-  return n > 0 && n < std::size(value) ? std::wstring(value, n) : std::wstring();
-}
-
-// %LOCALAPPDATA% through the known-folder API. shell32 is loaded on the first call only, so
-// that starting the program does not pay for it; it stays loaded, the program may need it again.
-std::wstring LocalAppData() {
-  HMODULE shell = base::LoadSystemLibrary(L"shell32.dll");
-  HMODULE ole = base::LoadSystemLibrary(L"ole32.dll");
-  std::wstring folder;
-  if (shell != nullptr && ole != nullptr) {
-    using GetKnownFolder = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
-    using FreeTaskMemory = void(WINAPI*)(LPVOID);
-    auto get = reinterpret_cast<GetKnownFolder>(
-        reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
-    auto release = reinterpret_cast<FreeTaskMemory>(
-        reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")));
-    PWSTR path = nullptr;
-    if (get != nullptr && release != nullptr) {
-      if (SUCCEEDED(get(FOLDERID_LocalAppData, 0, nullptr, &path)) && path != nullptr) folder = path;
-      release(path);
-    }
-  }
-  return folder;
 }
 
 bool WriteAllTo(HANDLE h, std::string_view bytes) {
@@ -120,14 +83,6 @@ void RemoveStaleTemps(const std::wstring& folder, const std::wstring& name) {
 }
 
 }  // namespace
-
-std::optional<base::PathString> DefaultBackupRoot() {
-  const std::wstring chosen = NonEmptyEnv(L"FB_EDIT_BACKUP_DIR");
-  if (!chosen.empty()) return chosen;
-  const std::wstring local = LocalAppData();
-  if (local.empty()) return std::nullopt;
-  return Join(Join(local, L"FB_EDIT"), L"backups");
-}
 
 base::PathString PathFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};

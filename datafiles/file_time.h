@@ -13,9 +13,10 @@ struct LocalDateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
-// Seconds between 1601-01-01 and 1970-01-01, and ticks in a second.
+// Seconds between 1601-01-01 and 1970-01-01, ticks in a second and nanoseconds in a tick.
 constexpr uint64_t kUnixEpochInFileTimeSeconds = 11644473600ULL;
 constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+constexpr uint64_t kNanosecondsPerFileTimeTick = 100;
 
 constexpr FileTime FileTimeFromUnixSeconds(int64_t seconds) {
   return FileTime{static_cast<uint64_t>(seconds + static_cast<int64_t>(kUnixEpochInFileTimeSeconds)) *

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "datafiles/file_time_win32.h"
 #include "datafiles/file_watch.h"
 
 namespace datafiles {
@@ -18,8 +19,7 @@ std::optional<FileLook> LookAtFile(const base::PathString& path) {
   if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
   FileLook look;
   look.stamp.size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  look.stamp.modified = static_cast<int64_t>((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                             info.ftLastWriteTime.dwLowDateTime);
+  look.stamp.modified = static_cast<int64_t>(TimeOf(info.ftLastWriteTime).ticks);
   look.identity.volume = info.dwVolumeSerialNumber;
   look.identity.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return look;

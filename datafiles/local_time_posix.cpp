@@ -6,9 +6,8 @@
 namespace datafiles {
 
 LocalDateTime ToLocalDateTime(FileTime time) {
-  constexpr uint64_t kTicksPerSecond = 10000000ULL;
   const time_t seconds =
-      static_cast<time_t>(static_cast<int64_t>(time.ticks / kTicksPerSecond) -
+      static_cast<time_t>(static_cast<int64_t>(time.ticks / static_cast<uint64_t>(kFileTimeTicksPerSecond)) -
                           static_cast<int64_t>(kUnixEpochInFileTimeSeconds));
   tzset();  // localtime_r need not look at TZ again by itself
   struct tm local {};

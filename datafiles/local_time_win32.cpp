@@ -1,14 +1,12 @@
 // Local time as Windows gives it: the system's zone with its current bias.
 #include <windows.h>
 
-#include "datafiles/file_time.h"
+#include "datafiles/file_time_win32.h"
 
 namespace datafiles {
 
 LocalDateTime ToLocalDateTime(FileTime time) {
-  FILETIME utc;
-  utc.dwLowDateTime = static_cast<DWORD>(time.ticks & 0xFFFFFFFFu);
-  utc.dwHighDateTime = static_cast<DWORD>(time.ticks >> 32);
+  const FILETIME utc = FiletimeOf(time);
   FILETIME local;
   SYSTEMTIME parts;
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) return {};

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "datafiles/backup_folder.h"
 #include "datafiles/restore_manifest.h"
 #include "datafiles/restore_point_registry.h"
 #include "datafiles/restore_time.h"
@@ -39,7 +40,7 @@ std::optional<RestorePoint> ReadPoint(const base::PathString& folder, const std:
 }  // namespace
 
 std::optional<RestorePointStore> RestorePointStore::AtDefaultRoot() {
-  std::optional<base::PathString> root = fs::DefaultBackupRoot();
+  std::optional<base::PathString> root = DefaultBackupRoot();
   if (!root) return std::nullopt;
   return RestorePointStore(std::move(*root));
 }

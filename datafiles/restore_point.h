@@ -112,7 +112,7 @@ class RestorePointStore {
   void Happens(Moment moment) const {
     if (meanwhile_) meanwhile_(moment);
   }
-  // The store at fs::DefaultBackupRoot(); nullopt when there is none.
+  // The store at DefaultBackupRoot() (backup_folder.h); nullopt when there is none.
   static std::optional<RestorePointStore> AtDefaultRoot();
 
   const base::PathString& Root() const { return root_; }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "datafiles/backup_folder.h"
 #include "datafiles/file_system.h"
 
 namespace datafiles {
@@ -101,7 +102,7 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
 WriterLock::~WriterLock() { Release(); }
 
 base::PathString WriterLockFolderFor(const base::PathString& target) {
-  if (std::optional<base::PathString> root = fs::DefaultBackupRoot(); root && fs::MakeFolders(*root)) return *root;
+  if (std::optional<base::PathString> root = DefaultBackupRoot(); root && fs::MakeFolders(*root)) return *root;
   const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(target);
   return parts ? parts->folder : target;
 }

@@ -12,21 +12,12 @@ namespace {
 
 using datafiles::CharacterRef;
 
-struct PairField {
-  int pair;
-  CharacterRef ref;
-};
-// maxHp comes before hp, so that hp is held against this character's maxHp.
-constexpr PairField kShowOrder[] = {
-    {2, CharacterRef::maxHp},       {1, CharacterRef::hp},          {3, CharacterRef::combat},
-    {4, CharacterRef::intellect},   {5, CharacterRef::negotiation}, {6, CharacterRef::loyalty},
-    {7, CharacterRef::troops},      {8, CharacterRef::affection},   {9, CharacterRef::speed},
-};
-constexpr PairField kStoreOrder[] = {
-    {1, CharacterRef::hp},          {2, CharacterRef::maxHp},       {3, CharacterRef::combat},
-    {4, CharacterRef::intellect},   {5, CharacterRef::negotiation}, {6, CharacterRef::loyalty},
-    {7, CharacterRef::troops},      {8, CharacterRef::affection},   {9, CharacterRef::speed},
-};
+// The pairs 1-9 are the boxes MaskEdit1-9: the edit rules name each one's field. maxHp comes
+// before hp, so that hp is held against this character's maxHp.
+constexpr int kShowOrder[] = {2, 1, 3, 4, 5, 6, 7, 8, 9};
+constexpr int kFirstPair = 1, kLastPair = 9;
+
+CharacterRef FieldOfPair(int pair) { return datafiles::RuleOfBox(pair).ref; }
 
 }  // namespace
 
@@ -38,7 +29,7 @@ void TForm1::ShowCharacter(int n) {
   characterShown_[size_t(n)] = true;  // from now on Save writes its values as shown
   ShowAllCharacterFields();
 
-  for (const PairField& f : kShowOrder) ShowInPair(f.pair, table_.Get(n, f.ref));
+  for (const int pair : kShowOrder) ShowInPair(pair, table_.Get(n, FieldOfPair(pair)));
 
   // The item box always shows this character's own item, also for a weapon code without a
   // name, so that the next store gives the character back what it had. Entry 0 of the list
@@ -70,7 +61,7 @@ void TForm1::StoreCharacter() { StoreCharacterInto(table_); }
 
 void TForm1::StoreCharacterInto(datafiles::CharacterFieldTable& table) const {
   const int n = session_.currentCharacter;
-  for (const PairField& f : kStoreOrder) table.Set(n, f.ref, UpDown(f.pair).Position());
+  for (int pair = kFirstPair; pair <= kLastPair; ++pair) table.Set(n, FieldOfPair(pair), UpDown(pair).Position());
   // weaponCode is never written. The item comes from the box's text, hidden or not.
   table.StoreItem(n, datafiles::ItemChoiceFromText(ComboBox.Text()));
 }

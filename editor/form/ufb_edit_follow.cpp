@@ -35,8 +35,9 @@ namespace {
 
 constexpr unsigned kLookIntervalMs = 1000;
 
-constexpr char kReloadedUtf8[] = "ゲームがセーブを書き換えたので読み込み直しました（%s）";
-constexpr char kReadAgainUtf8[] = "ディスクから読み込み直しました（%s）";
+// The reports of a reload end with the clock (StatusClockNow).
+constexpr char kReloadedUtf8[] = "ゲームがセーブを書き換えたので読み込み直しました%s";
+constexpr char kReadAgainUtf8[] = "ディスクから読み込み直しました%s";
 constexpr char kQuestionUtf8[] =
     "ゲームが「%s」を書き換えました。\nゲームのデータを読み込みますか？\n\n"
     "はい: 読み込む（この画面の変更は消えます）\nいいえ: この画面の変更を残す";

@@ -98,7 +98,7 @@ datafiles::LocalDateTime LocalNow() {
 
 }  // namespace
 
-std::string StatusClockNow() { return HourMinuteSecond(LocalNow()); }
+std::string StatusClockNow() { return ClockText(LocalNow()); }
 
 std::string WrittenWithoutSlotLineText(const base::PathString& save, const datafiles::LocalDateTime& when) {
   return WrittenText(WrittenBy::Save, {save}, when) + base::SjisFromUtf8(kSlotLineNotWrittenStatusUtf8);

@@ -15,7 +15,7 @@ namespace editor {
 // The commands that write.
 enum class WrittenBy { Save, CgOn, CgOff, Restore };
 
-// The local time now as the status bar's reports show it: "hh:mm:ss".
+// The local time now as the status bar's reports end with it: "（hh:mm:ss）" (Shift-JIS).
 std::string StatusClockNow();
 
 // The status bar's text (Shift-JIS) for files written (full paths, named by their file name)

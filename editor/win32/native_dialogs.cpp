@@ -46,7 +46,7 @@ const CommonDialogs& LoadCommonDialogs() {
   if (dialogs.getOpenFileName == nullptr || dialogs.getSaveFileName == nullptr ||
       dialogs.extendedError == nullptr) {
     dialogs.extendedError = nullptr;
-    throw datafiles::AppError(base::SjisFromUtf8("ファイルのダイアログを表示できません (comdlg32.dll)"));
+    throw DialogError(base::SjisFromUtf8("ファイルのダイアログを表示できません (comdlg32.dll)"));
   }
   return dialogs;
 }
@@ -104,7 +104,7 @@ bool RunFileDialog(HWND owner, ui::TFileDialog& dialog) {
     if (error == FNERR_INVALIDFILENAME && attempt == 0 && !dialog.FileName().empty()) continue;
     char code[16];
     std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
-    throw datafiles::AppError(
+    throw DialogError(
         base::SjisFromUtf8("ファイルのダイアログを表示できません (エラー ") + code + ")");
   }
   return false;
@@ -165,7 +165,7 @@ bool RunFolderDialog(HWND owner, ui::TFolderDialog& dialog) {
   Released<IFileOpenDialog> picker;
   if (!shell.Ready() || FAILED(shell.coCreateInstance(kFileOpenDialogClass, nullptr, CLSCTX_INPROC_SERVER,
                                                       kFileOpenDialogInterface, reinterpret_cast<void**>(&picker.p)))) {
-    throw datafiles::AppError(base::SjisFromUtf8("フォルダのダイアログを表示できません"));
+    throw DialogError(base::SjisFromUtf8("フォルダのダイアログを表示できません"));
   }
   DWORD options = 0;
   picker.p->GetOptions(&options);
@@ -190,7 +190,8 @@ bool RunFolderDialog(HWND owner, ui::TFolderDialog& dialog) {
 
 std::string SjisErrorText(const std::exception& error) {
   const std::string what = error.what();
-  if (dynamic_cast<const datafiles::AppError*>(&error) != nullptr) return what;
+  if (dynamic_cast<const datafiles::AppError*>(&error) != nullptr || dynamic_cast<const DialogError*>(&error) != nullptr)
+    return what;
   bool ascii = true;
   for (unsigned char c : what) ascii = ascii && c < 0x80;
   if (ascii) return what;

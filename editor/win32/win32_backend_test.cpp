@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "datafiles/app_error.h"
 #include "datafiles/character_fields.h"
 #include "datafiles/restore_point.h"
 #include "editor/form/restore_dialog.h"
@@ -1234,6 +1235,15 @@ TEST(FilterListTest, PairsBecomeTheDoubleNulListOfTheCommonDialogs) {
             FilterList(base::SjisFromUtf8("セーブデータ|Data*.dat")));
   EXPECT_EQ(std::wstring(L"A\0*.a\0B\0*.b\0\0", 13), FilterList("A|*.a|B|*.b"));
   EXPECT_EQ(L"", FilterList(""));
+}
+
+// The program's own errors, the data layer's and the dialogs', reach the error box as the
+// Shift-JIS text they carry, whatever the system's code page.
+TEST(SjisErrorTextTest, TheProgramsOwnErrorsKeepTheirShiftJisText) {
+  const std::string message = base::SjisFromUtf8("フォルダのダイアログを表示できません");
+  EXPECT_EQ(message, SjisErrorText(DialogError(message)));
+  EXPECT_EQ(message, SjisErrorText(datafiles::AppError(message)));
+  EXPECT_EQ("bad allocation", SjisErrorText(std::runtime_error("bad allocation")));
 }
 
 
