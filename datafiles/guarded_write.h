@@ -69,7 +69,7 @@ enum class OverwriteStatus {
   Changed,             // not the bytes the caller read: nothing written
   SlotListRefused,     // PlayList.dat cannot take the line: nothing written
   NoRestorePoint,      // none could be made, and writing without one was not wanted
-  WriteFailed,         // the write failed: the file may be partly written
+  WriteFailed,         // the write or its flush failed: the file may be partly written
   ReplacedAfterWrite,  // written, but the path names another file now, or none
   ChangedAfterWrite,   // written, but the file no longer holds what was written
   SlotListFailed,      // written, but not its line of PlayList.dat
