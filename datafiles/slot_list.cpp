@@ -165,7 +165,6 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathStrin
   const std::optional<std::string> read =
       AllowedListPath(listPath, folder) ? fs::ReadWholeFileBounded(listPath, kMaxSlotListBytes) : std::nullopt;
   if (!read) throw AppError(MessageWith("ﾌｧｲﾙ %s は開けません", base::SjisFromPath(listPath)));
-  const std::string text = WithCrLfLineBreaks(*read);
 
   const std::optional<long> slot = SlotNumber(saveFileNameSjis);
   if (!slot)
@@ -176,8 +175,12 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathStrin
     throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 
   // A negative slot names no line: the list is written back unchanged, as for a missing line.
-  const std::string updated = ReplaceLine(text, *slot, entry);
-  if (fs::ReplaceWholeFile(listPath, updated, fs::Target::MustExist) != fs::ReplaceResult::Replaced)
+  // The game may rewrite the list at any moment meanwhile: the line is put into the list as
+  // it is right before the replace, never into an older one (fs::ReplaceWholeFileMerging).
+  const auto withEntry = [&](const std::string& listNow) {
+    return ReplaceLine(WithCrLfLineBreaks(listNow), *slot, entry);
+  };
+  if (fs::ReplaceWholeFileMerging(listPath, *read, kMaxSlotListBytes, withEntry) != fs::ReplaceResult::Replaced)
     throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 }
 
