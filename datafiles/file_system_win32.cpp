@@ -312,14 +312,19 @@ ReplaceTarget CheckTarget(const base::PathString& path, Target target) {
   return t;
 }
 
+// A name for a temporary file of this process beside the target, not used before.
+std::wstring TempName(const ReplaceTarget& t) {
+  static std::atomic<unsigned> counter{0};
+  return t.folder + L"~" + t.name + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(counter.fetch_add(1)) +
+         kTempEnd;
+}
+
 // `bytes` in a new temporary file beside the target, flushed and closed; its path, or nullopt.
 std::optional<std::wstring> WriteTemp(const ReplaceTarget& t, std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
   std::wstring temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = t.folder + L"~" + t.name + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(counter.fetch_add(1)) +
-           kTempEnd;
+    temp = TempName(t);
     // No sharing: while it is open, no other replace takes it for a stale one.
     h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -341,8 +346,9 @@ std::optional<std::wstring> WriteTemp(const ReplaceTarget& t, std::string_view b
 // and user-mode file systems answer so) gets a plain move, which gives the new file the
 // folder's inherited rights and none of the rest. Any other refusal leaves the old file as it
 // was. False when neither took place.
-bool PutInPlace(const std::wstring& temp, const std::wstring& finalPath) {
-  if (ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+// With `backup`, the file replaced is left under that name.
+bool PutInPlace(const std::wstring& temp, const std::wstring& finalPath, const wchar_t* backup = nullptr) {
+  if (ReplaceFileW(finalPath.c_str(), temp.c_str(), backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
     return true;
   const DWORD error = GetLastError();
   return (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) &&
@@ -386,13 +392,15 @@ ReplaceResult ReplaceWholeFileMerging(const base::PathString& path, const std::s
   const ReplaceTarget t = CheckTarget(path, Target::MustExist);
   if (t.refused) return *t.refused;
   RemoveStaleTemps(t.folder, t.name);
-  std::string from = readBefore;
+  std::string from = readBefore;    // what the new content is made from
+  std::string atPath = readBefore;  // what the path is believed to hold
   for (int attempt = 0; attempt < kMergeAttempts; ++attempt) {
-    const std::optional<std::wstring> temp = WriteTemp(t, rewrite(from));
+    const std::string bytes = rewrite(from);
+    const std::optional<std::wstring> temp = WriteTemp(t, bytes);
     if (!temp) return ReplaceResult::Failed;
-    // Held from the comparison to the replace: others may read it and ReplaceFileW may
-    // replace it, nobody may write into it. A program writing it this moment (it shares no
-    // reading, or writes) is waited for a little.
+    // Held from the comparison to the replace: others may read it, and ReplaceFileW may
+    // replace it, nobody may write into it. A program writing it this moment is waited for a
+    // little.
     HANDLE held = INVALID_HANDLE_VALUE;
     for (int wait = 0; wait < 100; ++wait) {
       held = CreateFileW(t.finalPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -407,19 +415,37 @@ ReplaceResult ReplaceWholeFileMerging(const base::PathString& path, const std::s
       DeleteFileW(temp->c_str());
       return ReplaceResult::Failed;
     }
-    if (*now != from) {
+    if (*now != atPath) {
       CloseHandle(held);
       DeleteFileW(temp->c_str());
-      from = *now;
+      from = atPath = *now;
       continue;
     }
-    const bool placed = PutInPlace(*temp, t.finalPath);
+    // Sharing deletion, the hold does not stop another program renaming a new file over the
+    // path: the file replaced is kept under a name of its own and compared once more, as on
+    // Linux.
+    const std::wstring backup = TempName(t);
+    const bool placed = PutInPlace(*temp, t.finalPath, backup.c_str());
     CloseHandle(held);
     if (!placed) {
       DeleteFileW(temp->c_str());
       return ReplaceResult::Failed;
     }
-    return ReplaceResult::Replaced;
+    // A volume without ReplaceFileW had the new file moved over the old: no backup to compare.
+    if (!fs::FileExists(backup)) return ReplaceResult::Replaced;
+    const std::optional<std::string> old = ReadWholeFileBounded(backup, maxBytes);
+    if (old && *old == atPath) {
+      DeleteFileW(backup.c_str());
+      return ReplaceResult::Replaced;
+    }
+    if (!old) return ReplaceResult::Failed;  // left beside it, removed as a stale temporary later
+    DeleteFileW(backup.c_str());
+    from = *old;
+    atPath = bytes;
+    if (attempt + 1 == kMergeAttempts) {
+      ReplaceWholeFile(t.finalPath, from, Target::MustExist);  // given up: the other program's rewrite back
+      return ReplaceResult::Failed;
+    }
   }
   return ReplaceResult::Failed;
 }
