@@ -74,6 +74,8 @@ std::optional<std::string> ReadWholeFileBounded(const base::PathString& path, ui
 bool FileExists(const base::PathString& path);
 // Anything at all is there under that name, a link not followed.
 bool AnythingAt(const base::PathString& path);
+// A symbolic link (or another reparse point on Windows) is there, not followed.
+bool IsLink(const base::PathString& path);
 // A folder itself is there: not a file, not a link (or junction) to a folder.
 bool IsRealFolder(const base::PathString& path);
 // A regular file's size and last-write time, read without opening it: what a look for
@@ -115,7 +117,8 @@ ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view by
 // How the moment between that comparison and the replace is closed:
 //  - Windows: the file is held from the comparison to ReplaceFileW by a handle that shares
 //    reading and deletion but not writing: the other program cannot write into it meanwhile
-//    (its write fails, it is not lost), and ReplaceFileW can still replace it.
+//    (its write fails, it is not lost), and ReplaceFileW can still replace it. It must still be
+//    the file the path names right before the replace (see file_system_win32.cpp).
 //  - Linux: renameat2 with RENAME_EXCHANGE swaps the new file in, and the old one, left under
 //    the temporary name, is compared once more, after every program that still had it open
 //    for writing has closed it (a read lease can be had only then): a rewrite made in between

@@ -200,6 +200,11 @@ bool AnythingAt(const base::PathString& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool IsLink(const base::PathString& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool IsRealFolder(const base::PathString& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -265,6 +265,11 @@ bool AnythingAt(const base::PathString& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || !IsMissingError(GetLastError());
 }
 
+bool IsLink(const base::PathString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool IsRealFolder(const base::PathString& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -346,9 +351,8 @@ std::optional<std::wstring> WriteTemp(const ReplaceTarget& t, std::string_view b
 // and user-mode file systems answer so) gets a plain move, which gives the new file the
 // folder's inherited rights and none of the rest. Any other refusal leaves the old file as it
 // was. False when neither took place.
-// With `backup`, the file replaced is left under that name.
-bool PutInPlace(const std::wstring& temp, const std::wstring& finalPath, const wchar_t* backup = nullptr) {
-  if (ReplaceFileW(finalPath.c_str(), temp.c_str(), backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+bool PutInPlace(const std::wstring& temp, const std::wstring& finalPath) {
+  if (ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
     return true;
   const DWORD error = GetLastError();
   return (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) &&
@@ -392,11 +396,9 @@ ReplaceResult ReplaceWholeFileMerging(const base::PathString& path, const std::s
   const ReplaceTarget t = CheckTarget(path, Target::MustExist);
   if (t.refused) return *t.refused;
   RemoveStaleTemps(t.folder, t.name);
-  std::string from = readBefore;    // what the new content is made from
-  std::string atPath = readBefore;  // what the path is believed to hold
+  std::string from = readBefore;  // what the new content is made from
   for (int attempt = 0; attempt < kMergeAttempts; ++attempt) {
-    const std::string bytes = rewrite(from);
-    const std::optional<std::wstring> temp = WriteTemp(t, bytes);
+    const std::optional<std::wstring> temp = WriteTemp(t, rewrite(from));
     if (!temp) return ReplaceResult::Failed;
     // Held from the comparison to the replace: others may read it, and ReplaceFileW may
     // replace it, nobody may write into it. A program writing it this moment is waited for a
@@ -415,37 +417,34 @@ ReplaceResult ReplaceWholeFileMerging(const base::PathString& path, const std::s
       DeleteFileW(temp->c_str());
       return ReplaceResult::Failed;
     }
-    if (*now != atPath) {
+    if (*now != from) {
       CloseHandle(held);
       DeleteFileW(temp->c_str());
-      from = atPath = *now;
+      from = *now;
       continue;
     }
-    // Sharing deletion, the hold does not stop another program renaming a new file over the
-    // path: the file replaced is kept under a name of its own and compared once more, as on
-    // Linux.
-    const std::wstring backup = TempName(t);
-    const bool placed = PutInPlace(*temp, t.finalPath, backup.c_str());
+    // Sharing deletion, the hold does not stop another program moving a new file over the
+    // path where the system allows that over an open file (Windows 10 1809 and later; wine and
+    // older Windows refuse it): the path must still name the file held. What is left open is a
+    // move in the microseconds between this look and ReplaceFileW. (ReplaceFileW with a backup
+    // name would keep the file replaced to compare, but it renames twice, and the list is
+    // missing in between for a game that reads it then.)
+    BY_HANDLE_FILE_INFORMATION heldInfo;
+    const std::optional<GameFile::Identity> named = FileIdentityOf(t.finalPath);
+    const bool same = GetFileInformationByHandle(held, &heldInfo) && named &&
+                      *named == GameFile::Identity{heldInfo.dwVolumeSerialNumber,
+                                                   uint64_t(heldInfo.nFileIndexHigh) << 32 | heldInfo.nFileIndexLow};
+    const bool placed = same && PutInPlace(*temp, t.finalPath);
     CloseHandle(held);
+    if (!same) {  // compared again with the file there now
+      DeleteFileW(temp->c_str());
+      continue;
+    }
     if (!placed) {
       DeleteFileW(temp->c_str());
       return ReplaceResult::Failed;
     }
-    // A volume without ReplaceFileW had the new file moved over the old: no backup to compare.
-    if (!fs::FileExists(backup)) return ReplaceResult::Replaced;
-    const std::optional<std::string> old = ReadWholeFileBounded(backup, maxBytes);
-    if (old && *old == atPath) {
-      DeleteFileW(backup.c_str());
-      return ReplaceResult::Replaced;
-    }
-    if (!old) return ReplaceResult::Failed;  // left beside it, removed as a stale temporary later
-    DeleteFileW(backup.c_str());
-    from = *old;
-    atPath = bytes;
-    if (attempt + 1 == kMergeAttempts) {
-      ReplaceWholeFile(t.finalPath, from, Target::MustExist);  // given up: the other program's rewrite back
-      return ReplaceResult::Failed;
-    }
+    return ReplaceResult::Replaced;
   }
   return ReplaceResult::Failed;
 }

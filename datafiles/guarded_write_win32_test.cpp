@@ -95,14 +95,20 @@ TEST(SlotListGame, RewritesTheListUntilTold) {
   std::string last;
   for (int version = 1;; ++version) {
     const bool stopping = fs::FileExists(fs::Join(folder, L"stop"));
+    // A read in the moment of a replace may be refused (wine's ReplaceFileW): read again.
     std::optional<std::string> now = fs::ReadWholeFile(list);
-    if (now && !last.empty() && LineOf(*now, 0) != last) {
+    for (int retry = 0; retry < 100 && !now; ++retry) {
+      Sleep(1);
+      now = fs::ReadWholeFile(list);
+    }
+    if (!now) ExitProcess(250);
+    if (!last.empty() && LineOf(*now, 0) != last) {
       Sleep(200);  // lost, unless the writer that replaced it puts it back within moments
       now = fs::ReadWholeFile(list);
       if (now && LineOf(*now, 0) != last) ++lost;
     }
     if (stopping) ExitProcess(static_cast<UINT>(std::min(lost, 200)));
-    const size_t rest = now ? now->find("\r\n") : std::string::npos;
+    const size_t rest = now->find("\r\n");
     if (rest == std::string::npos) ExitProcess(251);  // a list cut short was put in place
     const std::string line = "Data000 : game version " + std::to_string(version);
     const std::string text = line + now->substr(rest);
@@ -157,7 +163,7 @@ TEST(SlotListRace, AGameRewritingTheListMeanwhileLosesNoVersion) {
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  EXPECT_EQ(exitCode, 0u) << "versions of the game's list lost (or a list cut short: 251; failed: 252-253)";
+  EXPECT_EQ(exitCode, 0u) << "versions of the game's list lost (or no list: 250; a list cut short: 251; failed: 252-253)";
   EXPECT_LT(failures, kRounds);
   EXPECT_EQ(LineOf(testsupport::ReadText(dir / "PlayList.dat"), 2), ours);
 }

@@ -36,6 +36,9 @@ std::optional<base::PathString> AllowedListPath(const base::PathString& listPath
   if (!fs::AnythingAt(listPath) || !fs::FileExists(listPath)) return std::nullopt;
   const std::optional<base::PathString> final = FinalPathOf(listPath);
   const std::optional<base::PathString> finalFolder = FinalPathOf(folder);
+  // Where the system cannot name an open file (wine, for a path longer than MAX_PATH; some
+  // RAM disks), the path as given stands for it, as for the save: a list that is no link.
+  if (!final && !finalFolder) return fs::IsLink(listPath) ? std::nullopt : std::optional(listPath);
   if (!final || !finalFolder) return std::nullopt;
   const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(*final);
   if (!parts || !base::SamePath(parts->fileName, base::PathFromAscii("PlayList.dat"))) return std::nullopt;
