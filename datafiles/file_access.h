@@ -25,9 +25,11 @@ class GameFile {
   // through it. Others may write, rename or delete it meanwhile (on Windows too).
   static std::optional<GameFile> OpenExistingForReading(const base::PathString& path);
   // The target of a guarded overwrite: an existing regular file, read and write access,
-  // writes going through to the medium. On Windows others may only read it while it is held:
+  // writes going through to the medium unless `writes` is Buffered (the caller then flushes
+  // it afterwards, FlushNamedFile). On Windows others may only read it while it is held:
   // another program's write or delete fails for those moments instead of being lost.
-  static std::optional<GameFile> OpenHeldTarget(const base::PathString& path);
+  static std::optional<GameFile> OpenHeldTarget(const base::PathString& path,
+                                                Writes writes = Writes::WriteThrough);
   // A file that is not there yet, created and held as OpenHeldTarget holds an existing one;
   // nullopt when anything is there already (whoever made it) or it cannot be made.
   static std::optional<GameFile> CreateHeldTarget(const base::PathString& path);
@@ -90,6 +92,14 @@ std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path);
 // cannot be had (nothing there, a dangling link, a file system that cannot say). On Windows a
 // path longer than MAX_PATH keeps its "\\?\" prefix.
 std::optional<base::PathString> FinalPathOf(const base::PathString& path);
+
+// Flushes the file `path` names to the medium through a handle of its own that stops no other
+// program's write (on Windows it has write access, as a flush needs, and shares everything):
+// what a guarded write does once it has released its target. NotThatFile when the path no
+// longer names the file `identity` (replaced or deleted meanwhile); Failed when it cannot be
+// opened or flushed.
+enum class FlushResult { Flushed, NotThatFile, Failed };
+FlushResult FlushNamedFile(const base::PathString& path, const GameFile::Identity& identity);
 
 // Reads a whole existing file, opened for reading only and (on Windows) without sharing.
 // nullopt when it does not exist or cannot be opened or read.

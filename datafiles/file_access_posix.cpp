@@ -76,10 +76,10 @@ std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString&
   return GameFile(fd);
 }
 
-std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path) {
+std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path, Writes writes) {
   // No share modes here: the lock between our writers and the checks around the write do
   // what FILE_SHARE_READ alone does on Windows.
-  return OpenExisting(path, Writes::WriteThrough);
+  return OpenExisting(path, writes);
 }
 
 std::optional<GameFile> GameFile::CreateHeldTarget(const base::PathString& path) {
@@ -119,6 +119,14 @@ std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return GameFile::Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+FlushResult FlushNamedFile(const base::PathString& path, const GameFile::Identity& identity) {
+  // fsync flushes the file's data through any descriptor of it, one for reading too.
+  std::optional<GameFile> file = GameFile::OpenExistingForReading(path);
+  if (!file) return FileIdentityOf(path) ? FlushResult::Failed : FlushResult::NotThatFile;
+  if (file->FileIdentity() != identity) return FlushResult::NotThatFile;
+  return file->Sync() ? FlushResult::Flushed : FlushResult::Failed;
 }
 
 std::optional<base::PathString> FinalPathOf(const base::PathString& path) {

@@ -77,9 +77,10 @@ std::optional<GameFile> GameFile::OpenExistingForReading(const base::PathString&
   return GameFile(h);
 }
 
-std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path) {
+std::optional<GameFile> GameFile::OpenHeldTarget(const base::PathString& path, Writes writes) {
   // Others may read, not write or delete, while the file is held.
-  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH);
+  const DWORD flags = writes == Writes::WriteThrough ? FILE_FLAG_WRITE_THROUGH : FILE_ATTRIBUTE_NORMAL;
+  HANDLE h = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, flags);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   return GameFile(h);
 }
@@ -137,6 +138,23 @@ std::optional<GameFile::Identity> FileIdentityOf(const base::PathString& path) {
   const std::optional<GameFile::Identity> identity = IdentityOfHandle(h);
   CloseHandle(h);
   return identity;
+}
+
+FlushResult FlushNamedFile(const base::PathString& path, const GameFile::Identity& identity) {
+  // FlushFileBuffers needs write access. Sharing everything, this handle stops no write of the
+  // game's; it is opened once the held handle is closed, since that one shares no writing. A
+  // program writing the file this moment without sharing is waited for a little.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    h = OpenDiskFile(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(10);
+  }
+  if (h == INVALID_HANDLE_VALUE) return FileIdentityOf(path) ? FlushResult::Failed : FlushResult::NotThatFile;
+  FlushResult result = FlushResult::NotThatFile;
+  if (IdentityOfHandle(h) == identity) result = FlushFileBuffers(h) ? FlushResult::Flushed : FlushResult::Failed;
+  CloseHandle(h);
+  return result;
 }
 
 namespace {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "datafiles/file_access.h"
 #include "datafiles/file_ref.h"
 #include "datafiles/file_system.h"
 #include "datafiles/file_time.h"
+#include "datafiles/guarded_write.h"
 #include "datafiles/save_image.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
@@ -288,6 +290,41 @@ TEST(Win32LongPath, ASaveDeeperThanMaxPathOpensAndIsNamed) {
   if (ref->finalPath != plain) EXPECT_EQ(ref->finalPath, folder + L"\\Data001.dat");
   EXPECT_TRUE(NamesFile(plain, *ref));
   EXPECT_TRUE(NamesFile(folder + L"\\Data001.dat", *ref));
+}
+
+// A save in such a folder is written through the guard with its line of PlayList.dat, kept in a
+// restore point and restored (the list was refused as no file where wine cannot name it).
+TEST(Win32LongPath, ASaveDeeperThanMaxPathIsWrittenKeptAndRestored) {
+  TempDir dir;
+  std::wstring folder = L"\\\\?\\" + dir.path().native();
+  while (folder.size() < MAX_PATH + 40) {
+    folder += L"\\" + std::wstring(40, L'f');
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_TRUE(fs::WriteNewFile(folder + L"\\Data001.dat", "old save"));
+  ASSERT_TRUE(fs::WriteNewFile(folder + L"\\PlayList.dat", testsupport::PlayListText(3)));
+  const std::wstring plain = folder.substr(4) + L"\\Data001.dat";
+  if (!GameFile::OpenExisting(plain))
+    GTEST_SKIP() << "this system does not reach a path longer than MAX_PATH without the \\\\?\\ prefix";
+  OverwriteRequest request;
+  request.path = plain;
+  request.expected = "old save";
+  request.bytes = "new save";
+  request.store = RestorePointStore((dir / "backups").native());
+  request.slotList = OverwriteRequest::SlotList::IfThere;
+  request.year = 4, request.month = 5, request.day = 6;
+  const OverwriteOutcome outcome = OverwriteGameFile(request);
+  ASSERT_EQ(outcome.status, OverwriteStatus::Written) << outcome.backupFailure.reasonUtf8;
+  EXPECT_EQ(fs::ReadWholeFile(plain), "new save");
+  const std::optional<std::string> list = fs::ReadWholeFile(folder + L"\\PlayList.dat");
+  ASSERT_TRUE(list);
+  EXPECT_NE(list->find(base::SjisFromUtf8("Data001 : 04年05月06日")), std::string::npos);
+  ASSERT_TRUE(outcome.point);
+  RestorePointStore store((dir / "backups").native());
+  const GuardedRestoreOutcome restored = RestoreGuarded(store, *outcome.point, true, nullptr);
+  EXPECT_EQ(restored.status, GuardedRestoreOutcome::Status::Done);
+  EXPECT_EQ(restored.writeBack.restored.size(), 2u);  // the save and its PlayList.dat
+  EXPECT_EQ(fs::ReadWholeFile(plain), "old save");
 }
 
 // The zone's bias now, in minutes (UTC = local + bias), as the system reports it.

@@ -5,6 +5,7 @@
 // (no std::filesystem there: it would link the locale machinery into every program).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,8 @@ std::optional<std::string> ReadWholeFileBounded(const base::PathString& path, ui
 bool FileExists(const base::PathString& path);
 // Anything at all is there under that name, a link not followed.
 bool AnythingAt(const base::PathString& path);
+// A symbolic link (or another reparse point on Windows) is there, not followed.
+bool IsLink(const base::PathString& path);
 // A folder itself is there: not a file, not a link (or junction) to a folder.
 bool IsRealFolder(const base::PathString& path);
 // A regular file's size and last-write time, read without opening it: what a look for
@@ -97,6 +100,29 @@ enum class Target {
 };
 enum class ReplaceResult { Replaced, ReadOnly, Failed };
 ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view bytes, Target target);
+// A whole file that another program (the game) rewrites on its own, changed in a part of it
+// without losing that program's rewrite, whenever it comes: `rewrite` makes the new content
+// from the content as it is, first `readBefore` (what the caller read). The new content goes
+// to a new file beside the target and is flushed; only then is the file at the path compared
+// with what the new content was made from, immediately before it is put in place. On a
+// difference the new content is made again from the file as it is now (at most
+// kMergeAttempts times, then Failed, the file left as the other program wrote it). The target
+// is otherwise replaced as ReplaceWholeFile replaces it (links, read-only files, what it keeps).
+// How the moment between that comparison and the replace is closed:
+//  - Windows: the file is held from the comparison to ReplaceFileW by a handle that shares
+//    reading and deletion but not writing: the other program cannot write into it meanwhile
+//    (its write fails, it is not lost), and ReplaceFileW can still replace it. It must still be
+//    the file the path names right before the replace (see file_system_win32.cpp).
+//  - Linux: renameat2 with RENAME_EXCHANGE swaps the new file in, and the old one, left under
+//    the temporary name, is compared once more, after every program that still had it open
+//    for writing has closed it (a read lease can be had only then): a rewrite made in between
+//    is seen and merged again. Where the system or the file system refuses either call, see
+//    file_system_posix.cpp for what is left unguarded.
+constexpr int kMergeAttempts = 20;
+using Rewrite = std::function<std::string(const std::string& contentNow)>;
+ReplaceResult ReplaceWholeFileMerging(const base::PathString& path, const std::string& readBefore, uint64_t maxBytes,
+                                      const Rewrite& rewrite);
+
 // A temporary file of an interrupted replace is this old before another process's replace
 // removes it (on Windows one that is still open is never removed).
 constexpr int64_t kStaleTempSeconds = 60;

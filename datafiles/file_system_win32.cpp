@@ -220,6 +220,11 @@ bool AnythingAt(const base::PathString& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || !IsMissingError(GetLastError());
 }
 
+bool IsLink(const base::PathString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool IsRealFolder(const base::PathString& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -235,59 +240,168 @@ bool WriteNewFile(const base::PathString& path, std::string_view bytes) {
   return ok;
 }
 
-ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view bytes, Target target) {
-  if (path.empty()) return ReplaceResult::Failed;
-  std::wstring finalPath = path;
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (!exists && (target == Target::MustExist || !IsMissingError(GetLastError()))) return ReplaceResult::Failed;
-  if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    // A link is followed to the file it finally names; that file is replaced, the link stays.
-    finalPath = datafiles::FinalPathOf(path).value_or(std::wstring());
-    attributes = finalPath.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(finalPath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return ReplaceResult::Failed;
-  }
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ReplaceResult::Failed;
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return ReplaceResult::ReadOnly;
+namespace {
 
-  std::wstring folder, name;
-  SplitFolderAndName(finalPath, folder, name);
-  RemoveStaleTemps(folder, name);
+// What a replace writes to: the file a link finally names, its folder and its name.
+struct ReplaceTarget {
+  std::optional<ReplaceResult> refused;  // set when it may not be replaced
+  std::wstring finalPath, folder, name;
+  bool exists = false;
+};
+
+ReplaceTarget CheckTarget(const base::PathString& path, Target target) {
+  ReplaceTarget t;
+  const auto refuse = [&](ReplaceResult r) {
+    t.refused = r;
+    return t;
+  };
+  if (path.empty()) return refuse(ReplaceResult::Failed);
+  t.finalPath = path;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  t.exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!t.exists && (target == Target::MustExist || !IsMissingError(GetLastError()))) return refuse(ReplaceResult::Failed);
+  if (t.exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link is followed to the file it finally names; that file is replaced, the link stays.
+    t.finalPath = datafiles::FinalPathOf(path).value_or(std::wstring());
+    attributes = t.finalPath.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(t.finalPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return refuse(ReplaceResult::Failed);
+  }
+  if (t.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return refuse(ReplaceResult::Failed);
+  if (t.exists && (attributes & FILE_ATTRIBUTE_READONLY)) return refuse(ReplaceResult::ReadOnly);
+  SplitFolderAndName(t.finalPath, t.folder, t.name);
+  return t;
+}
+
+// A name for a temporary file of this process beside the target, not used before.
+std::wstring TempName(const ReplaceTarget& t) {
   static std::atomic<unsigned> counter{0};
+  return t.folder + L"~" + t.name + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(counter.fetch_add(1)) +
+         kTempEnd;
+}
+
+// `bytes` in a new temporary file beside the target, flushed and closed; its path, or nullopt.
+std::optional<std::wstring> WriteTemp(const ReplaceTarget& t, std::string_view bytes) {
   std::wstring temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = folder + L"~" + name + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(counter.fetch_add(1)) +
-           kTempEnd;
+    temp = TempName(t);
     // No sharing: while it is open, no other replace takes it for a stale one.
     h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-      return ReplaceResult::Failed;
+      return std::nullopt;
   }
-  if (h == INVALID_HANDLE_VALUE) return ReplaceResult::Failed;
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   bool ok = WriteAllTo(h, bytes) && FlushFileBuffers(h);
   ok = CloseHandle(h) && ok;
-  if (ok && exists) {
-    // ReplaceFileW keeps the old file's security (owner and rights), attributes, creation time,
-    // alternate streams and file id, and is refused, as any open is, while another program
-    // holds the file without sharing it.
-    if (ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-      return ReplaceResult::Replaced;
-    // Only a volume that has no such operation (some network shares and user-mode file
-    // systems answer so) gets the plain move below, which gives the new file the folder's
-    // inherited rights and none of the rest. Any other refusal leaves the old file as it was.
-    const DWORD error = GetLastError();
-    if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED) {
-      DeleteFileW(temp.c_str());
-      return ReplaceResult::Failed;
-    }
-  }
-  // A file that is not there yet is moved into place.
-  if (!ok || !MoveFileExW(temp.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!ok) {
     DeleteFileW(temp.c_str());
+    return std::nullopt;
+  }
+  return temp;
+}
+
+// ReplaceFileW keeps the old file's security (owner and rights), attributes, creation time,
+// alternate streams and file id, and is refused, as any open is, while another program holds
+// the file without sharing it. Only a volume that has no such operation (some network shares
+// and user-mode file systems answer so) gets a plain move, which gives the new file the
+// folder's inherited rights and none of the rest. Any other refusal leaves the old file as it
+// was. False when neither took place.
+bool PutInPlace(const std::wstring& temp, const std::wstring& finalPath) {
+  if (ReplaceFileW(finalPath.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return true;
+  const DWORD error = GetLastError();
+  return (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) &&
+         MoveFileExW(temp.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+// The whole file through `h`, from its start; nullopt when a read fails or it is longer than
+// `maxBytes`.
+std::optional<std::string> ReadAllThrough(HANDLE h, uint64_t maxBytes) {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr) || bytes.size() + got > maxBytes) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+  }
+}
+
+}  // namespace
+
+ReplaceResult ReplaceWholeFile(const base::PathString& path, std::string_view bytes, Target target) {
+  const ReplaceTarget t = CheckTarget(path, target);
+  if (t.refused) return *t.refused;
+  RemoveStaleTemps(t.folder, t.name);
+  const std::optional<std::wstring> temp = WriteTemp(t, bytes);
+  if (!temp) return ReplaceResult::Failed;
+  // A file that is not there yet is moved into place.
+  const bool placed = t.exists ? PutInPlace(*temp, t.finalPath)
+                               : MoveFileExW(temp->c_str(), t.finalPath.c_str(),
+                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!placed) {
+    DeleteFileW(temp->c_str());
     return ReplaceResult::Failed;
   }
   return ReplaceResult::Replaced;
+}
+
+ReplaceResult ReplaceWholeFileMerging(const base::PathString& path, const std::string& readBefore, uint64_t maxBytes,
+                                      const Rewrite& rewrite) {
+  const ReplaceTarget t = CheckTarget(path, Target::MustExist);
+  if (t.refused) return *t.refused;
+  RemoveStaleTemps(t.folder, t.name);
+  std::string from = readBefore;  // what the new content is made from
+  for (int attempt = 0; attempt < kMergeAttempts; ++attempt) {
+    const std::optional<std::wstring> temp = WriteTemp(t, rewrite(from));
+    if (!temp) return ReplaceResult::Failed;
+    // Held from the comparison to the replace: others may read it, and ReplaceFileW may
+    // replace it, nobody may write into it. A program writing it this moment is waited for a
+    // little.
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (int wait = 0; wait < 100; ++wait) {
+      held = CreateFileW(t.finalPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (held != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+      Sleep(5);
+    }
+    const std::optional<std::string> now =
+        held == INVALID_HANDLE_VALUE ? std::nullopt : ReadAllThrough(held, maxBytes);
+    if (!now) {
+      if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+      DeleteFileW(temp->c_str());
+      return ReplaceResult::Failed;
+    }
+    if (*now != from) {
+      CloseHandle(held);
+      DeleteFileW(temp->c_str());
+      from = *now;
+      continue;
+    }
+    // Sharing deletion, the hold does not stop another program moving a new file over the
+    // path where the system allows that over an open file (Windows 10 1809 and later; wine and
+    // older Windows refuse it): the path must still name the file held. What is left open is a
+    // move in the microseconds between this look and ReplaceFileW. (ReplaceFileW with a backup
+    // name would keep the file replaced to compare, but it renames twice, and the list is
+    // missing in between for a game that reads it then.)
+    BY_HANDLE_FILE_INFORMATION heldInfo;
+    const std::optional<GameFile::Identity> named = FileIdentityOf(t.finalPath);
+    const bool same = GetFileInformationByHandle(held, &heldInfo) && named &&
+                      *named == GameFile::Identity{heldInfo.dwVolumeSerialNumber,
+                                                   uint64_t(heldInfo.nFileIndexHigh) << 32 | heldInfo.nFileIndexLow};
+    const bool placed = same && PutInPlace(*temp, t.finalPath);
+    CloseHandle(held);
+    if (!same) {  // compared again with the file there now
+      DeleteFileW(temp->c_str());
+      continue;
+    }
+    if (!placed) {
+      DeleteFileW(temp->c_str());
+      return ReplaceResult::Failed;
+    }
+    return ReplaceResult::Replaced;
+  }
+  return ReplaceResult::Failed;
 }
 
 LocalNow Now() {

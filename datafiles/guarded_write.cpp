@@ -157,9 +157,10 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
     }
   }
 
-  // Held from here to the read-back: the same file as read before, with the same bytes.
+  // Held from here to the read-back: the same file as read before, with the same bytes. The
+  // writes are not written through while it is held: the file is flushed once released.
   const auto heldSince = std::chrono::steady_clock::now();
-  std::optional<GameFile> file = GameFile::OpenHeldTarget(request.path);
+  std::optional<GameFile> file = GameFile::OpenHeldTarget(request.path, GameFile::Writes::Buffered);
   const auto released = [&] {
     file.reset();
     outcome.heldFor = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - heldSince);
@@ -176,7 +177,7 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
   }
   // Nothing slow between that comparison and the write.
   const auto* data = reinterpret_cast<const uint8_t*>(request.bytes.data());
-  const bool wrote = file->WriteFromStart(data, request.bytes.size()) && file->Sync();
+  const bool wrote = file->WriteFromStart(data, request.bytes.size());
   if (request.store) request.store->Happens(RestorePointStore::Moment::Written);
   outcome.fileNow = request.bytes;
   if (request.expected.size() > request.bytes.size()) outcome.fileNow += request.expected.substr(request.bytes.size());
@@ -184,13 +185,19 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
   const std::optional<std::string> back = lastWrite ? file->ReadAll(outcome.fileNow.size()) : std::nullopt;
   const bool stillNamed = StillNames(request.path, *file);
   released();
+  // Flushed through a handle that stops no write of the game's, before any success is
+  // reported. A file no longer named by the path (the game replaced it the moment after) is
+  // reported as replaced.
+  const FlushResult flushed =
+      wrote && lastWrite && stillNamed ? FlushNamedFile(request.path, *identity) : FlushResult::Failed;
 
   // Written (or tried): the older points may go now.
   if (outcome.point && request.store) request.store->PruneAfter(*outcome.point);
   if (!wrote || !lastWrite) return finish(OverwriteStatus::WriteFailed);
   outcome.lastWrite = *lastWrite;
-  if (!stillNamed) return finish(OverwriteStatus::ReplacedAfterWrite);
+  if (!stillNamed || flushed == FlushResult::NotThatFile) return finish(OverwriteStatus::ReplacedAfterWrite);
   if (!back || *back != outcome.fileNow) return finish(OverwriteStatus::ChangedAfterWrite);
+  if (flushed != FlushResult::Flushed) return finish(OverwriteStatus::WriteFailed);
 
   if (touchList) {
     try {

@@ -15,7 +15,8 @@
 //  5. Only now is the target opened and held (an existing regular file; on Windows others may
 //     only read it meanwhile), for milliseconds however full the store: the same file as read
 //     before, its bytes compared once more through that handle (a change in between refuses
-//     and takes the point back), written over the start of the file, flushed, read back.
+//     and takes the point back), written over the start of the file, read back; released,
+//     it is flushed through a handle that stops no write of the game's before any success.
 //  6. The path must still name the file written, and hold what was written; otherwise the
 //     outcome says so: the command never reports a write that did not stay.
 //  7. Then, with the target released, the older restore points are pruned, and the slot's line
@@ -69,7 +70,7 @@ enum class OverwriteStatus {
   Changed,             // not the bytes the caller read: nothing written
   SlotListRefused,     // PlayList.dat cannot take the line: nothing written
   NoRestorePoint,      // none could be made, and writing without one was not wanted
-  WriteFailed,         // the write failed: the file may be partly written
+  WriteFailed,         // the write or its flush failed: the file may be partly written
   ReplacedAfterWrite,  // written, but the path names another file now, or none
   ChangedAfterWrite,   // written, but the file no longer holds what was written
   SlotListFailed,      // written, but not its line of PlayList.dat

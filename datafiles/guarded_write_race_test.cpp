@@ -2,6 +2,7 @@
 // of one folder (one PlayList.dat), and the lock between processes. POSIX only (fork); the
 // Windows build tests the lock and the share mode between processes in its own file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <thread>
 
 #include "base/text_encoding.h"
+#include "datafiles/app_error.h"
 #include "datafiles/guarded_write.h"
+#include "datafiles/file_system.h"
 #include "datafiles/slot_list.h"
 #include "datafiles/writer_lock.h"
 #include "tests/support/sample_files.h"
@@ -25,6 +28,7 @@ using testsupport::TempDir;
 using testsupport::WriteText;
 
 constexpr int kRounds = 40;
+constexpr int kListRounds = 200;
 
 // Runs `body` in a child process; its exit code is what `body` returns (0-255).
 pid_t Spawn(const std::function<int()>& body) {
@@ -151,6 +155,72 @@ TEST(GuardedWriteRace, AGameThatSavesWhileTheStoreIsPrunedLosesNothing) {
     for (const RestoreFile& f : p.files) kept = kept || store.ReadCopy(p, f) == game;
   EXPECT_TRUE(kept) << "the game's save is lost";
   for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+}
+
+// The game, as a process of its own, rewrites PlayList.dat again and again, in place
+// (truncated, then written) and by renaming a new file over it, each time with its own line 0
+// counted up and the other lines as it found them; meanwhile our line of slot 2 is written
+// again and again. No version of the game's may be lost: before each rewrite, and once more at
+// the end, the game finds its last version in the list (before, a version the game wrote
+// between our read of the list and our replace was overwritten). Our line is in the final list.
+TEST(GuardedWriteRace, AGameRewritingTheSlotListMeanwhileLosesNoVersion) {
+  TempDir dir;
+  const base::Path list = dir / "PlayList.dat", stop = dir / "stop";
+  WriteText(list, testsupport::PlayListText(4));
+  const auto lineOf = [](const std::string& text, int n) {
+    size_t start = 0;
+    for (int i = 0; i < n && start != std::string::npos; ++i) {
+      start = text.find("\r\n", start);
+      if (start != std::string::npos) start += 2;
+    }
+    return start == std::string::npos ? std::string() : text.substr(start, text.find("\r\n", start) - start);
+  };
+  const pid_t game = Spawn([&] {
+    int lost = 0;
+    std::string last;  // the game's line as it last wrote it
+    for (int version = 1;; ++version) {
+      const bool stopping = std::filesystem::exists(stop);
+      std::optional<std::string> now = fs::ReadWholeFile(list.native());
+      if (!now) return 254;
+      if (!last.empty() && lineOf(*now, 0) != last) {
+        // Lost, unless the writer that swapped it away puts it back within moments.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = fs::ReadWholeFile(list.native());
+        if (!now) return 254;
+        if (lineOf(*now, 0) != last) ++lost;
+      }
+      if (stopping) return std::min(lost, 200);
+      last = "Data000 : game version " + std::to_string(version);
+      const size_t rest = now->find("\r\n");
+      if (rest == std::string::npos) return 251;  // a list cut short was put in place  // a list cut short was put in place
+      const std::string text = last + now->substr(rest);
+      if (version % 2 == 0) {
+        const int fd = ::open(list.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 253;
+        ::close(fd);
+      } else {
+        WriteText(dir / "game.tmp", text);
+        if (::rename((dir / "game.tmp").c_str(), list.c_str()) != 0) return 252;
+      }
+      // A pause of 0 to 4 ms: a game that rewrote the list without any would leave no writer
+      // that flushes before it compares a moment to write (ours fails then, writing nothing).
+      std::this_thread::sleep_for(std::chrono::microseconds(version * 7919 % 5000));
+    }
+  });
+  const FileTime savedAt = FileTimeFromUnixSeconds(1797000000);
+  const std::string ours = SlotEntryLine("Data002.dat", 4, 5, 6, ToLocalDateTime(savedAt));
+  int failures = 0;
+  for (int round = 0; round < kListRounds; ++round) {
+    try {
+      WriteSlotListEntry("Data002.dat", dir.folder(), 4, 5, 6, savedAt);
+    } catch (const AppError&) {
+      ++failures;  // the game kept rewriting it: nothing written, which loses nothing either
+    }
+  }
+  WriteText(stop, "y");
+  EXPECT_EQ(ExitCodeOf(game), 0) << "versions of the game's list lost (or the game found a list cut short: 251, or failed: 252-254)";
+  EXPECT_LT(failures, kListRounds);
+  EXPECT_EQ(lineOf(ReadText(list), 2), ours);
 }
 
 TEST(GuardedWriteRace, ASecondWriterIsToldItIsBusyOrWaitsUntilTheLockIsFree) {

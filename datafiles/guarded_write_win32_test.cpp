@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "datafiles/file_access.h"
 #include "datafiles/file_system.h"
+#include "datafiles/app_error.h"
 #include "datafiles/guarded_write.h"
+#include "datafiles/slot_list.h"
 #include "datafiles/writer_lock.h"
+#include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace datafiles {
@@ -18,6 +22,7 @@ namespace {
 using testsupport::TempDir;
 
 constexpr wchar_t kHoldEnv[] = L"FB_TEST_HOLD_WRITER_LOCK";
+constexpr wchar_t kGameEnv[] = L"FB_TEST_SLOT_LIST_GAME";
 
 TEST(HeldTarget, OthersMayReadButNeitherWriteNorDeleteWhileItIsHeld) {
   TempDir dir;
@@ -66,6 +71,101 @@ TEST(HeldTarget, IsNotHeldWhileTheRestorePointIsMade) {
   EXPECT_EQ(gameError, 0u) << "the game's write succeeds while the point is made";
   EXPECT_EQ(outcome.status, OverwriteStatus::Changed);
   EXPECT_EQ(testsupport::ReadText(save), "g" + std::string(1599, 'o'));
+}
+
+// Line `n` of a list with CR LF breaks ("" when there is none).
+std::string LineOf(const std::string& text, int n) {
+  size_t start = 0;
+  for (int i = 0; i < n && start != std::string::npos; ++i) {
+    start = text.find("\r\n", start);
+    if (start != std::string::npos) start += 2;
+  }
+  return start == std::string::npos ? std::string() : text.substr(start, text.find("\r\n", start) - start);
+}
+
+// Started by the test below in a second process, as the game: rewrites PlayList.dat in the
+// folder again and again, in place (sharing reading only, as games open their files) and by
+// moving a new file over it, each time with its own line 0 counted up and the rest as found,
+// until the file "stop" appears. Its exit code counts the versions it found lost.
+TEST(SlotListGame, RewritesTheListUntilTold) {
+  wchar_t folder[MAX_PATH];
+  if (GetEnvironmentVariableW(kGameEnv, folder, MAX_PATH) == 0) GTEST_SKIP() << "only run by the test below";
+  const std::wstring list = fs::Join(folder, L"PlayList.dat"), temp = fs::Join(folder, L"game.tmp");
+  int lost = 0;
+  std::string last;
+  for (int version = 1;; ++version) {
+    const bool stopping = fs::FileExists(fs::Join(folder, L"stop"));
+    // A read in the moment of a replace may be refused (wine's ReplaceFileW): read again.
+    std::optional<std::string> now = fs::ReadWholeFile(list);
+    for (int retry = 0; retry < 100 && !now; ++retry) {
+      Sleep(1);
+      now = fs::ReadWholeFile(list);
+    }
+    if (!now) ExitProcess(250);
+    if (!last.empty() && LineOf(*now, 0) != last) {
+      Sleep(200);  // lost, unless the writer that replaced it puts it back within moments
+      now = fs::ReadWholeFile(list);
+      if (now && LineOf(*now, 0) != last) ++lost;
+    }
+    if (stopping) ExitProcess(static_cast<UINT>(std::min(lost, 200)));
+    const size_t rest = now->find("\r\n");
+    if (rest == std::string::npos) ExitProcess(251);  // a list cut short was put in place
+    const std::string line = "Data000 : game version " + std::to_string(version);
+    const std::string text = line + now->substr(rest);
+    DWORD written = 0;
+    if (version % 2 == 0) {
+      HANDLE h = CreateFileW(list.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+      if (h == INVALID_HANDLE_VALUE) continue;  // held: this save of the game's fails, it is not lost
+      const BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      CloseHandle(h);
+      if (!ok) ExitProcess(252);
+    } else {
+      DeleteFileW(temp.c_str());
+      if (!fs::WriteNewFile(temp, text)) ExitProcess(253);
+      if (!MoveFileExW(temp.c_str(), list.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
+    }
+    last = line;
+    Sleep(version % 5);
+  }
+}
+
+// The game's rewrites of PlayList.dat while our line is written again and again: none of its
+// versions is lost, and our line is in the final list (the native build races the same with
+// Linux's calls).
+TEST(SlotListRace, AGameRewritingTheListMeanwhileLosesNoVersion) {
+  TempDir dir;
+  testsupport::WriteText(dir / "PlayList.dat", testsupport::PlayListText(4));
+  SetEnvironmentVariableW(kGameEnv, dir.path().c_str());
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=SlotListGame.*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(kGameEnv, nullptr);
+  ASSERT_TRUE(started);
+  const FileTime savedAt = FileTimeFromUnixSeconds(1797000000);
+  const std::string ours = SlotEntryLine("Data002.dat", 4, 5, 6, ToLocalDateTime(savedAt));
+  int failures = 0;
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    try {
+      WriteSlotListEntry("Data002.dat", dir.folder(), 4, 5, 6, savedAt);
+    } catch (const AppError&) {
+      ++failures;  // the game kept rewriting it: nothing written, which loses nothing either
+    }
+  }
+  ASSERT_TRUE(fs::WriteNewFile((dir / "stop").native(), "y"));
+  DWORD exitCode = 255;
+  WaitForSingleObject(process.hProcess, 60000);
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  EXPECT_EQ(exitCode, 0u) << "versions of the game's list lost (or no list: 250; a list cut short: 251; failed: 252-253)";
+  EXPECT_LT(failures, kRounds);
+  EXPECT_EQ(LineOf(testsupport::ReadText(dir / "PlayList.dat"), 2), ours);
 }
 
 // Started by the test below in a second process: holds the lock until the file "release"

@@ -36,6 +36,9 @@ std::optional<base::PathString> AllowedListPath(const base::PathString& listPath
   if (!fs::AnythingAt(listPath) || !fs::FileExists(listPath)) return std::nullopt;
   const std::optional<base::PathString> final = FinalPathOf(listPath);
   const std::optional<base::PathString> finalFolder = FinalPathOf(folder);
+  // Where the system cannot name an open file (wine, for a path longer than MAX_PATH; some
+  // RAM disks), the path as given stands for it, as for the save: a list that is no link.
+  if (!final && !finalFolder) return fs::IsLink(listPath) ? std::nullopt : std::optional(listPath);
   if (!final || !finalFolder) return std::nullopt;
   const std::optional<base::SplitPath> parts = base::SplitAtLastSeparator(*final);
   if (!parts || !base::SamePath(parts->fileName, base::PathFromAscii("PlayList.dat"))) return std::nullopt;
@@ -165,7 +168,6 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathStrin
   const std::optional<std::string> read =
       AllowedListPath(listPath, folder) ? fs::ReadWholeFileBounded(listPath, kMaxSlotListBytes) : std::nullopt;
   if (!read) throw AppError(MessageWith("ﾌｧｲﾙ %s は開けません", base::SjisFromPath(listPath)));
-  const std::string text = WithCrLfLineBreaks(*read);
 
   const std::optional<long> slot = SlotNumber(saveFileNameSjis);
   if (!slot)
@@ -176,8 +178,12 @@ void WriteSlotListEntry(std::string_view saveFileNameSjis, const base::PathStrin
     throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 
   // A negative slot names no line: the list is written back unchanged, as for a missing line.
-  const std::string updated = ReplaceLine(text, *slot, entry);
-  if (fs::ReplaceWholeFile(listPath, updated, fs::Target::MustExist) != fs::ReplaceResult::Replaced)
+  // The game may rewrite the list at any moment meanwhile: the line is put into the list as
+  // it is right before the replace, never into an older one (fs::ReplaceWholeFileMerging).
+  const auto withEntry = [&](const std::string& listNow) {
+    return ReplaceLine(WithCrLfLineBreaks(listNow), *slot, entry);
+  };
+  if (fs::ReplaceWholeFileMerging(listPath, *read, kMaxSlotListBytes, withEntry) != fs::ReplaceResult::Replaced)
     throw AppError(MessageWith("ﾌｧｲﾙ %s を作成できません", base::SjisFromPath(listPath)));
 }
 

@@ -4,7 +4,7 @@
 # number and prune), and how long a second writer waits behind the writers' lock while a first
 # one holds it; then, through tools/hold_probe, how long a guarded write holds its target (the
 # game's own save of that file fails meanwhile on Windows) in an empty and a full store, and the
-# restore of one save in a full store. Figures for docs/PERFORMANCE.md; nothing here asserts a
+# restore of one save in an empty and in a full store. Figures for docs/PERFORMANCE.md; nothing here asserts a
 # time.
 #   scripts/bench-writes.sh [RUNS]    (default 20; needs build/native)
 set -euo pipefail

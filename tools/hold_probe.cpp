@@ -1,6 +1,7 @@
 // hold_probe: how long a guarded write holds its target (the time the game's own save of that
 // file fails on Windows), from the open to the close, with an empty store and with a full one,
-// and how long the restore of one save takes in a full store. Native and under wine alike.
+// and how long the restore of one save takes in an empty and in a full store. Native and under
+// wine alike.
 //   hold_probe FOLDER [RUNS]    (FOLDER: an empty scratch folder; prints one line per figure)
 #include <algorithm>
 #include <chrono>
@@ -27,7 +28,8 @@ double Median(std::vector<double> v) {
 
 // RUNS guarded writes of `save`: the median time held and the median time of the whole write,
 // in ms.
-std::pair<double, double> TimeWrites(const base::PathString& save, const base::PathString& store, int runs) {
+std::pair<double, double> TimeWrites(const base::PathString& save, const base::PathString& store, int runs,
+                                     int first = 0) {
   std::vector<double> held, whole;
   for (int i = 0; i < runs; ++i) {
     const std::string before = *fs::ReadWholeFile(save);
@@ -35,7 +37,7 @@ std::pair<double, double> TimeWrites(const base::PathString& save, const base::P
     request.path = save;
     request.expected = before;
     request.bytes = before;
-    request.bytes[100] = static_cast<char>(i);
+    request.bytes[100] = static_cast<char>(first + i);
     request.store = RestorePointStore(store);
     const auto start = std::chrono::steady_clock::now();
     const datafiles::OverwriteOutcome outcome = OverwriteGameFile(std::move(request));
@@ -80,6 +82,24 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < datafiles::kRestorePointsKept; ++i) store.Make(datafiles::RestoreAction::CgOn, {memory});
   const auto [heldFull, wholeFull] = TimeWrites(save, full, runs);
 
+  // The restore of one save in an empty store: the point of the write just made is the only one.
+  std::vector<double> restoreEmpty;
+  const base::PathString restoreStore = fs::Join(folder, fs::PathFromUtf8("restore-empty"));
+  for (int i = 0; i < runs; ++i) {
+    RestorePointStore alone(restoreStore);
+    for (const datafiles::RestorePoint& p : alone.List()) fs::RemoveFlatFolder(alone.FolderOf(p));
+    TimeWrites(save, restoreStore, 1, 64 + 2 * i);
+    const std::vector<datafiles::RestorePoint> points = alone.List();
+    if (points.empty()) break;
+    const auto start = std::chrono::steady_clock::now();
+    const datafiles::GuardedRestoreOutcome outcome = datafiles::RestoreGuarded(alone, points.front(), true, nullptr);
+    restoreEmpty.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (outcome.writeBack.restored.empty()) {
+      std::fprintf(stderr, "hold_probe: a restore wrote nothing\n");
+      return 1;
+    }
+  }
+
   // The restore of one save in the full store (the newest point that keeps it).
   std::vector<double> restore;
   for (int i = 0; i < runs; ++i) {
@@ -90,7 +110,7 @@ int main(int argc, char** argv) {
         break;
       }
     if (!point) break;
-    TimeWrites(save, full, 1);  // the save differs from the point again
+    TimeWrites(save, full, 1, 128 + 2 * i);  // the save differs from the point again
     const auto start = std::chrono::steady_clock::now();
     const datafiles::GuardedRestoreOutcome outcome = datafiles::RestoreGuarded(store, *point, true, nullptr);
     restore.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -103,6 +123,7 @@ int main(int argc, char** argv) {
               Median(heldEmpty), heldFull);
   std::printf("whole guarded write, median of %d: empty store %.1f ms, full store %.1f ms\n", runs, Median(wholeEmpty),
               wholeFull);
-  std::printf("restore of one save in the full store, median of %d: %.1f ms\n", runs, Median(restore));
+  std::printf("restore of one save, median of %d: empty store %.1f ms, full store %.1f ms\n", runs, Median(restoreEmpty),
+              Median(restore));
   return 0;
 }
