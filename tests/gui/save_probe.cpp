@@ -3,7 +3,8 @@
 // same save and its slot list): from the keys to the status bar saying the save was written.
 // Run by scripts/bench-window-save.sh under wine and Xvfb.
 //
-//   save_probe.exe [RUNS]     RUNS saves in each store after one warm-up save (10)
+//   save_probe.exe [RUNS]     RUNS saves in each store after one warm-up save (10); the
+//                             warm-up save in the full store is shown on its own
 //
 // Before each save a value is changed (the save writes other bytes each time) and the probe
 // waits for the clock's next second, so that the status bar's "保存しました: ...（hh:mm:ss）" of
@@ -87,6 +88,7 @@ int Run(int runs) {
 
   std::vector<double> empty, full;
   size_t pointsAfter = 0;
+  double firstFull = 0;
   {
     gui::Program app(save.wstring());
     app.WaitForMainWindow();
@@ -104,7 +106,9 @@ int Run(int runs) {
     for (size_t i = 0; i < datafiles::kRestorePointsKept; ++i)
       if (!store.Make(datafiles::RestoreAction::Save, kept))
         throw gui::DriverError("a restore point could not be made");
-    SaveOnce(app, 0);  // warm-up
+    // The first save in the full store reads every point's manifest (the window has not seen
+    // them yet); later ones read only the points that are new to it.
+    firstFull = SaveOnce(app, 0);
     for (int r = 0; r < runs; ++r) full.push_back(SaveOnce(app, 1 + r));
     pointsAfter = store.List().size();
   }
@@ -113,6 +117,7 @@ int Run(int runs) {
   std::printf("save empty store:            min %7.1f ms  median %7.1f ms  max %7.1f ms\n", e.min, e.median, e.max);
   std::printf("save full store (%zu points): min %7.1f ms  median %7.1f ms  max %7.1f ms\n", pointsAfter, f.min,
               f.median, f.max);
+  std::printf("first save in the full store (every manifest read): %.1f ms\n", firstFull);
   std::printf("full store against empty: %+.1f ms (medians); aim within 50 ms: %s\n", f.median - e.median,
               f.median - e.median <= 50 ? "met" : "NOT met");
   return 0;
