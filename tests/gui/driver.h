@@ -211,7 +211,9 @@ class Program {
   bool Running() const;
 
   // Captures the window (the main window unless told another) as it is on the screen into a
-  // 24-bit .bmp file, once it has painted.
+  // 24-bit .bmp file, once it has painted. It waits for the program to be idle (Flush): a
+  // program waiting for the writers' lock takes no posted message until the wait is over, so
+  // the picture would show the window after the wait; PixelsAsShown shows it during the wait.
   void SaveScreenshot(const std::wstring& bmpPath, HWND window = nullptr);
   // The pixels of a window (a control) as the screen shows them now: nothing is redrawn or
   // waited for, so it shows what the program has painted by itself. Rows top-down, 3 bytes a
