@@ -142,7 +142,23 @@ TEST_F(RestorePointTest, APointSeenBeforeIsReadAgainOnceItsFolderChanged) {
   WriteFakePoint(root, OldId(1), OldCreated(1), "save");
   WriteFakePoint(root, OldId(2), OldCreated(2), "save");
   const auto age = [&](const std::string& id, int seconds) {  // the folder last changed that long ago
+#ifdef _WIN32
+    // The library's own call opens no folder on Windows: the folder's handle sets its time.
+    HANDLE folder = CreateFileW((root / id).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= uint64_t(seconds) * 10000000u;
+    const FILETIME then{t.LowPart, t.HighPart};
+    EXPECT_TRUE(SetFileTime(folder, nullptr, nullptr, &then));
+    CloseHandle(folder);
+#else
     sfs::last_write_time(root / id, sfs::file_time_type::clock::now() - std::chrono::seconds(seconds));
+#endif
   };
   age(OldId(1), 60);
   age(OldId(2), 60);
