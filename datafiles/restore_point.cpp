@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -35,6 +37,30 @@ base::PathString ManifestPath(const base::PathString& folder) {
 std::optional<RestorePoint> ReadPoint(const base::PathString& folder, const std::string& id) {
   const std::optional<std::string> manifest = fs::ReadWholeFileBounded(ManifestPath(folder), kMaxManifestBytes);
   return manifest ? ParseManifest(id, *manifest) : std::nullopt;
+}
+
+// The complete points a scan of a store found, by their folder's name, with the folder's last
+// change as the scan saw it. A complete point is never written again (its manifest is written
+// last, once); its folder changes only when it is removed. So a later scan that sees the folder
+// with the same last change takes the point from here instead of reading its manifest again:
+// a save in a full store reads 200 manifests otherwise, twice (numbering, then pruning), which
+// under wine takes hundreds of milliseconds. A point is kept only when its folder had not
+// changed for two seconds when its manifest was read, so that a later change (a removal)
+// shows in the folder's time even where that is counted in whole seconds. Kept per store
+// folder, for the folders of the latest scan only.
+struct KnownPoint {
+  int64_t folderModified = 0;
+  RestorePoint point;
+  int64_t createdUtc = 0;
+};
+using KnownPoints = std::map<std::string, KnownPoint>;
+struct KnownStores {
+  std::mutex mutex;
+  std::map<base::PathString, KnownPoints> byRoot;
+};
+KnownStores& Known() {
+  static KnownStores known;
+  return known;
 }
 
 }  // namespace
@@ -210,7 +236,12 @@ MadeRestorePoint RestorePointStore::Make(RestoreAction action, std::vector<KeptF
   if (!back || *back != *manifest) return abandon(Failure("the manifest cannot be written", folder));
 
   ProtectMadePoint(point.id);
-  if (prune) Prune(before, point);
+  if (prune) {
+    Prune(before, point);
+  } else {
+    scanBeforeMade_ = std::make_shared<const Scan>(before);
+    scanHold_ = CurrentWriterLockHold();
+  }
   result.outcome = MadeRestorePoint::Outcome::Made;
   result.point = std::move(point);
   return result;
@@ -220,18 +251,38 @@ RestorePointStore::Scan RestorePointStore::ScanRoot() const {
   Scan scan;
   const fs::FolderListing listing = fs::ListSubFolders(root_);
   scan.status = listing.status;
+  KnownPoints known;
+  {
+    std::lock_guard<std::mutex> guard(Known().mutex);
+    known = Known().byRoot[root_];
+  }
+  KnownPoints seen;
+  const int64_t now = UtcSecondsOf(fs::Now());  // the real clock, the one the folders' times follow
   for (const fs::SubFolder& folder : listing.folders) {
     const std::optional<std::string> id = fs::Utf8FromPath(folder.name);
     if (!id || !IsRestorePointId(*id)) continue;  // not a restore point: not ours
+    // Unchanged since a scan found it complete: the same point (no time known: read again).
+    if (const auto it = known.find(*id); it != known.end() && folder.modifiedUtcSeconds != 0 &&
+                                         it->second.folderModified == folder.modifiedUtcSeconds) {
+      scan.complete.push_back({it->second.point, it->second.createdUtc});
+      seen.insert(*it);
+      continue;
+    }
     const base::PathString path = fs::Join(root_, folder.name);
     if (!fs::AnythingAt(ManifestPath(path))) {
       scan.unfinished.push_back({*id, folder.modifiedUtcSeconds});
     } else if (std::optional<RestorePoint> point = ReadPoint(path, *id)) {
       const int64_t created = UtcSecondsOfCreated(point->created).value_or(0);
+      if (folder.modifiedUtcSeconds != 0 && now - folder.modifiedUtcSeconds >= 2)
+        seen[*id] = KnownPoint{folder.modifiedUtcSeconds, *point, created};
       scan.complete.push_back({std::move(*point), created});
     } else {
       scan.unreadable.push_back(*id);
     }
+  }
+  if (listing.status == fs::FolderListing::Status::Listed) {
+    std::lock_guard<std::mutex> guard(Known().mutex);
+    Known().byRoot[root_] = std::move(seen);
   }
   std::sort(scan.complete.begin(), scan.complete.end(), NewerFirst);
   std::sort(scan.unreadable.begin(), scan.unreadable.end(), std::greater<>());
@@ -269,8 +320,10 @@ void RestorePointStore::Prune(const Scan& before, const RestorePoint& made) {
 
 void RestorePointStore::PruneAfter(const RestorePoint& made) {
   const WriterLock lock = WriterLock::Acquire(root_);
+  const std::shared_ptr<const Scan> kept = std::exchange(scanBeforeMade_, nullptr);
   if (!lock.held()) return;
-  Scan scan = ScanRoot();
+  // Held since Make scanned (the same hold): no other writer has changed the store meanwhile.
+  Scan scan = kept && scanHold_ != 0 && scanHold_ == CurrentWriterLockHold() ? *kept : ScanRoot();
   scan.complete.erase(std::remove_if(scan.complete.begin(), scan.complete.end(),
                                      [&](const Scan::Complete& c) { return c.point.id == made.id; }),
                       scan.complete.end());

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,6 +184,10 @@ class RestorePointStore {
   base::PathString root_;
   Clock clock_;
   Meanwhile meanwhile_;
+  // What Make(..., false) found in the store before it made its point, and in which hold of
+  // the writers' lock: PruneAfter in the same hold prunes from it instead of scanning again.
+  std::shared_ptr<const Scan> scanBeforeMade_;
+  uint64_t scanHold_ = 0;
 };
 
 // While one lives, no Make in this process removes the restore points it names, nor any

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +23,7 @@
 
 #include "datafiles/file_system.h"
 #include "datafiles/kept_save_summary.h"
+#include "datafiles/writer_lock.h"
 #include "base/text_encoding.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/temp_dir.h"
@@ -132,6 +134,56 @@ TEST_F(RestorePointTest, CopiesEachExistingFileByteForByteWithAManifest) {
   EXPECT_EQ(listed[0].files[1].size, list.size());
 }
 
+// A scan takes a point it found complete before from memory while the point's folder has not
+// changed since; any change of the folder is read again: a manifest put in its place (by hand),
+// a manifest removed (a removal cut short), a folder removed.
+TEST_F(RestorePointTest, APointSeenBeforeIsReadAgainOnceItsFolderChanged) {
+  namespace sfs = std::filesystem;
+  WriteFakePoint(root, OldId(1), OldCreated(1), "save");
+  WriteFakePoint(root, OldId(2), OldCreated(2), "save");
+  const auto age = [&](const std::string& id, int seconds) {  // the folder last changed that long ago
+#ifdef _WIN32
+    // The library's own call opens no folder on Windows: the folder's handle sets its time.
+    HANDLE folder = CreateFileW((root / id).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= uint64_t(seconds) * 10000000u;
+    const FILETIME then{t.LowPart, t.HighPart};
+    EXPECT_TRUE(SetFileTime(folder, nullptr, nullptr, &then));
+    CloseHandle(folder);
+#else
+    sfs::last_write_time(root / id, sfs::file_time_type::clock::now() - std::chrono::seconds(seconds));
+#endif
+  };
+  age(OldId(1), 60);
+  age(OldId(2), 60);
+  ASSERT_EQ(store.List().size(), 2u);
+  ASSERT_EQ(store.List().size(), 2u);  // from memory now
+
+  WriteText(root / OldId(1) / kManifestName,
+            FakeManifest(game / "Data001.dat", OldCreated(1), "cg-on").dump());
+  age(OldId(1), 30);
+  sfs::remove(root / OldId(2) / kManifestName);
+  age(OldId(2), 30);
+  std::vector<RestorePoint> listed = store.List();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].action, RestoreAction::CgOn);
+
+  sfs::remove_all(root / OldId(1));
+  EXPECT_TRUE(store.List().empty());
+  // A store of the same folder made anew knows no more than a scan shows.
+  WriteFakePoint(root, OldId(1), OldCreated(1), "save");
+  age(OldId(1), 30);
+  listed = RestorePointStore(P(root)).List();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].action, RestoreAction::Save);
+}
+
 TEST(RestoreActionNames, EachActionHasItsManifestNameAndBack) {
   const std::pair<RestoreAction, const char*> names[] = {
       {RestoreAction::SaveAs, "save-as"}, {RestoreAction::Save, "save"},       {RestoreAction::CgOn, "cg-on"},
@@ -189,6 +241,32 @@ TEST_F(RestorePointTest, KeepsTheNewest200) {
   EXPECT_EQ(listed.back().id, OldId(6));  // 0..5 went, the oldest
   EXPECT_FALSE(Exists(root / OldId(5)));
   EXPECT_TRUE(Exists(root / "not-a-restore-point"));
+}
+
+// A command that makes its point and prunes afterwards prunes from what it found before,
+// when it has held the writers' lock all along; otherwise it looks again, and finds what
+// another program added meanwhile.
+TEST_F(RestorePointTest, PruningAfterwardsCountsWhatCameMeanwhileUnlessTheLockWasHeld) {
+  for (int i = 0; i < 199; ++i) WriteFakePoint(root, OldId(i), OldCreated(i));
+  WriteText(game / "Memory.dat", "flags");
+  const std::vector<RestorePointStore::KeptFile> memory{{P(game / "Memory.dat"), std::nullopt}};
+  {
+    const WriterLock lock = WriterLock::Acquire(P(root));
+    ASSERT_TRUE(lock.held());
+    const std::optional<RestorePoint> point = store.Make(RestoreAction::CgOff, memory, false).point;
+    ASSERT_TRUE(point);
+    store.PruneAfter(*point);
+    EXPECT_EQ(store.List().size(), kRestorePointsKept);
+    EXPECT_TRUE(Exists(root / OldId(0)));
+  }
+  // Not held between the two: five points came meanwhile (from another program).
+  const std::optional<RestorePoint> point = store.Make(RestoreAction::CgOn, memory, false).point;
+  ASSERT_TRUE(point);
+  for (int i = 300; i < 305; ++i) WriteFakePoint(root, OldId(i), OldCreated(i));
+  store.PruneAfter(*point);
+  EXPECT_EQ(store.List().size(), kRestorePointsKept);
+  EXPECT_FALSE(Exists(root / OldId(5)));
+  EXPECT_TRUE(Exists(root / OldId(6)));
 }
 
 TEST_F(RestorePointTest, PointsAreRankedByTheInstantTheyWereMadeNotByTheirName) {

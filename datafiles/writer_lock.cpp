@@ -17,6 +17,7 @@ struct ProcessHold {
   base::PathString folder;
   void* handle = nullptr;  // the platform handle, stored as its bits
   long long fd = -1;
+  uint64_t holds = 0;  // holds begun so far; the present one's number while depth > 0
 };
 ProcessHold& Hold() {
   static ProcessHold hold;
@@ -61,6 +62,7 @@ WriterLock WriterLock::Acquire(const base::PathString& folder, std::chrono::mill
   if (waited_ && Waiting()) Waiting()(std::chrono::milliseconds(0), true);
   if (lock.status_ == Status::Held) {
     hold.depth = 1;
+    ++hold.holds;
     hold.folder = folder;
 #ifdef _WIN32
     hold.handle = handle;
@@ -100,6 +102,12 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
 }
 
 WriterLock::~WriterLock() { Release(); }
+
+uint64_t CurrentWriterLockHold() {
+  ProcessHold& hold = Hold();
+  std::lock_guard<std::mutex> guard(hold.mutex);
+  return hold.depth > 0 ? hold.holds : 0;
+}
 
 base::PathString WriterLockFolderFor(const base::PathString& target) {
   if (std::optional<base::PathString> root = DefaultBackupRoot(); root && fs::MakeFolders(*root)) return *root;

@@ -9,6 +9,7 @@
 // LockFileEx(); the system drops it when the process ends, however it ends. Where there is no
 // store, the lock file lies beside the file being written.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -63,6 +64,11 @@ class WriterLock {
   Status status_ = Status::Failed;
   bool counted_ = false;  // this object counts in the process's nesting
 };
+
+// The number of this process's present hold of the writers' lock (a hold begins when the
+// outermost Acquire takes it and ends when the last nested one lets it go); 0 while it is not
+// held. What a holder read in the store stays true while the same hold lasts.
+uint64_t CurrentWriterLockHold();
 
 // The folder whose lock guards a write of `target` (a full path): the store's folder when one
 // is known and can be made, else the target's own folder.

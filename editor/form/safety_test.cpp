@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -596,30 +597,54 @@ TEST_F(RestoreDialogTest, RestoringTheOpenSaveAsksAboutItsUnsavedChangesFirst) {
 }
 
 #ifndef _WIN32
-// Another FB_EDIT holds the writers' lock (a process of its own): 上書き保存 waits with the
-// window answering and saying so, and Esc ends the wait with nothing written.
+// Another FB_EDIT holding the writers' lock of `folder`: a process of its own, until it goes.
+class OtherWriter {
+ public:
+  explicit OtherWriter(const Path& folder) {
+    fs::create_directories(folder);
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(release[1]);
+      const datafiles::WriterLock lock = datafiles::WriterLock::Acquire(folder.native());
+      const char held = lock.held() ? 'y' : 'n';
+      (void)!::write(ready[1], &held, 1);
+      char c;
+      (void)!::read(release[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(release[0]);
+    ::close(ready[1]);
+    release_ = release[1];
+    char c = 'n';
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    held_ = c == 'y';
+  }
+  ~OtherWriter() { Stop(); }
+  bool held() const { return held_; }
+  void Stop() {
+    if (release_ >= 0) ::close(std::exchange(release_, -1));
+    if (pid_ > 0) ::waitpid(std::exchange(pid_, -1), nullptr, 0);
+    held_ = false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// Another FB_EDIT holds the writers' lock: 上書き保存 waits with the window answering and
+// saying so, and Esc ends the wait with nothing written and nothing to answer: the status bar
+// says the save was not made, the changes stay unsaved.
 TEST_F(SafeSaving, WaitingForAnotherWriterKeepsTheWindowAnsweringAndEscEndsIt) {
   Open(save);
   PasteOver(form->MaskEdit15, "99");
   const std::vector<uint8_t> before = ReadBytes(save);
-  fs::create_directories(dir / "backups");
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t other = ::fork();
-  if (other == 0) {
-    ::close(release[1]);
-    const datafiles::WriterLock lock = datafiles::WriterLock::Acquire((dir / "backups").native());
-    const char held = lock.held() ? 'y' : 'n';
-    (void)!::write(ready[1], &held, 1);
-    char c;
-    (void)!::read(release[0], &c, 1);
-    ::_exit(0);
-  }
-  ::close(release[0]);
-  char held = 'n';
-  (void)!::read(ready[0], &held, 1);
-  ASSERT_EQ(held, 'y');
+  OtherWriter other(dir / "backups");
+  ASSERT_TRUE(other.held());
 
   std::vector<std::string> seen;
   backend.WhileWaiting([&] {
@@ -629,16 +654,49 @@ TEST_F(SafeSaving, WaitingForAnotherWriterKeepsTheWindowAnsweringAndEscEndsIt) {
   ASSERT_TRUE(backend.ChooseMenu(form->KV1));
   EXPECT_EQ(backend.WaitSteps(), 5u);
   EXPECT_EQ(seen, std::vector<std::string>(5, "ほかの FB_EDIT の書き込みを待っています…"));
-  EXPECT_NE(NextMessage().find("ほかの FB_EDIT（またはコマンド fbedit）がファイルを書き込んでいます。"), std::string::npos);
-  EXPECT_EQ(form->StatusBar.SimpleText().find(base::SjisFromUtf8("待っています")), std::string::npos);
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "保存を取りやめました。");
   EXPECT_EQ(ReadBytes(save), before);
   EXPECT_TRUE(form->HasUnsavedChanges());
 
-  ::close(release[1]);
-  ::waitpid(other, nullptr, 0);
+  other.Stop();
   ASSERT_TRUE(backend.ChooseMenu(form->KV1));  // no one to wait for now
   EXPECT_EQ(backend.WaitSteps(), 5u);
   EXPECT_NE(ReadBytes(save), before);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+}
+
+// The CG commands and the restore dialog wait the same way: Esc leaves the file alone and
+// says so in the status bar, with no message to answer (the restore dialog stays open).
+TEST_F(SafeSaving, EscEndingTheWaitOfACgCommandOrARestoreWritesNothingAndShowsNoMessage) {
+  const Path memory = dir / "cg" / "Memory.dat";
+  fs::create_directories(memory.parent_path());
+  testsupport::WriteBytes(memory, testsupport::MemoryBytes(1300));
+  datafiles::RestorePointStore store((dir / "backups").native());
+  ASSERT_TRUE(store.Make(datafiles::RestoreAction::Edit, {save.native()}));
+  SampleSave changed = DefaultSampleSave();
+  changed.world.land = 7;
+  testsupport::WriteBytes(save, SaveBytes(changed));  // what the restore would undo
+  const std::vector<uint8_t> memoryBefore = ReadBytes(memory), saveBefore = ReadBytes(save);
+  OtherWriter other(dir / "backups");
+  ASSERT_TRUE(other.held());
+  backend.WhileWaiting([] { return false; });  // Esc at once
+
+  backend.AnswerFileDialog(memory.native());
+  ASSERT_TRUE(backend.ChooseMenu(form->KONN1));
+  EXPECT_EQ(NextMessage(), "(none)");
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "書き込みを取りやめました。");
+  EXPECT_EQ(ReadBytes(memory), memoryBefore);
+
+  InDialogOf<TRestoreDialog>(form->KR1, [&](TRestoreDialog& d) {
+    backend.AnswerMessageBox(ui::kIdYes);  // yes, put it back (the newest point is selected)
+    backend.Click(d.RestoreButton);
+    NextMessage();
+    EXPECT_EQ(NextMessage(), "(none)");
+    EXPECT_EQ(d.ModalResult(), 0) << "the dialog stays open";
+  });
+  EXPECT_EQ(base::Utf8FromSjis(form->StatusBar.SimpleText()), "復元を取りやめました。");
+  EXPECT_EQ(ReadBytes(save), saveBefore);
 }
 
 // A save opened through a linked folder is the file its restore points name (by the file the

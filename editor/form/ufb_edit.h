@@ -453,8 +453,14 @@ class TForm1 : public ui::TForm {
   // While a write waits for another FB_EDIT's lock (datafiles::SetWriterLockWaiting): the
   // status bar says so, the window keeps painting, Esc ends the wait.
   bool WhileWaitingForWriters(bool ended);
-  // Says why a guarded write wrote nothing, or what went wrong after it wrote.
-  void ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path);
+  // After a write found the lock busy: true when the person ended the wait with Esc (the wait
+  // did not run out); the status bar then says `stoppedUtf8` and nothing else is shown. Asked
+  // once per write.
+  bool WaitStoppedByPerson(const char* stoppedUtf8);
+  // Says why a guarded write wrote nothing, or what went wrong after it wrote; a wait for the
+  // lock that the person ended is said with `stoppedUtf8` in the status bar.
+  void ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path,
+                          const char* stoppedUtf8);
   // The bytes a write over `path` must still find there: what is there now. For the file the
   // image came from or was last saved to, when another program has changed it since, asks
   // first. nullopt: leave it.
@@ -551,6 +557,7 @@ class TForm1 : public ui::TForm {
   std::string heldFileBytes_;
   datafiles::WriterLockWaiting previousWaiting_;  // set again when the form goes
   std::optional<std::string> statusBeforeWait_;    // the status bar's text when a wait began
+  bool waitStopped_ = false;                       // the last wait was ended by Esc
   std::vector<uint8_t> savedImage_;
   std::vector<base::PathString> recentFiles_;
 

@@ -15,6 +15,9 @@
 namespace editor {
 namespace {
 
+// The person ended the wait for another FB_EDIT's write with Esc: Memory.dat was left alone.
+constexpr char kCgStoppedUtf8[] = "書き込みを取りやめました。";
+
 // Puts the dialog's filter and file name back when the command ends, on every path.
 class DialogSettingsKeeper {
  public:
@@ -84,7 +87,7 @@ void TForm1::RewriteMemoryFile(uint8_t flag) {
     Application().MessageBox(datafiles::MessageFor(datafiles::CgRewriteResult::rewritten),
                              datafiles::messages::NoticeTitle(), ui::kMbOk);
   } else
-    ReportRefusedWrite(outcome, path);
+    ReportRefusedWrite(outcome, path, kCgStoppedUtf8);
 }
 
 }  // namespace editor

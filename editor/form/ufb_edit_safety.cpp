@@ -28,6 +28,9 @@ constexpr char kChangedOnDiskUtf8[] =
     "上書きすると、その変更は失われます。上書きしますか？";
 constexpr char kSaveChangesUtf8[] = "変更を保存しますか？";
 constexpr char kWaitingForWriterUtf8[] = "ほかの FB_EDIT の書き込みを待っています…";
+// The person ended a wait for the writers' lock with Esc: nothing was written.
+constexpr char kSaveStoppedUtf8[] = "保存を取りやめました。";
+constexpr char kRestoreStoppedUtf8[] = "復元を取りやめました。";
 
 // A warning the person must answer with Yes to go on; Enter means No.
 constexpr unsigned kWarningYesNo = ui::kMbYesNo | ui::kMbIconExclamation | ui::kMbDefButton2;
@@ -64,6 +67,7 @@ void TForm1::KR1Click(ui::TObject*) {
     return AskWriteWithoutRestorePoint(failure, {});
   };
   host.writerBusy = [this] {
+    if (WaitStoppedByPerson(kRestoreStoppedUtf8)) return;
     datafiles::OverwriteOutcome busy;
     busy.status = datafiles::OverwriteStatus::Busy;
     ShowError(RefusedWriteText(busy, {}));
@@ -120,7 +124,7 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
   // A failed write is not what the file holds either: the next write asks before it goes
   // over whatever is there.
   if (!outcome.written()) {
-    ReportRefusedWrite(outcome, path);
+    ReportRefusedWrite(outcome, path, kSaveStoppedUtf8);
     return false;
   }
   // What the window shows now is what the file holds.
@@ -138,12 +142,14 @@ bool TForm1::SaveTo(const base::PathString& chosen, datafiles::RestoreAction act
       ReportWrittenWithoutSlotLine(StatusBar, path);
       throw datafiles::AppError(RefusedWriteText(outcome, path));
     default:
-      ReportRefusedWrite(outcome, path);
+      ReportRefusedWrite(outcome, path, kSaveStoppedUtf8);
       return false;
   }
 }
 
-void TForm1::ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path) {
+void TForm1::ReportRefusedWrite(const datafiles::OverwriteOutcome& outcome, const base::PathString& path,
+                                const char* stoppedUtf8) {
+  if (outcome.status == datafiles::OverwriteStatus::Busy && WaitStoppedByPerson(stoppedUtf8)) return;
   const std::string text = RefusedWriteText(outcome, path);
   if (!text.empty()) ShowError(text);
 }
@@ -159,8 +165,17 @@ bool TForm1::WhileWaitingForWriters(bool ended) {
   if (!statusBeforeWait_) {
     statusBeforeWait_ = StatusBar.SimpleText();
     StatusBar.SetSimpleText(waiting);
+    waitStopped_ = false;
   }
-  return Application().KeepResponding();
+  if (Application().KeepResponding()) return true;
+  waitStopped_ = true;
+  return false;
+}
+
+bool TForm1::WaitStoppedByPerson(const char* stoppedUtf8) {
+  if (!std::exchange(waitStopped_, false)) return false;
+  StatusBar.SetSimpleText(base::SjisFromUtf8(stoppedUtf8));
+  return true;
 }
 
 bool TForm1::AskWriteWithoutRestorePoint(const datafiles::BackupFailure& failure, const base::PathString& target) {

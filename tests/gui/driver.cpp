@@ -348,6 +348,20 @@ std::wstring Program::WaitForText(int id, const std::wstring& expected) {
   return seen;
 }
 
+std::wstring Program::StatusText() const {
+  HWND bar = Control(ids::kStatusBar);
+  // The bar writes its text only into the program's own memory: a buffer is lent there.
+  const size_t chars = size_t(LOWORD(Send(bar, SB_GETTEXTLENGTHW, 0, 0))) + 1;
+  auto* remote = static_cast<wchar_t*>(VirtualAllocEx(process_, nullptr, chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  if (remote == nullptr) throw DriverError("no memory in the program for the status bar's text");
+  std::wstring text(chars, L'\0');
+  const size_t length = LOWORD(Send(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(remote)));
+  ReadProcessMemory(process_, remote, &text[0], text.size() * sizeof(wchar_t), nullptr);
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  text.resize(std::min(length, chars - 1));
+  return text;
+}
+
 void Program::PostClick(HWND window, int x, int y) {
   const LPARAM at = MAKELPARAM(x, y);
   PostMessageW(window, WM_MOUSEMOVE, 0, at);
@@ -531,6 +545,37 @@ void Program::PressKeys(std::initializer_list<UINT> keys) {
     if (SendInput(2, input, sizeof(INPUT)) != 2) throw DriverError("the keys could not be sent");
     Flush();  // one key handled before the next, as a person types them
   }
+}
+
+namespace {
+void SendKeyboard(const std::vector<WORD>& down) {
+  std::vector<INPUT> input;
+  for (size_t i = 0; i < down.size() * 2; ++i) {
+    const bool up = i >= down.size();
+    INPUT key{};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = up ? down[down.size() * 2 - 1 - i] : down[i];
+    key.ki.wScan = WORD(MapVirtualKeyW(key.ki.wVk, MAPVK_VK_TO_VSC));
+    key.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.push_back(key);
+  }
+  if (SendInput(UINT(input.size()), input.data(), sizeof(INPUT)) != input.size())
+    throw DriverError("the keys could not be sent");
+}
+}  // namespace
+
+void Program::SendShortCut(wchar_t key) {
+  SetForegroundWindow(Main());
+  if (!WaitFor([&] { return GetForegroundWindow() == Main(); }, std::chrono::seconds(5)))
+    throw DriverError("the window did not come to the front");
+  SendKeyboard({VK_CONTROL, WORD(towupper(key))});
+}
+
+void Program::SendKey(UINT vk) {
+  SetForegroundWindow(Main());
+  if (!WaitFor([&] { return GetForegroundWindow() == Main(); }, std::chrono::seconds(5)))
+    throw DriverError("the window did not come to the front");
+  SendKeyboard({WORD(vk)});
 }
 
 void Program::Close() { PostMessageW(Main(), WM_CLOSE, 0, 0); }
@@ -905,6 +950,14 @@ void Program::SaveScreenshot(const std::wstring& bmpPath, HWND window) {
   });
   if (!steady) throw DriverError("the window's picture on the screen kept changing");
   WriteBmp(shown, bmpPath);
+}
+
+std::vector<uint8_t> Program::PixelsAsShown(HWND window, const std::wstring& bmpPath) const {
+  RECT r{};
+  GetWindowRect(window, &r);
+  Pixels shown = CaptureScreen(r);
+  if (!bmpPath.empty()) WriteBmp(shown, bmpPath);
+  return std::move(shown.bgr);
 }
 
 Program::Ink Program::InkOf(HWND control) {

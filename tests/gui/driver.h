@@ -113,6 +113,8 @@ class Program {
   Size WaitForSize(Size expected);
   // Waits until the control's text is `expected`; gives the last text seen either way.
   std::wstring WaitForText(int id, const std::wstring& expected);
+  // The status bar's text as the bar itself holds it (SB_GETTEXTW into the program's memory).
+  std::wstring StatusText() const;
 
   // --- Acting on it ---
   // Clicks into the box (focus), selects all its text and types `text` character by
@@ -150,6 +152,11 @@ class Program {
   // Keys pressed one after the other on the keyboard (each down and up), the same way: they
   // reach the focused control as a person's do.
   void PressKeys(std::initializer_list<UINT> keys);
+  // Ctrl with `key`, or the key `vk` alone, on the keyboard with the window in front, without
+  // waiting for the program to handle them: for a program that is busy (waiting for a lock)
+  // and takes no posted messages meanwhile.
+  void SendShortCut(wchar_t key);
+  void SendKey(UINT vk);
   // Asks the window to close (WM_CLOSE), as its caption's close button does.
   void Close();
   // Resizes the window from outside, as a dragged border does.
@@ -204,8 +211,14 @@ class Program {
   bool Running() const;
 
   // Captures the window (the main window unless told another) as it is on the screen into a
-  // 24-bit .bmp file, once it has painted.
+  // 24-bit .bmp file, once it has painted. It waits for the program to be idle (Flush): a
+  // program waiting for the writers' lock takes no posted message until the wait is over, so
+  // the picture would show the window after the wait; PixelsAsShown shows it during the wait.
   void SaveScreenshot(const std::wstring& bmpPath, HWND window = nullptr);
+  // The pixels of a window (a control) as the screen shows them now: nothing is redrawn or
+  // waited for, so it shows what the program has painted by itself. Rows top-down, 3 bytes a
+  // pixel. With `bmpPath`, also saved there.
+  std::vector<uint8_t> PixelsAsShown(HWND window, const std::wstring& bmpPath = L"") const;
   // The colour of a control's background (its top-left pixel) and of its ink (the pixel on
   // it most unlike the background), as the screen shows them.
   struct Ink {

@@ -1,7 +1,10 @@
 // Saving without losing anything, in the real window: the restore dialog puts an overwritten
 // save back, 上書き保存 with Ctrl+S, and the question before unsaved changes are lost.
+#include <functional>
+
 #include "datafiles/character_fields.h"
 #include "datafiles/restore_point.h"
+#include "datafiles/writer_lock.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace gui::testing {
@@ -189,6 +192,69 @@ TEST_F(GuiSafety, ClosingWithUnsavedChangesAsksFirst) {
   EXPECT_EQ(app().WaitForExit(), 0u);
   EXPECT_EQ(ReadBytes(path), SaveBytes(DefaultSampleSave()));
   EXPECT_EQ(ReadFontSize(), std::optional<DWORD>(1)) << "the settings are saved as at every close";
+}
+
+// Another FB_EDIT holds the writers' lock (this test's process stands in for it): 上書き保存
+// waits, with the status bar saying so on the screen; Esc ends the wait with nothing written,
+// no message and the changes still unsaved; a wait that runs out says that another writer is
+// busy.
+TEST_F(GuiSafety, WaitingForAnotherWriterIsShownAndEscEndsItWithNothingWritten) {
+  const Path path = WriteSave(dir.path(), "Data001.dat");
+  Start();
+  Open(path.wstring());
+  app().TypeInto(ids::MaskEdit(3), L"123");
+  const std::vector<uint8_t> before = ReadBytes(path);
+  const std::wstring waiting = L8("ほかの FB_EDIT の書き込みを待っています…");
+  const HWND bar = app().Control(ids::kStatusBar);
+  // The status bar as painted before the wait.
+  RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  app().Flush();
+  const std::vector<uint8_t> barBefore = app().PixelsAsShown(bar);
+  // Polls `done` (the program is busy: no Flush) for up to 5 s.
+  const auto poll = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 250; ++i) {
+      if (done()) return true;
+      Sleep(20);
+    }
+    return done();
+  };
+
+  fs::create_directories(backups.path() / "backups");
+  datafiles::WriterLock lock = datafiles::WriterLock::Acquire((backups.path() / "backups").native());
+  ASSERT_TRUE(lock.held());
+  app().SendShortCut(L'S');
+  std::wstring status;
+  EXPECT_TRUE(poll([&] { return (status = app().StatusText()) == waiting; })) << U8(status);
+  // On the screen too: the bar has been painted with its new text.
+  EXPECT_TRUE(poll([&] { return app().PixelsAsShown(bar) != barBefore; })) << "the status bar was not painted";
+  wchar_t shots[MAX_PATH * 2] = {};
+  if (GetEnvironmentVariableW(L"FB_SCREENSHOT_DIR", shots, MAX_PATH * 2) != 0) {
+    CreateDirectoryW(WinePath(shots).c_str(), nullptr);
+    app().PixelsAsShown(app().Main(), WinePath(shots) + L"\\waiting-for-writer.bmp");
+  }
+  app().SendKey(VK_ESCAPE);
+  const std::wstring cancelled = L8("保存を取りやめました。");
+  EXPECT_TRUE(poll([&] { return (status = app().StatusText()) == cancelled; })) << U8(status);
+  app().Flush();
+  EXPECT_FALSE(app().MessageBoxShown());
+  EXPECT_EQ(ReadBytes(path), before);
+
+  // A wait that runs out (10 s) says so.
+  app().SendShortCut(L'S');
+  MessageBoxSeen box = app().WaitForMessageBox();
+  EXPECT_NE(box.text.find(L8("ほかの FB_EDIT（またはコマンド fbedit）がファイルを書き込んでいます。")), std::wstring::npos)
+      << U8(box.text);
+  app().PressMessageButton(box, IDOK);
+  EXPECT_EQ(ReadBytes(path), before);
+
+  // The changes are still unsaved: closing asks about them.
+  lock.Release();
+  app().Close();
+  box = app().WaitForMessageBox();
+  EXPECT_EQ(U8(box.text), "変更を保存しますか？");
+  PostMessageW(GetDlgItem(box.window, IDYES), BM_CLICK, 0, 0);
+  EXPECT_EQ(app().WaitForExit(), 0u);
+  EXPECT_NE(ReadBytes(path), before);
 }
 
 }  // namespace
