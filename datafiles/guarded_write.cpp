@@ -92,7 +92,9 @@ OverwriteOutcome OverwriteGameFile(OverwriteRequest request) {
   // Everything that can be checked before writing is checked before.
   // Named by its final path; where the system cannot give one (a RAM disk), by the path given.
   std::optional<base::PathString> finalPath = FinalPathOf(request.path);
-  if (!fs::FileExists(request.path)) return finish(OverwriteStatus::CannotOpen);
+  // A file marked read-only is not written, as Windows refuses it to everyone (wine and a
+  // privileged process would let the write through).
+  if (!fs::FileExists(request.path) || IsReadOnlyFile(request.path)) return finish(OverwriteStatus::CannotOpen);
   if (!finalPath) finalPath = request.path;
   outcome.finalPath = *finalPath;
   bool touchList = request.slotList == OverwriteRequest::SlotList::Afterwards;

@@ -73,6 +73,27 @@ TEST(HeldTarget, IsNotHeldWhileTheRestorePointIsMade) {
   EXPECT_EQ(testsupport::ReadText(save), "g" + std::string(1599, 'o'));
 }
 
+// A save with the read-only attribute is one Windows does not let anyone write, an
+// administrator included; wine lets a privileged process write it. The guarded write refuses
+// it itself, before anything is kept or written, so the player sees what Windows shows.
+TEST(HeldTarget, ASaveMarkedReadOnlyIsNotWritten) {
+  TempDir dir;
+  const base::Path save = dir / "Data001.dat";
+  testsupport::WriteText(save, std::string(1600, 'o'));
+  ASSERT_TRUE(SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_READONLY));
+  OverwriteRequest request;
+  request.path = save.native();
+  request.expected = std::string(1600, 'o');
+  request.bytes = std::string(1600, 'e');
+  request.store = RestorePointStore((dir / "backups").native());
+  const OverwriteOutcome outcome = OverwriteGameFile(std::move(request));
+  SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(outcome.status, OverwriteStatus::CannotOpen);
+  EXPECT_FALSE(outcome.point);
+  EXPECT_EQ(testsupport::ReadText(save), std::string(1600, 'o'));
+  EXPECT_TRUE(RestorePointStore((dir / "backups").native()).List().empty());
+}
+
 // Line `n` of a list with CR LF breaks ("" when there is none).
 std::string LineOf(const std::string& text, int n) {
   size_t start = 0;
