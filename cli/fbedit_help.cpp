@@ -22,7 +22,8 @@ const char* const kUsage =
     "       fbedit --version\n";
 
 const char* const kHelp =
-    "fbedit: shows the save files of ふゆ・ｂａｒｄ and sets or clears its gallery (CG) flags.\n"
+    "fbedit: shows, compares and changes the save files of ふゆ・ｂａｒｄ, brings characters from one\n"
+    "save to another, unlocks or clears its gallery (CG) flags, and lists and restores restore points.\n"
     "\n"
     "Usage:\n"
     "  fbedit show [--json] FILE\n"
